@@ -1,0 +1,90 @@
+#include "app/dispatch.h"
+
+#include "app/error_trap.h"
+#include "caller/run_mode.h"
+#include "config/config_mode.h"
+#include "config/settings.h"
+#include "console/console.h"
+
+namespace briskole {
+namespace {
+
+// Clears the screen in light red and shows the trap's message on row 4.
+// In plain mode the message goes to standard error as one line instead.
+void runTrapHandler(Console& console, ErrorTrap trap, const std::string& lastonPath) {
+  auto line = [&](std::string_view text, bool endLine) {
+    if (console.plain()) {
+      console.model().print(text, endLine);
+    } else {
+      console.print(text, endLine);
+    }
+  };
+  console.setColour(12, 0);
+  console.clearScreen();
+  for (int i = 0; i < 3; ++i) line("", true);
+  if (trap == ErrorTrap::lastonMissing) {
+    line(lastonPath, false);
+    line(" doesn't seem to exist!!!!", true);
+  } else {
+    line(trapMessage(trap, lastonPath), true);
+  }
+  for (int i = 0; i < 3; ++i) line("", true);
+  console.setColour(7);
+  console.reportError(trapMessage(trap, lastonPath));
+}
+
+}  // namespace
+
+std::string commandTail(const std::vector<std::string>& args) {
+  std::string tail;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += args[i];
+  }
+  return tail;
+}
+
+bool selectsConfigMode(std::string_view tail) {
+  std::size_t start = tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  tail.remove_prefix(start);
+  tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
+  std::string upper(tail);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return upper == "CONFIG";
+}
+
+int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
+  Console console(io);
+  TrapState traps;
+  Settings answers;  // configuration mode's answers, read by its trap handler
+  try {
+    try {
+      if (selectsConfigMode(commandTail(args))) {
+        runConfigMode(console, traps, answers);
+      } else {
+        runRunMode(console, traps);
+      }
+      console.refresh();
+      return kExitOk;
+    } catch (const Failure&) {
+      runTrapHandler(console, traps.armed(), answers.lastonPath);
+      return trapExitStatus(traps.armed());
+    } catch (const Break&) {
+      console.refresh();
+      return kExitBreak;
+    }
+  } catch (const Failure& failure) {
+    try {
+      io.writeErr(std::string("briskole: ") + failure.what() + "\n");
+    } catch (const Failure&) {
+    }
+    return kExitHandlerFailed;
+  } catch (const Break&) {
+    return kExitBreak;
+  }
+}
+
+}  // namespace briskole

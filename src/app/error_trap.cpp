@@ -1,0 +1,38 @@
+#include "app/error_trap.h"
+
+namespace briskole {
+
+void fail(const std::string& what) { throw Failure(what); }
+
+std::string trapMessage(ErrorTrap trap, std::string_view lastonPath) {
+  switch (trap) {
+    case ErrorTrap::lastonMissing:
+      {
+      std::string message(lastonPath);
+      message += " doesn't seem to exist!!!!";
+      return message;
+    }
+    case ErrorTrap::settingsMissing:
+      return "Can't find BRISKOLE.CFG in the current directory!";
+    case ErrorTrap::settingsCorrupt:
+      return "Please run BRISKOLE CONFIG, you config file is corrupt/old";
+    case ErrorTrap::outputPathBad:
+      return "Can't find the path to your output files....";
+    case ErrorTrap::none:
+      break;
+  }
+  return "Unexpected failure";
+}
+
+int trapExitStatus(ErrorTrap trap) {
+  switch (trap) {
+    case ErrorTrap::lastonMissing: return 1;
+    case ErrorTrap::settingsMissing: return 2;
+    case ErrorTrap::settingsCorrupt: return 3;
+    case ErrorTrap::outputPathBad: return 4;
+    case ErrorTrap::none: break;
+  }
+  return kExitHandlerFailed;
+}
+
+}  // namespace briskole

@@ -1,0 +1,80 @@
+// The plain code-page-437 bulletin: a double-sided frame 74 columns wide.
+
+#include <string>
+
+#include "bulletin/bulletin_writer.h"
+#include "bulletin/bulletins.h"
+#include "bulletin/caller_text.h"
+
+namespace briskole {
+namespace {
+
+const std::string kIndent(5, ' ');
+
+std::string frameLine(char left, char fill, char right) {
+  return kIndent + left + std::string(67, fill) + right;
+}
+
+}  // namespace
+
+std::string asciiBulletin(const Settings& settings, const CallerFields& callerFields) {
+  CallerFields f = harmlessFields(callerFields);
+  const std::string topBorder = frameLine('\xD6', '\xC4', '\xB7');
+  const std::string titleRow =
+      kIndent + "\xBA" + std::string(24, ' ') + "The Last Caller To" + std::string(25, ' ') + "\xBA";
+  const std::string separator = frameLine('\xC7', '\xC4', '\xB6');
+  const std::string emptyRow = frameLine('\xBA', ' ', '\xBA');
+  const std::string bottomBorder = frameLine('\xD3', '\xC4', '\xBD');
+  const std::string rowEnd = kIndent + "\xBA";
+  auto length = [](const std::string& text) { return static_cast<long>(text.size()); };
+
+  BulletinWriter out;
+  auto line = [&out](std::string_view text) {
+    out.writeText(text);
+    out.endLine();
+  };
+  line("%CL");
+  line("");
+  line("");
+  line(topBorder);
+  line(titleRow);
+  out.writeText(kIndent + "\xBA" + std::string(21, ' '));
+  out.spaces(f.centerPad);
+  out.writeText(settings.bbsName);
+  out.spaces(46.0f - f.centerPad - static_cast<float>(settings.bbsName.size()));
+  line("\xBA");
+  line(separator);
+  line(emptyRow);
+  out.writeText("     \xBA  Was : ");
+  out.writeText(f.callerName);
+  out.spaces(35 - length(f.callerName));
+  out.writeText("Baud Rate : ");
+  out.masked(f.bpsRate, "###,###");
+  line(rowEnd);
+  line(emptyRow);
+  out.writeText("     \xBA From : ");
+  out.writeText(f.location);
+  out.spaces(35 - length(f.location));
+  out.writeText(" Caller # : ");
+  out.masked(f.callerNumber, "###,###");
+  line(rowEnd);
+  line(emptyRow);
+  out.writeText("     \xBA ");
+  out.writeText(f.firstName);
+  out.writeText(" ");
+  out.writeText(f.newUserWas);
+  out.writeText(" a new user");
+  out.spaces(12 - length(f.firstName));
+  out.spaces(6 - length(f.newUserWas));
+  out.writeText("       Time Logged on :  ");
+  out.writeText(f.logonTime);
+  line(rowEnd);
+  line(emptyRow);
+  line(bottomBorder);
+  line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");
+  line("");
+  if (wantsPause(settings)) line("%PA");
+  return out.bytes();
+}
+
+}  // namespace briskole

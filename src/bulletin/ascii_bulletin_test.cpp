@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "app/error_trap.h"
+#include "bulletin/bulletin_test_callers.h"
+#include "bulletin/bulletins.h"
+
+namespace briskole {
+namespace {
+
+using namespace briskole::testing;
+
+const std::string kTop = "     \xD6" + std::string(67, '\xC4') + "\xB7\r\n";
+const std::string kTitle = "     \xBA" + std::string(24, ' ') + "The Last Caller To" + std::string(25, ' ') + "\xBA\r\n";
+const std::string kSeparator = "     \xC7" + std::string(67, '\xC4') + "\xB6\r\n";
+const std::string kEmpty = "     \xBA" + std::string(67, ' ') + "\xBA\r\n";
+const std::string kBottom = "     \xD3" + std::string(67, '\xC4') + "\xBD\r\n";
+const std::string kCredit = "     Created by - BRISKOLE v1.20 - by\xFFKestrune\r\n";
+const std::string kRowEnd = "     \xBA\r\n";
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+std::string frame(const std::string& nameRow, const std::string& wasRow, const std::string& fromRow,
+                  const std::string& newUserRow) {
+  return "%CL\r\n\r\n\r\n" + kTop + kTitle + nameRow + kSeparator + kEmpty + wasRow + kEmpty + fromRow +
+         kEmpty + newUserRow + kEmpty + kBottom + kCredit + "\r\n";
+}
+
+TEST(AsciiBulletin, TypicalCallerWithPause) {
+  Settings s{"My BBS", "", "", "y"};
+  std::string expected =
+      frame("     \xBA" + blanks(21) + blanks(9) + "My BBS" + blanks(31) + "\xBA\r\n",
+            "     \xBA  Was : JOHN Q PUBLIC" + blanks(22) + "Baud Rate :  14,400" + kRowEnd,
+            "     \xBA From : Springfield, USA" + blanks(19) + " Caller # :  12,345" + kRowEnd,
+            "     \xBA JOHN Was a new user" + blanks(8) + blanks(3) + "       Time Logged on :  21:34" + kRowEnd) +
+      "%PA\r\n";
+  EXPECT_EQ(asciiBulletin(s, johnQPublic()), expected);
+}
+
+TEST(AsciiBulletin, EmptyRecordAndBoardName) {
+  for (const char* pause : {"yes", "n", ""}) {
+    Settings s{"", "", "", pause};
+    std::string expected =
+        frame("     \xBA" + blanks(21) + blanks(12) + blanks(34) + "\xBA\r\n",
+              "     \xBA  Was : " + blanks(35) + "Baud Rate :       0" + kRowEnd,
+              "     \xBA From : " + blanks(35) + " Caller # :       0" + kRowEnd,
+              "     \xBA  Wasn't a new user" + blanks(12) + "       Time Logged on :  " + kRowEnd);
+    EXPECT_EQ(asciiBulletin(s, emptyCaller()), expected) << pause;
+  }
+}
+
+TEST(AsciiBulletin, LongestFieldsAnd24ByteBoardName) {
+  Settings s{std::string(24, 'B'), "", "", "Y"};
+  std::string expected =
+      frame("     \xBA" + blanks(21) + std::string(24, 'B') + blanks(22) + "\xBA\r\n",
+            "     \xBA  Was : " + std::string(36, 'N') + "Baud Rate : %1.00000E+09" + kRowEnd,
+            "     \xBA From : " + std::string(30, 'L') + blanks(5) + " Caller # : %2.14748E+09" + kRowEnd,
+            "     \xBA " + std::string(36, 'N') + " Wasn't a new user" + "       Time Logged on :  12:34:56" +
+                kRowEnd) +
+      "%PA\r\n";
+  EXPECT_EQ(asciiBulletin(s, longestCaller()), expected);
+}
+
+TEST(AsciiBulletin, HostileCallerDataIsHarmless) {
+  Settings s{"", "", "", ""};
+  std::string out = asciiBulletin(s, hostileCaller());
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(out.find('\x1a'), std::string::npos);
+  EXPECT_EQ(out.find('\x01'), std::string::npos);
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  EXPECT_EQ(out.find('\x7f'), std::string::npos);
+  EXPECT_NE(out.find("     \xBA  Was : ?[2J??!|1K|\\ X" + blanks(35 - 14) + "Baud Rate :    -300" + kRowEnd),
+            std::string::npos);
+  EXPECT_NE(out.find(" Caller # :      -5"), std::string::npos);
+  EXPECT_NE(out.find("Time Logged on :  ??[5m\\" + kRowEnd), std::string::npos);
+  // Every line end is one of the bulletin's own: 17 lines.
+  std::size_t lines = 0;
+  for (std::size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 17u);
+}
+
+TEST(AsciiBulletin, OverlongBoardNameFailsOnTheBlankCount) {
+  Settings s{std::string(70000, 'B'), "", "", ""};
+  CallerFields f = emptyCaller();
+  f.centerPad = 12.0f - 35000.0f;
+  EXPECT_THROW(asciiBulletin(s, f), Failure);
+}
+
+}  // namespace
+}  // namespace briskole

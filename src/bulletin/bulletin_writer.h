@@ -1,0 +1,39 @@
+#pragma once
+// How text items and numbers become the bytes of a bulletin. A bulletin is
+// built in memory and then replaces its file in one piece.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace briskole {
+
+class BulletinWriter {
+ public:
+  void writeText(std::string_view bytes) { bytes_ += bytes; }
+  // CR LF.
+  void endLine() { bytes_ += "\r\n"; }
+  // Blanks: none for n <= 0, n for 1..254, n mod 255 from 255 on.
+  void spaces(long n);
+  // `count` rounded to an integer (ties to even) first; fails outside -32768..32767.
+  void spaces(float count) { spaces(static_cast<long>(roundCount(count))); }
+  // Sign position (blank or "-"), digits, one blank.
+  void numberText(std::int32_t v);
+  // `v` through "##,###" or "###,###": right-aligned in the mask's width, "%"
+  // in front when it does not fit.
+  void masked(float v, std::string_view mask) { bytes_ += maskedText(v, mask); }
+  void masked(std::int32_t v, std::string_view mask) { bytes_ += maskedText(v, mask); }
+
+  const std::string& bytes() const { return bytes_; }
+  // Replaces the file `name` with the bulletin; fails on any error.
+  void save(const std::string& name) const;
+
+  static std::string maskedText(float v, std::string_view mask);
+  static std::string maskedText(std::int32_t v, std::string_view mask);
+  static int roundCount(float count);
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace briskole

@@ -1,0 +1,21 @@
+#pragma once
+// The three last-caller bulletins, each as the bytes of its file.
+
+#include <string>
+
+#include "caller/caller_fields.h"
+#include "config/settings.h"
+
+namespace briskole {
+
+// True when the pause code ends the bulletins: the answer "y" or "Y".
+inline bool wantsPause(const Settings& settings) {
+  return settings.pauseAnswer == "y" || settings.pauseAnswer == "Y";
+}
+
+// Each fails (Failure) only when a blank count from `centerPad` overflows.
+std::string ripBulletin(const Settings& settings, const CallerFields& fields);
+std::string ansiBulletin(const Settings& settings, const CallerFields& fields);
+std::string asciiBulletin(const Settings& settings, const CallerFields& fields);
+
+}  // namespace briskole

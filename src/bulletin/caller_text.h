@@ -1,0 +1,22 @@
+#pragma once
+// Caller data is chosen by callers and shown to later callers: these make
+// it harmless in a bulletin.
+
+#include <string>
+#include <string_view>
+
+#include "caller/caller_fields.h"
+
+namespace briskole {
+
+// Every byte 00h-1Fh and 7Fh becomes "?"; the length stays.
+std::string harmless(std::string_view text);
+
+// The fields with `callerName`, `firstName`, `location` and `logonTime`
+// made harmless.
+CallerFields harmlessFields(const CallerFields& fields);
+
+// "\", "|" and "!" escaped with a backslash, for a RIPscrip text parameter.
+std::string ripEscaped(std::string_view text);
+
+}  // namespace briskole

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "bulletin/bulletin_test_callers.h"
+#include "bulletin/bulletins.h"
+
+namespace briskole {
+namespace {
+
+using namespace briskole::testing;
+
+std::string scene(const std::string& line4, const std::string& line8, const std::string& line9,
+                  const std::string& line10) {
+  return "\f\r\n"
+         "!|1K|*|w0010271610|W00|=00000001|c0D|R0K11H86Y|c0B|S0B02|F695Y0D\r\n"
+         "!|R2I15FA2J|S0001|B2J16F92I|c0C|Y09000100|@5A11The Last Caller To|c0D\r\n" +
+         line4 +
+         "\r\n!|RB22XGR3L|RB245GR4T|BB32YGQ3K|BB346GQ4S|R18459Q4T|R185A9Q5Y\r\n"
+         "!|RB25AGR5Y|B19469P4S|B195B9P5X|BB35BGQ5X|c0E|Y01000100|@1E2XWas :\r\n"
+         "!|@B72XBPS Rate : |@1D45From :|@B645Caller # :\r\n" +
+         line8 + "\r\n" + line9 + "\r\n" + line10 +
+         "\r\n!|1B00000201DS0209000B080300000F07000000|1U7369AP6T0000<>Continue<>y\r\n"
+         "!|c08|Y02000500|@0K6YCreated by - BRISKOLE v1.20 - By Kestrune|#|#|#\r\n";
+}
+
+TEST(RipBulletin, TypicalCallerWithPause) {
+  Settings s{"My BBS", "", "", "Y"};
+  std::string expected =
+      scene("!|Y03000100|@5V1V         My BBS|c09|R182X9Q3L|B192Y9P3K",
+            "!|@1F5AWas JOHN a new user?|@B55ALogged On :|c0B",
+            "!|@2X2XJOHN Q PUBLIC|@E72X14,400|@DV45 12345 ",
+            "!|@3C45Springfield, USA|@7S5AYep!|@E85A21:34|Y06000100") +
+      "%PA\r\n";
+  EXPECT_EQ(ripBulletin(s, johnQPublic()), expected);
+}
+
+TEST(RipBulletin, EmptyRecordAndBoardName) {
+  Settings s{"", "", "", "yes"};
+  std::string expected = scene("!|Y03000100|@5V1V            |c09|R182X9Q3L|B192Y9P3K",
+                               "!|@1F5AWas  a new user?|@B55ALogged On :|c0B",
+                               "!|@2X2X|@E72X     0|@DV45 0 ", "!|@3C45|@7S5ANope|@E85A|Y06000100");
+  EXPECT_EQ(ripBulletin(s, emptyCaller()), expected);
+}
+
+TEST(RipBulletin, LongestFields) {
+  Settings s{std::string(24, 'B'), "", "", "n"};
+  std::string line10 = "!|@3C45" + std::string(30, 'L') + "|@7S5ANope|@E85A12:34:56|Y06000100";
+  EXPECT_EQ(line10.size(), 71u);
+  std::string expected = scene("!|Y03000100|@5V1V" + std::string(24, 'B') + "|c09|R182X9Q3L|B192Y9P3K",
+                               "!|@1F5AWas " + std::string(36, 'N') + " a new user?|@B55ALogged On :|c0B",
+                               "!|@2X2X" + std::string(36, 'N') + "|@E72X%1.0000E+09|@DV45 2147483647 ", line10);
+  EXPECT_EQ(ripBulletin(s, longestCaller()), expected);
+}
+
+TEST(RipBulletin, HostileCallerDataCanNotAddCommands) {
+  Settings s{"A|B!\\", "", "", ""};
+  std::string expected =
+      scene("!|Y03000100|@5V1V          A\\|B\\!\\\\|c09|R182X9Q3L|B192Y9P3K",
+            "!|@1F5AWas ?[2J??\\!\\|1K\\|\\\\ a new user?|@B55ALogged On :|c0B",
+            "!|@2X2X?[2J??\\!\\|1K\\|\\\\ X|@E72X  -300|@DV45-5 ",
+            "!|@3C45??\\|c0F?|@7S5ANope|@E85A??[5m\\\\|Y06000100");
+  CallerFields f = hostileCaller();
+  f.centerPad = 10;  // five bytes of board name
+  EXPECT_EQ(ripBulletin(s, f), expected);
+}
+
+}  // namespace
+}  // namespace briskole

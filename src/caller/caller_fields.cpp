@@ -1,0 +1,22 @@
+#include "caller/caller_fields.h"
+
+#include "caller/numeric_value.h"
+
+namespace briskole {
+
+CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings) {
+  CallerFields fields;
+  fields.callerName = pascalToString(record.callerName);
+  fields.firstName = fields.callerName.substr(0, fields.callerName.find(' '));
+  fields.location = pascalToString(record.location);
+  fields.logonTime = pascalToString(record.logonTime);
+  bool newUser = record.newUserFlag > 0;
+  fields.newUserYesNo = newUser ? "Yep!" : "Nope";
+  fields.newUserWas = newUser ? "Was" : "Wasn't";
+  fields.bpsRate = toSingle(numericValue(pascalToString(record.speedText)));
+  fields.callerNumber = record.callerNumber;
+  fields.centerPad = 12.0f - static_cast<float>(settings.bbsName.size() / 2);
+  return fields;
+}
+
+}  // namespace briskole

@@ -1,0 +1,27 @@
+#pragma once
+// The printable values derived once per run from the caller record.
+
+#include <cstdint>
+#include <string>
+
+#include "caller/caller_record.h"
+#include "config/settings.h"
+
+namespace briskole {
+
+struct CallerFields {
+  std::string callerName;
+  std::string firstName;
+  std::string location;
+  std::string logonTime;
+  std::string newUserYesNo;
+  std::string newUserWas;
+  float bpsRate = 0;
+  std::int32_t callerNumber = 0;
+  float centerPad = 0;
+};
+
+// Fails when the speed text overflows.
+CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings);
+
+}  // namespace briskole

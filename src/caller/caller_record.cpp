@@ -1,0 +1,51 @@
+#include "caller/caller_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/error_trap.h"
+#include "app/files.h"
+
+namespace briskole {
+namespace {
+
+template <std::size_t N>
+void copyField(std::array<unsigned char, N>& field, const unsigned char* record, std::size_t offset) {
+  std::memcpy(field.data(), record + offset, N);
+}
+
+}  // namespace
+
+CallerRecord decodeCallerRecord(std::string_view bytes) {
+  unsigned char raw[kCallerRecordSize] = {};
+  std::memcpy(raw, bytes.data(), std::min(bytes.size(), kCallerRecordSize));
+  CallerRecord record;
+  record.callerNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw[0]) |
+                                                  static_cast<std::uint32_t>(raw[1]) << 8 |
+                                                  static_cast<std::uint32_t>(raw[2]) << 16 |
+                                                  static_cast<std::uint32_t>(raw[3]) << 24);
+  copyField(record.callerName, raw, 4);
+  copyField(record.location, raw, 43);
+  copyField(record.speedText, raw, 74);
+  copyField(record.logonTime, raw, 80);
+  record.newUserFlag = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw[90] | raw[91] << 8));
+  return record;
+}
+
+CallerRecord readCallerRecord(const std::string& lastonPath) {
+  FileHandle file;
+  switch (openForReading(lastonPath, file)) {
+    case LookupResult::opened: break;
+    case LookupResult::missing:
+      createEmptyFile(lastonPath);
+      return CallerRecord{};
+    case LookupResult::noDirectory:
+      fail("no directory for " + lastonPath);
+  }
+  char raw[kCallerRecordSize];
+  std::size_t got = file.readUpTo(raw, sizeof raw);
+  file.close();
+  return decodeCallerRecord(std::string_view(raw, got));
+}
+
+}  // namespace briskole

@@ -1,0 +1,38 @@
+#pragma once
+// The first 92-byte record of the BBS's last-callers file.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace briskole {
+
+inline constexpr std::size_t kCallerRecordSize = 92;
+
+struct CallerRecord {
+  std::int32_t callerNumber = 0;
+  std::array<unsigned char, 37> callerName{};
+  std::array<unsigned char, 31> location{};
+  std::array<unsigned char, 6> speedText{};
+  std::array<unsigned char, 9> logonTime{};
+  std::int16_t newUserFlag = 0;
+};
+
+// Decodes a record from up to 92 bytes; bytes that are not there read as zero.
+CallerRecord decodeCallerRecord(std::string_view bytes);
+
+// Reads record 1 of the file at `lastonPath` (found by the case rule). A
+// missing file in an existing directory is created empty and gives the
+// all-zero record; any other failure to open or read fails. The file is
+// only ever opened for reading when it exists.
+CallerRecord readCallerRecord(const std::string& lastonPath);
+
+// The text of a length-prefixed field: its length byte, then storage.
+template <std::size_t N>
+std::string pascalToString(const std::array<unsigned char, N>& field) {
+  std::size_t length = field[0] < N - 1 ? field[0] : N - 1;
+  return std::string(reinterpret_cast<const char*>(field.data() + 1), length);
+}
+
+}  // namespace briskole

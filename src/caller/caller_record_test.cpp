@@ -1,0 +1,124 @@
+#include "caller/caller_record.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app/error_trap.h"
+#include "support/temp_dir.h"
+
+namespace briskole {
+namespace {
+
+using testing::TempDir;
+
+// A record with the given fields; `lengths` may claim more than is stored.
+std::string recordBytes(std::int32_t number, const std::string& name, const std::string& location,
+                        const std::string& speed, const std::string& time, std::int16_t flag) {
+  std::string r(kCallerRecordSize, '\0');
+  for (int i = 0; i < 4; ++i) r[i] = static_cast<char>((static_cast<std::uint32_t>(number) >> (8 * i)) & 0xFF);
+  auto pascal = [&r](std::size_t offset, const std::string& text) {
+    r[offset] = static_cast<char>(text.size());
+    r.replace(offset + 1, text.size(), text);
+  };
+  pascal(4, name);
+  pascal(43, location);
+  pascal(74, speed);
+  pascal(80, time);
+  r[90] = static_cast<char>(flag & 0xFF);
+  r[91] = static_cast<char>((flag >> 8) & 0xFF);
+  return r;
+}
+
+TEST(CallerRecord, DecodesTheFields) {
+  CallerRecord rec = decodeCallerRecord(recordBytes(-2, "JOHN Q PUBLIC", "Springfield", "14400", "21:34", 1));
+  EXPECT_EQ(rec.callerNumber, -2);
+  EXPECT_EQ(pascalToString(rec.callerName), "JOHN Q PUBLIC");
+  EXPECT_EQ(pascalToString(rec.location), "Springfield");
+  EXPECT_EQ(pascalToString(rec.speedText), "14400");
+  EXPECT_EQ(pascalToString(rec.logonTime), "21:34");
+  EXPECT_EQ(rec.newUserFlag, 1);
+}
+
+TEST(CallerRecord, LengthBytes) {
+  std::string bytes = recordBytes(0, "", "", "", "", 0);
+  for (int i = 0; i < 36; ++i) bytes[5 + i] = static_cast<char>('A' + i % 26);
+  EXPECT_EQ(pascalToString(decodeCallerRecord(bytes).callerName), "");  // length 0
+  bytes[4] = static_cast<char>(200);
+  EXPECT_EQ(pascalToString(decodeCallerRecord(bytes).callerName), "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ");
+  bytes[4] = 3;
+  bytes[5] = '\0';  // any byte may be text
+  EXPECT_EQ(pascalToString(decodeCallerRecord(bytes).callerName), std::string("\0BC", 3));
+}
+
+TEST(CallerRecord, NewUserFlagIsSigned) {
+  struct Case {
+    std::int16_t flag;
+    std::int16_t decoded;
+  } cases[] = {{1, 1}, {0, 0}, {-1, -1}, {static_cast<std::int16_t>(0x8000), -32768}, {0x0100, 256}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(decodeCallerRecord(recordBytes(0, "", "", "", "", c.flag)).newUserFlag, c.decoded);
+  }
+}
+
+TEST(CallerRecord, MissingBytesReadAsZero) {
+  std::string full = recordBytes(0x01020304, "AB", "", "", "", 1);
+  CallerRecord shortRecord = decodeCallerRecord(full.substr(0, 7));
+  EXPECT_EQ(shortRecord.callerNumber, 0x01020304);
+  EXPECT_EQ(pascalToString(shortRecord.callerName), std::string("AB", 2));
+  EXPECT_EQ(shortRecord.newUserFlag, 0);
+  EXPECT_EQ(decodeCallerRecord(full.substr(0, 91)).newUserFlag, 1);  // low byte only
+  CallerRecord empty = decodeCallerRecord("");
+  EXPECT_EQ(empty.callerNumber, 0);
+  EXPECT_EQ(pascalToString(empty.location), "");
+}
+
+TEST(ReadCallerRecord, FromFiles) {
+  TempDir dir;
+  dir.write("LASTON.DAT", recordBytes(7, "CHER", "", "", "", 0) + std::string(92, 'x'));
+  EXPECT_EQ(readCallerRecord(dir.file("LASTON.DAT")).callerNumber, 7);
+
+  dir.write("short.dat", std::string("\x05\x00", 2));
+  EXPECT_EQ(readCallerRecord(dir.file("short.dat")).callerNumber, 5);
+
+  dir.write("empty.dat", "");
+  EXPECT_EQ(readCallerRecord(dir.file("empty.dat")).callerNumber, 0);
+}
+
+TEST(ReadCallerRecord, FoundUnderAnotherCaseAndLeftUnchanged) {
+  TempDir dir;
+  std::string bytes = recordBytes(42, "X", "", "", "", 0);
+  dir.write("laston.dat", bytes);
+  chmod(dir.file("laston.dat").c_str(), 0444);
+  EXPECT_EQ(readCallerRecord(dir.file("LASTON.DAT")).callerNumber, 42);
+  EXPECT_EQ(dir.listing(), "laston.dat");
+  EXPECT_EQ(dir.read("laston.dat"), bytes);
+}
+
+TEST(ReadCallerRecord, ExactNameWinsThenFirstInByteOrder) {
+  TempDir dir;
+  dir.write("laston.dat", recordBytes(1, "", "", "", "", 0));
+  dir.write("Laston.dat", recordBytes(2, "", "", "", "", 0));
+  dir.write("LASTON.dat", recordBytes(3, "", "", "", "", 0));
+  EXPECT_EQ(readCallerRecord(dir.file("laston.dat")).callerNumber, 1);
+  EXPECT_EQ(readCallerRecord(dir.file("LASTON.DAT")).callerNumber, 3);  // "LASTON.dat" < "Laston.dat"
+}
+
+TEST(ReadCallerRecord, MissingFileIsCreatedEmpty) {
+  TempDir dir;
+  CallerRecord rec = readCallerRecord(dir.file("LASTON.DAT"));
+  EXPECT_EQ(rec.callerNumber, 0);
+  EXPECT_EQ(dir.listing(), "LASTON.DAT");
+  EXPECT_EQ(dir.read("LASTON.DAT"), "");
+}
+
+TEST(ReadCallerRecord, MissingDirectoryOrUnreadableFileFails) {
+  TempDir dir;
+  EXPECT_THROW(readCallerRecord(dir.file("nowhere/LASTON.DAT")), Failure);
+  dir.makeDir("sub");
+  EXPECT_THROW(readCallerRecord(dir.file("sub")), Failure);  // a directory can not be read
+  EXPECT_EQ(dir.listing(), "sub");
+}
+
+}  // namespace
+}  // namespace briskole

@@ -1,0 +1,48 @@
+#include "caller/run_mode.h"
+
+#include "bulletin/bulletins.h"
+#include "caller/caller_fields.h"
+#include "caller/caller_record.h"
+#include "config/settings.h"
+
+namespace briskole {
+
+void runRunMode(Console& console, TrapState& traps) {
+  traps.armTrap(ErrorTrap::settingsMissing);
+  console.clearScreen();
+  console.setColour(9);
+  console.print("- BRISKOLE v1.20 - By Kestrune");
+  console.print("");
+  console.setColour(11);
+  console.print("Reading Config file.....");
+  FileHandle settingsFile = openSettingsFile();
+
+  traps.armTrap(ErrorTrap::settingsCorrupt);
+  Settings settings = readSettings(settingsFile);
+  console.setColour(10);
+  console.print("Reading ", false);
+  console.print(settings.lastonPath);
+  CallerRecord record = readCallerRecord(settings.lastonPath);
+  CallerFields fields = deriveCallerFields(record, settings);
+
+  traps.armTrap(ErrorTrap::outputPathBad);
+  // The extensions need a name to go on.
+  if (settings.bulletinBase.empty() || settings.bulletinBase.back() == '/') {
+    fail("no bulletin name in " + settings.bulletinBase);
+  }
+  console.setColour(12);
+  console.print("Writing RIP output file....");
+  replaceFile(settings.bulletinBase + ".rip", ripBulletin(settings, fields));
+  console.setColour(14);
+  console.print("Writing ANSI output file....");
+  replaceFile(settings.bulletinBase + ".ans", ansiBulletin(settings, fields));
+  console.setColour(13);
+  console.print("Writing ASCII output file....");
+  replaceFile(settings.bulletinBase + ".asc", asciiBulletin(settings, fields));
+  console.print("");
+  console.print("");
+  console.setColour(15);
+  console.print("All Done.....");
+}
+
+}  // namespace briskole

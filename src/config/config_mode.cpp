@@ -1,0 +1,60 @@
+#include "config/config_mode.h"
+
+#include "app/files.h"
+#include "screen/crunched_image.h"
+#include "screen/form_image.h"
+
+namespace briskole {
+namespace {
+
+constexpr std::size_t kBbsNameLength = 24;
+
+std::string ask(Console& console, int row, int col, int background) {
+  console.setColour(0, background);
+  console.moveCursor(row, col);
+  return console.readLine();
+}
+
+bool endsInDat(std::string_view text) {
+  if (text.size() < 3) return false;
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  std::string_view last = text.substr(text.size() - 3);
+  return upper(last[0]) == 'D' && upper(last[1]) == 'A' && upper(last[2]) == 'T';
+}
+
+}  // namespace
+
+std::string completeLastonPath(std::string_view text) {
+  if (!text.empty() && text.back() == '/') return std::string(text) + "LASTON.DAT";
+  if (!endsInDat(text)) return std::string(text) + "/LASTON.DAT";
+  return std::string(text);
+}
+
+void runConfigMode(Console& console, TrapState& traps, Settings& answers) {
+  traps.armTrap(ErrorTrap::lastonMissing);
+  console.clearScreen();
+  drawCrunched(console, formImage(), 0);
+
+  answers.bbsName = ask(console, 8, 47, 4).substr(0, kBbsNameLength);
+  answers.lastonPath = ask(console, 11, 47, 7);
+  answers.lastonPath = completeLastonPath(answers.lastonPath);
+  {
+    FileHandle lastonFile;
+    if (openForReading(answers.lastonPath, lastonFile) != LookupResult::opened) {
+      fail("no last-callers file at " + answers.lastonPath);
+    }
+    lastonFile.close();
+  }
+  answers.bulletinBase = ask(console, 15, 47, 1);
+  answers.pauseAnswer = ask(console, 18, 68, 2);
+
+  console.setColour(9, 0);
+  for (int i = 0; i < 3; ++i) console.print("");
+  console.print("Hang on, writing BRISKOLE.CFG....");
+  writeSettings(answers);
+  console.setColour(15);
+  console.print("All done!  BRISKOLE is ready to GO!");
+  console.setColour(7);
+}
+
+}  // namespace briskole

@@ -1,0 +1,29 @@
+#include "config/config_mode.h"
+
+#include <gtest/gtest.h>
+
+namespace briskole {
+namespace {
+
+TEST(CompleteLastonPath, Table) {
+  struct Case {
+    std::string typed;
+    std::string completed;
+  } cases[] = {
+      {"/home/bbs/", "/home/bbs/LASTON.DAT"},
+      {"/home/bbs", "/home/bbs/LASTON.DAT"},
+      {"", "/LASTON.DAT"},
+      {"/home/bbs/callers.dat", "/home/bbs/callers.dat"},
+      {"/home/bbs/LASTON.DAT", "/home/bbs/LASTON.DAT"},
+      {"/home/bbs/laston.Dat", "/home/bbs/laston.Dat"},
+      {"data", "data/LASTON.DAT"},  // ends in "ata", not "dat"
+      {"dat", "dat"},
+      {"at", "at/LASTON.DAT"},
+      {"/Home/Bbs", "/Home/Bbs/LASTON.DAT"},  // no upper-casing
+      {"/home/bbs.dat/", "/home/bbs.dat/LASTON.DAT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(completeLastonPath(c.typed), c.completed) << c.typed;
+}
+
+}  // namespace
+}  // namespace briskole

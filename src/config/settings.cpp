@@ -1,0 +1,121 @@
+#include "config/settings.h"
+
+#include "app/error_trap.h"
+
+namespace briskole {
+namespace {
+
+constexpr int kEndOfFile = 0x1A;
+
+bool needsQuotes(const std::string& value) {
+  if (value.find('"') != std::string::npos) return false;
+  return value.find(',') != std::string::npos || (!value.empty() && value.back() == ' ');
+}
+
+}  // namespace
+
+std::string settingsFileBytes(const Settings& settings) {
+  std::string out;
+  for (const std::string* value :
+       {&settings.bbsName, &settings.lastonPath, &settings.bulletinBase, &settings.pauseAnswer}) {
+    if (needsQuotes(*value)) {
+      out += '"';
+      out += *value;
+      out += '"';
+    } else {
+      out += *value;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+void writeSettings(const Settings& settings) {
+  replaceFile(existingNameOrSelf(kSettingsFileName), settingsFileBytes(settings));
+}
+
+int ItemReader::peek() {
+  while (pos_ >= buffer_.size()) {
+    if (!refill_) return -1;
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    if (!refill_(buffer_)) {
+      refill_ = nullptr;
+      if (buffer_.empty()) return -1;
+    }
+  }
+  unsigned char b = static_cast<unsigned char>(buffer_[pos_]);
+  return b == kEndOfFile ? -1 : b;
+}
+
+std::string ItemReader::readItem() {
+  while (peek() == ' ') ++pos_;
+  if (peek() < 0) fail("the settings file ends before all settings");
+
+  std::string value;
+  bool quoted = peek() == '"';
+  if (quoted) {
+    ++pos_;
+    for (int b; (b = peek()) >= 0 && b != '"'; ++pos_) value += static_cast<char>(b);
+    if (peek() == '"') ++pos_;
+    while (peek() == ' ') ++pos_;
+    if (peek() == ',') {
+      ++pos_;
+    } else if (peek() == '\r') {
+      ++pos_;
+      if (peek() == '\n') ++pos_;
+    }
+  } else {
+    bool afterLineFeed = false;
+    for (int b; (b = peek()) >= 0;) {
+      ++pos_;
+      if (b == ',') break;
+      if (b == '\r') {
+        if (!afterLineFeed) {
+          if (peek() == '\n') ++pos_;
+          break;
+        }
+        afterLineFeed = false;  // a CR after LF bytes is dropped
+        continue;
+      }
+      afterLineFeed = b == '\n';
+      if (b != '\n' && b != 0) value += static_cast<char>(b);
+    }
+    std::size_t end = value.find_last_not_of(' ');
+    value.erase(end == std::string::npos ? 0 : end + 1);
+  }
+  std::size_t start = value.find_first_not_of(" \t\n");
+  value.erase(0, start == std::string::npos ? value.size() : start);
+  return value;
+}
+
+Settings readSettingsFrom(ItemReader& reader) {
+  Settings settings;
+  settings.bbsName = reader.readItem();
+  settings.lastonPath = reader.readItem();
+  settings.bulletinBase = reader.readItem();
+  settings.pauseAnswer = reader.readItem();
+  return settings;
+}
+
+FileHandle openSettingsFile() {
+  FileHandle file;
+  if (openForReading(kSettingsFileName, file) != LookupResult::opened) {
+    fail("no settings file in the current directory");
+  }
+  return file;
+}
+
+Settings readSettings(FileHandle& file) {
+  ItemReader reader([&file](std::string& buffer) {
+    char chunk[4096];
+    std::size_t got = file.readUpTo(chunk, sizeof chunk);
+    buffer.append(chunk, got);
+    return got == sizeof chunk;
+  });
+  Settings settings = readSettingsFrom(reader);
+  file.close();
+  return settings;
+}
+
+}  // namespace briskole

@@ -1,0 +1,23 @@
+#pragma once
+// Code page 437: the glyph of every byte as Unicode, and the way back.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace briskole {
+
+// The Unicode code point of the glyph that byte `b` shows (00h shows a blank).
+char32_t cp437Glyph(unsigned char b);
+
+// Appends the UTF-8 form of the glyph of `b` to `out`.
+void appendGlyphUtf8(std::string& out, unsigned char b);
+
+// The UTF-8 form of every byte of `text`, each as its glyph.
+std::string toUtf8(std::string_view text);
+
+// The byte 20h-FEh or FFh whose glyph is `cp`; -1 when code page 437 has no
+// printable byte for it (control glyphs and 7Fh are not taken from input).
+int cp437FromUnicode(char32_t cp);
+
+}  // namespace briskole

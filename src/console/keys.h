@@ -1,0 +1,43 @@
+#pragma once
+// Key decoding: a pure function from the bytes a terminal sends to keys.
+
+#include <cstddef>
+#include <string_view>
+
+namespace briskole {
+
+enum class KeyType {
+  character,   // `byte` holds the code-page-437 byte
+  unmappable,  // a character code page 437 lacks: rings the bell
+  enter,
+  backspace,
+  del,
+  left,
+  right,
+  home,
+  end,
+  insert,
+  escape,
+  interrupt,  // Ctrl-C
+  ignored,    // any other control byte or sequence
+};
+
+struct Key {
+  KeyType type = KeyType::ignored;
+  unsigned char byte = 0;
+  bool operator==(const Key&) const = default;
+};
+
+struct DecodedKey {
+  Key key;
+  std::size_t used = 0;     // bytes consumed
+  bool incomplete = false;  // more bytes are needed to tell
+};
+
+// Decodes the first key of `bytes` (which must not be empty). When the bytes
+// could be the start of a longer sequence, the result is `incomplete` unless
+// `final` says no more bytes are coming (after the Escape timeout); then a
+// lone ESC is the Escape key and a cut-off sequence is ignored.
+DecodedKey decodeKey(std::string_view bytes, bool final);
+
+}  // namespace briskole

@@ -1,0 +1,62 @@
+#include "console/screen_model.h"
+
+#include <algorithm>
+
+namespace briskole {
+
+void ScreenModel::putCell(int row, int col, unsigned char ch, unsigned char attr) {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) return;
+  cells_[index(row, col)] = Cell{ch, attr};
+}
+
+void ScreenModel::setColour(int foreground) {
+  int blink = (foreground & 0x10) ? 0x80 : 0;
+  attr_ = static_cast<unsigned char>((attr_ & 0x70) | blink | (foreground & 0x0F));
+}
+
+void ScreenModel::setColour(int foreground, int background) {
+  setColour(foreground);
+  attr_ = static_cast<unsigned char>((attr_ & 0x8F) | ((background & 0x07) << 4));
+}
+
+void ScreenModel::clear() {
+  cells_.fill(Cell{' ', attr_});
+  row_ = 1;
+  col_ = 1;
+}
+
+void ScreenModel::moveCursor(int row, int col) {
+  row_ = std::clamp(row, 1, kRows);
+  col_ = std::clamp(col, 1, kCols);
+}
+
+void ScreenModel::scrollUp() {
+  std::copy(cells_.begin() + kCols, cells_.begin() + 24 * kCols, cells_.begin());
+  std::fill(cells_.begin() + 23 * kCols, cells_.begin() + 24 * kCols, Cell{' ', attr_});
+}
+
+// Row 25 never scrolls: a line end there stays on row 25.
+void ScreenModel::lineEnd() {
+  if (row_ == 24) {
+    scrollUp();
+  } else if (row_ < kRows) {
+    ++row_;
+  }
+  col_ = 1;
+}
+
+void ScreenModel::writeByte(unsigned char b) {
+  if (col_ > kCols) lineEnd();
+  cells_[index(row_, col_)] = Cell{b, attr_};
+  ++col_;
+}
+
+// Text that does not fit in the rest of the row starts on the next one,
+// unless the cursor already stands in column 1.
+void ScreenModel::print(std::string_view text, bool endLine) {
+  if (col_ != 1 && text.size() > static_cast<std::size_t>(kCols + 1 - col_)) lineEnd();
+  for (unsigned char b : text) writeByte(b);
+  if (endLine) lineEnd();
+}
+
+}  // namespace briskole

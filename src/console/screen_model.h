@@ -1,0 +1,55 @@
+#pragma once
+// The 80x25 text screen as the program sees it: character cells with
+// attributes, a cursor and the current colours. Rows and columns count from 1.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace briskole {
+
+struct Cell {
+  unsigned char ch = ' ';
+  unsigned char attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+class ScreenModel {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
+  // Stores one cell; cursor and colours stay. Cells outside the screen are ignored.
+  void putCell(int row, int col, unsigned char ch, unsigned char attr);
+
+  // Colours: foreground 0-15 (16-31 also sets blink), background 0-7.
+  void setColour(int foreground);
+  void setColour(int foreground, int background);
+  unsigned char attribute() const { return attr_; }
+
+  void clear();
+  void moveCursor(int row, int col);
+  int cursorRow() const { return row_; }
+  // 81 means the row is full and the next byte goes to the next row.
+  int cursorCol() const { return col_; }
+
+  // Writes `text` at the cursor; see the wrapping and scrolling rules in the .cpp.
+  void print(std::string_view text, bool endLine);
+  // Writes one byte at the cursor in the current colours and advances.
+  void writeByte(unsigned char b);
+  // Moves to column 1 of the next row; on row 24 scrolls rows 1-24 instead.
+  void lineEnd();
+  // Scrolls rows 1-24 up by one; row 24 is filled with blanks in the current colours.
+  void scrollUp();
+
+ private:
+  static int index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+
+  std::array<Cell, kRows * kCols> cells_{};
+  unsigned char attr_ = 0x07;
+  int row_ = 1;
+  int col_ = 1;
+};
+
+}  // namespace briskole

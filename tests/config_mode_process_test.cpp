@@ -1,0 +1,97 @@
+// Configuration mode as a process with its answers on a pipe.
+
+#include <gtest/gtest.h>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace briskole {
+namespace {
+
+using namespace briskole::testing;
+
+ProcessResult configure(const TempDir& dir, const std::string& answers) {
+  ProcessOptions options;
+  options.dir = dir.path();
+  options.input = answers;
+  options.closedInput = answers.empty();
+  return runBriskole({"CONFIG"}, options);
+}
+
+TEST(ScriptedConfig, WritesTheSettingsFile) {
+  TempDir dir;
+  dir.makeDir("bbs");
+  dir.write("bbs/laston.dat", "");
+  ProcessResult r = configure(dir, "My BBS, the best one\n" + dir.file("bbs") + "\r\n" + dir.file("bbs/text/lastcall") + "\nyes");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.read("briskole.cfg"), "\"My BBS, the best one\"\r\n" + dir.file("bbs") + "/LASTON.DAT\r\n" +
+                                          dir.file("bbs/text/lastcall") + "\r\nyes\r\n");
+  EXPECT_EQ(r.out, "Unsupported Video Mode\nMy BBS, the best one\n" + dir.file("bbs") + "\n" +
+                       dir.file("bbs/text/lastcall") + "\nyes\n\n\n\nHang on, writing BRISKOLE.CFG....\n"
+                       "All done!  BRISKOLE is ready to GO!\n");
+}
+
+TEST(ScriptedConfig, BoardNameCutTo24Bytes) {
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  ProcessResult r = configure(dir, "123456789012345678901234567890\n" + dir.path() + "/\nout\ny\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.read("briskole.cfg"),
+            "123456789012345678901234\r\n" + dir.path() + "/LASTON.DAT\r\nout\r\ny\r\n");
+}
+
+TEST(ScriptedConfig, UnicodeAnswersAreStoredInTheCodePage) {
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  ProcessResult r = configure(dir, "Caf\xc3\xa9 \xe2\x82\xac!\x07x\n" + dir.path() + "\nout\ny\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.read("briskole.cfg").substr(0, 8), "Caf\x82 !x\r");
+}
+
+TEST(ScriptedConfig, EarlyEndOfInputWritesNothing) {
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  for (std::string answers : {std::string(""), std::string("My BBS\n"), "My BBS\n" + dir.path() + "\nout\n"}) {
+    ProcessResult r = configure(dir, answers);
+    EXPECT_EQ(r.status, 130) << answers;
+    EXPECT_EQ(dir.listing(), "LASTON.DAT") << answers;
+  }
+}
+
+TEST(ScriptedConfig, MissingLastCallersFileLeavesTheOldSettings) {
+  TempDir dir;
+  dir.write("BRISKOLE.CFG", "old\r\nsettings\r\nstay\r\ny\r\n");
+  ProcessResult r = configure(dir, "My BBS\n" + dir.path() + "/nowhere\nout\ny\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, dir.path() + "/nowhere/LASTON.DAT doesn't seem to exist!!!!\n");
+  EXPECT_EQ(dir.listing(), "BRISKOLE.CFG");
+  EXPECT_EQ(dir.read("BRISKOLE.CFG"), "old\r\nsettings\r\nstay\r\ny\r\n");
+}
+
+TEST(ScriptedConfig, ExistingSettingsAreReplacedInPlace) {
+  TempDir dir;
+  dir.write("BRISKOLE.CFG", "old\r\nsettings\r\nstay\r\ny\r\n");
+  dir.write("callers.DAT", "");
+  ProcessResult r = configure(dir, "New\n" + dir.file("callers.DAT") + "\nout\nn\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.listing(), "BRISKOLE.CFG callers.DAT");
+  EXPECT_EQ(dir.read("BRISKOLE.CFG"), "New\r\n" + dir.file("callers.DAT") + "\r\nout\r\nn\r\n");
+}
+
+TEST(ScriptedConfig, AFailedWriteKeepsTheOldSettings) {
+  TempDir dir;
+  dir.write("briskole.cfg", "old\r\nsettings\r\nstay\r\ny\r\n");
+  dir.write("LASTON.DAT", "");
+  ProcessOptions options;
+  options.dir = dir.path();
+  options.input = "My BBS\n" + dir.path() + "\nout\ny\n";
+  options.fileSizeLimit = 10;
+  ProcessResult r = runBriskole({"config"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, dir.path() + "/LASTON.DAT doesn't seem to exist!!!!\n");
+  EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg");
+  EXPECT_EQ(dir.read("briskole.cfg"), "old\r\nsettings\r\nstay\r\ny\r\n");
+}
+
+}  // namespace
+}  // namespace briskole

@@ -1,0 +1,197 @@
+// Run mode as a process in a temporary directory, output not a terminal.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "bulletin/bulletins.h"
+#include "caller/caller_fields.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace briskole {
+namespace {
+
+using namespace briskole::testing;
+
+std::string pascal(const std::string& text, std::size_t size) {
+  std::string field(size, '\0');
+  field[0] = static_cast<char>(text.size());
+  field.replace(1, text.size(), text);
+  return field;
+}
+
+std::string johnRecord() {
+  return std::string("\x39\x30\0\0", 4) + pascal("JOHN Q PUBLIC", 37) + std::string(2, '\0') +
+         pascal("Springfield, USA", 31) + pascal("14400", 6) + pascal("21:34", 9) + std::string("\0\x01\0", 3);
+}
+
+const char kRunLines[] =
+    "- BRISKOLE v1.20 - By Kestrune\n"
+    "\n"
+    "Reading Config file.....\n";
+
+class RunMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.makeDir("text");
+    dir.write("LASTON.DAT", johnRecord());
+  }
+  ProcessResult run(const std::vector<std::string>& args = {}) {
+    ProcessOptions options;
+    options.dir = dir.path();
+    options.closedInput = true;
+    return runBriskole(args, options);
+  }
+  TempDir dir;
+};
+
+TEST_F(RunMode, WritesTheThreeBulletins) {
+  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
+  ProcessResult r = run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kRunLines) +
+                       "Reading LASTON.DAT\n"
+                       "Writing RIP output file....\n"
+                       "Writing ANSI output file....\n"
+                       "Writing ASCII output file....\n"
+                       "\n\n"
+                       "All Done.....\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
+  Settings s{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
+  CallerRecord record = decodeCallerRecord(johnRecord());
+  CallerFields fields = deriveCallerFields(record, s);
+  EXPECT_EQ(dir.read("text/lastcall.rip"), ripBulletin(s, fields));
+  EXPECT_EQ(dir.read("text/lastcall.ans"), ansiBulletin(s, fields));
+  EXPECT_EQ(dir.read("text/lastcall.asc"), asciiBulletin(s, fields));
+  EXPECT_NE(dir.read("text/lastcall.asc").find("JOHN Was a new user"), std::string::npos);
+  EXPECT_EQ(dir.read("LASTON.DAT"), johnRecord());
+}
+
+TEST_F(RunMode, AnyOtherCommandLineRunsToo) {
+  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
+  for (auto args : {std::vector<std::string>{"CONFIG", "x"}, std::vector<std::string>{"/CONFIG"},
+                    std::vector<std::string>{"CONFIG "}}) {
+    ProcessResult r = run(args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_NE(r.out.find("All Done....."), std::string::npos);
+  }
+}
+
+TEST_F(RunMode, FilesFoundUnderAnotherCase) {
+  dir.write("BRISKOLE.CFG", "My BBS\r\n" + dir.file("LASTON.DAT") + "\r\ntext/lastcall\r\nn\r\n");
+  ASSERT_EQ(rename(dir.file("LASTON.DAT").c_str(), dir.file("laston.dat").c_str()), 0);
+  chmod(dir.file("laston.dat").c_str(), 0444);
+  ProcessResult r = run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.listing(), "BRISKOLE.CFG laston.dat text");
+  EXPECT_NE(dir.read("text/lastcall.asc").find("JOHN Q PUBLIC"), std::string::npos);
+  EXPECT_EQ(dir.read("laston.dat"), johnRecord());
+}
+
+TEST_F(RunMode, MissingLastCallersFileIsCreatedEmpty) {
+  dir.write("briskole.cfg", "\r\nnew.dat\r\ntext/lastcall\r\nn\r\n");
+  ProcessResult r = run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.read("new.dat"), "");
+  std::string asc = dir.read("text/lastcall.asc");
+  EXPECT_NE(asc.find(" Wasn't a new user"), std::string::npos);
+  EXPECT_NE(asc.find("Baud Rate :       0"), std::string::npos);
+  EXPECT_NE(dir.read("text/lastcall.rip").find("|@7S5ANope|"), std::string::npos);
+}
+
+struct TrapCase {
+  const char* name;
+  std::string settings;  // empty: no settings file
+  int status;
+  const char* message;
+  bool printsReading;  // got as far as the "Reading <path>" line
+};
+
+TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
+  TrapCase cases[] = {
+      {"no settings file", "", 2, "Can't find BRISKOLE.CFG in the current directory!", false},
+      {"three lines", "a\r\nLASTON.DAT\r\ntext/x\r\n", 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old", false},
+      {"last-callers directory missing", "a\r\nnowhere/LASTON.DAT\r\ntext/x\r\ny\r\n", 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old", true},
+      {"speed overflows", "a\r\nbad.dat\r\ntext/x\r\ny\r\n", 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old", true},
+      {"output directory missing", "a\r\nLASTON.DAT\r\nnowhere/x\r\ny\r\n", 4,
+       "Can't find the path to your output files....", true},
+      {"empty bulletin name", "a\r\nLASTON.DAT\r\n\"\"\r\ny\r\n", 4,
+       "Can't find the path to your output files....", true},
+      {"bulletin name ends in a slash", "a\r\nLASTON.DAT\r\ntext/\r\ny\r\n", 4,
+       "Can't find the path to your output files....", true},
+      {"board name beyond the blank counts", std::string(70000, 'B') + "\r\nLASTON.DAT\r\ntext/x\r\ny\r\n", 4,
+       "Can't find the path to your output files....", true},
+  };
+  dir.write("bad.dat", std::string(74, '\0') + pascal("9E99", 6));
+  for (const auto& c : cases) {
+    if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
+    ProcessResult r = run();
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.err, std::string(c.message) + "\n") << c.name;
+    EXPECT_EQ(r.out.rfind(kRunLines, 0), 0u) << c.name;
+    EXPECT_EQ(r.out.find("Reading ", 10) != std::string::npos, c.printsReading) << c.name;
+    EXPECT_EQ(r.out.find("All Done"), std::string::npos) << c.name;
+    EXPECT_EQ(dir.listing(), c.settings.empty() ? "LASTON.DAT bad.dat text" : "LASTON.DAT bad.dat briskole.cfg text")
+        << c.name;
+    EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "") << c.name;
+    unlink(dir.file("briskole.cfg").c_str());
+  }
+  EXPECT_EQ(dir.read("LASTON.DAT"), johnRecord());
+}
+
+TEST_F(RunMode, NothingWrittenBeforeAFailureInTheOutputStage) {
+  dir.write("briskole.cfg", "a\r\nLASTON.DAT\r\ntext/\r\ny\r\n");
+  EXPECT_EQ(run().status, 4);
+  EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
+  ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
+  EXPECT_EQ(listing.out, "");
+}
+
+TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOthersComplete) {
+  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
+  dir.makeDir("text/lastcall.asc");
+  ProcessResult r = run();
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "Can't find the path to your output files....\n");
+  EXPECT_NE(r.out.find("Writing ASCII output file....\n"), std::string::npos);
+  Settings s{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
+  CallerFields fields = deriveCallerFields(decodeCallerRecord(johnRecord()), s);
+  EXPECT_EQ(dir.read("text/lastcall.rip"), ripBulletin(s, fields));
+  EXPECT_EQ(dir.read("text/lastcall.ans"), ansiBulletin(s, fields));
+  ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
+  EXPECT_EQ(listing.out, "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+}
+
+TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
+  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
+  dir.write("text/lastcall.rip", "old rip");
+  dir.write("text/lastcall.ans", "old ans");
+  dir.write("text/lastcall.asc", "old asc");
+  ProcessOptions options;
+  options.dir = dir.path();
+  options.closedInput = true;
+  options.fileSizeLimit = 600;  // the RIP scene fits, the ANSI picture does not
+  ProcessResult r = runBriskole({}, options);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "Can't find the path to your output files....\n");
+  EXPECT_NE(dir.read("text/lastcall.rip"), "old rip");
+  EXPECT_EQ(dir.read("text/lastcall.ans"), "old ans");
+  EXPECT_EQ(dir.read("text/lastcall.asc"), "old asc");
+  ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
+  EXPECT_EQ(listing.out, "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+}
+
+TEST_F(RunMode, StandardOutputFailureEndsWithStatus70) {
+  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
+  ProcessResult r = runProcess({"sh", "-c", shellQuote(briskoleBinary()) + " > /dev/full"}, {dir.path()});
+  EXPECT_EQ(r.status, 70);
+  EXPECT_NE(r.err.find("briskole: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace briskole

@@ -1,0 +1,201 @@
+#include "support/ansi_screen.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace briskole::testing {
+namespace {
+
+// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) to PC numbers.
+constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+int ScreenCell::pcAttribute() const {
+  return kPcColour[fg] + (bright ? 8 : 0) + (kPcColour[bg] << 4) + (blink ? 0x80 : 0);
+}
+
+std::string utf8(std::string_view cp437) { return toUtf8(cp437); }
+
+AnsiScreen::AnsiScreen(int rows, int cols) : rows_(rows), cols_(cols), cells_(rows * cols) {}
+
+void AnsiScreen::lineFeed() {
+  if (row_ < rows_) {
+    ++row_;
+    return;
+  }
+  ++scrolls_;
+  cells_.erase(cells_.begin(), cells_.begin() + cols_);
+  cells_.resize(rows_ * cols_);
+}
+
+void AnsiScreen::put(char32_t ch) {
+  if (col_ > cols_) {
+    col_ = 1;
+    lineFeed();
+  }
+  ScreenCell& cell = cells_[(row_ - 1) * cols_ + (col_ - 1)];
+  cell = pen_;
+  cell.ch = ch;
+  cell.written = true;
+  ++col_;
+}
+
+void AnsiScreen::sgr(const std::vector<int>& params) {
+  if (params.empty()) {
+    pen_ = ScreenCell{};
+    return;
+  }
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    int p = params[i];
+    if (p == 0) pen_ = ScreenCell{};
+    else if (p == 1) pen_.bright = true;
+    else if (p == 22) pen_.bright = false;
+    else if (p == 5) pen_.blink = true;
+    else if (p == 25) pen_.blink = false;
+    else if (p >= 30 && p <= 37) pen_.fg = p - 30;
+    else if (p == 39) pen_.fg = 7;
+    else if (p >= 40 && p <= 47) pen_.bg = p - 40;
+    else if (p == 49) pen_.bg = 0;
+    else if (p >= 90 && p <= 97) { pen_.fg = p - 90; pen_.bright = true; }
+    else if (p >= 100 && p <= 107) pen_.bg = p - 100;
+    else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
+      int n = params[i + 2];
+      if (p == 38) {
+        pen_.fg = n & 7;
+        pen_.bright = n >= 8;
+      } else {
+        pen_.bg = n & 7;
+      }
+      i += 2;
+    }
+  }
+}
+
+void AnsiScreen::playCp437(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::vector<int> params;
+      int current = -1;
+      std::size_t j = i + 2;
+      for (; j < bytes.size(); ++j) {
+        char c = bytes[j];
+        if (c >= '0' && c <= '9') {
+          current = (current < 0 ? 0 : current * 10) + (c - '0');
+        } else if (c == ';') {
+          params.push_back(current < 0 ? 0 : current);
+          current = -1;
+        } else {
+          break;
+        }
+      }
+      if (current >= 0) params.push_back(current);
+      char final = j < bytes.size() ? bytes[j] : '\0';
+      int first = params.empty() ? 0 : params[0];
+      switch (final) {
+        case 's': savedRow_ = row_; savedCol_ = col_; break;
+        case 'u': row_ = savedRow_; col_ = savedCol_; break;
+        case 'H':
+          row_ = params.size() > 0 && params[0] > 0 ? params[0] : 1;
+          col_ = params.size() > 1 && params[1] > 0 ? params[1] : 1;
+          break;
+        case 'C': col_ = std::min(cols_, col_ + (first > 0 ? first : 1)); break;
+        case 'J':
+          if (first == 2) {
+            for (auto& cell : cells_) cell = ScreenCell{};
+            row_ = col_ = 1;
+          }
+          break;
+        case 'm': sgr(params); break;
+        default: break;
+      }
+      i = j;
+      continue;
+    }
+    if (b == '\r') {
+      col_ = 1;
+    } else if (b == '\n') {
+      lineFeed();
+    } else {
+      put(cp437Glyph(b));
+    }
+  }
+}
+
+void AnsiScreen::readCapture(std::string_view capture) {
+  for (auto& cell : cells_) cell = ScreenCell{};
+  row_ = 1;
+  col_ = 1;
+  pen_ = ScreenCell{};
+  std::size_t i = 0;
+  while (i < capture.size() && row_ <= rows_) {
+    unsigned char b = static_cast<unsigned char>(capture[i]);
+    if (b == '\n') {
+      ++row_;
+      col_ = 1;
+      ++i;
+      continue;
+    }
+    if (b == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
+      std::vector<int> params;
+      int current = -1;
+      std::size_t j = i + 2;
+      for (; j < capture.size() && ((capture[j] >= '0' && capture[j] <= '9') || capture[j] == ';'); ++j) {
+        if (capture[j] == ';') {
+          params.push_back(current < 0 ? 0 : current);
+          current = -1;
+        } else {
+          current = (current < 0 ? 0 : current * 10) + (capture[j] - '0');
+        }
+      }
+      if (current >= 0) params.push_back(current);
+      if (j < capture.size() && capture[j] == 'm') sgr(params);
+      i = j + 1;
+      continue;
+    }
+    char32_t cp = b;
+    std::size_t length = 1;
+    if (b >= 0xF0) { cp = b & 0x07; length = 4; }
+    else if (b >= 0xE0) { cp = b & 0x0F; length = 3; }
+    else if (b >= 0xC0) { cp = b & 0x1F; length = 2; }
+    for (std::size_t k = 1; k < length && i + k < capture.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(capture[i + k]) & 0x3F);
+    }
+    i += length;
+    if (col_ <= cols_) put(cp);
+  }
+}
+
+std::string AnsiScreen::text(int row, int col, int length) const {
+  std::string out;
+  for (int c = col; c < col + length && c <= cols_; ++c) appendUtf8(out, at(row, c).ch);
+  return out;
+}
+
+std::string AnsiScreen::row(int r) const {
+  std::string out = text(r, 1, cols_);
+  std::size_t end = out.find_last_not_of(' ');
+  return end == std::string::npos ? "" : out.substr(0, end + 1);
+}
+
+}  // namespace briskole::testing

@@ -1,0 +1,58 @@
+#pragma once
+// A small model of a caller's ANSI terminal, also used to read back what
+// tmux shows: cells with glyph, colours and brightness.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace briskole::testing {
+
+struct ScreenCell {
+  char32_t ch = U' ';
+  int fg = 7;  // ANSI colour 0-7 (30-37)
+  int bg = 0;  // ANSI colour 0-7 (40-47)
+  bool bright = false;
+  bool blink = false;
+  bool written = false;
+  // The PC attribute this cell stands for (foreground 0-15, background 0-7, blink).
+  int pcAttribute() const;
+};
+
+class AnsiScreen {
+ public:
+  AnsiScreen(int rows = 25, int cols = 80);
+
+  // Plays code-page-437 bytes with the sequences bulletins use (s, u, H,
+  // C, J, m, CR, LF); each byte that is no sequence is drawn as its glyph.
+  void playCp437(std::string_view bytes);
+  // Reads `tmux capture-pane -e -p` output: one UTF-8 line per row.
+  void readCapture(std::string_view capture);
+
+  const ScreenCell& at(int row, int col) const { return cells_[(row - 1) * cols_ + (col - 1)]; }
+  // The glyphs of `length` cells from (row, col), as UTF-8.
+  std::string text(int row, int col, int length) const;
+  // The whole row, trailing blanks removed.
+  std::string row(int row) const;
+  // Number of lines fed to `playCp437` that scrolled the screen.
+  int scrolls() const { return scrolls_; }
+  int cursorRow() const { return row_; }
+  int cursorCol() const { return col_; }
+
+ private:
+  void put(char32_t ch);
+  void sgr(const std::vector<int>& params);
+  void lineFeed();
+
+  int rows_, cols_;
+  std::vector<ScreenCell> cells_;
+  int row_ = 1, col_ = 1;
+  int savedRow_ = 1, savedCol_ = 1;
+  ScreenCell pen_;
+  int scrolls_ = 0;
+};
+
+// The code-page-437 bytes of a UTF-8 text, for comparing screen text.
+std::string utf8(std::string_view cp437);
+
+}  // namespace briskole::testing

@@ -1,0 +1,122 @@
+#include "support/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace briskole::testing {
+
+std::string briskoleBinary() { return BRISKOLE_BINARY; }
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  int inPipe[2], outPipe[2], errPipe[2];
+  if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    if (options.closedInput) {
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0);
+    } else {
+      dup2(inPipe[0], 0);
+    }
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(126);
+    if (options.fileSizeLimit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    for (const auto& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(inPipe[0]);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  signal(SIGPIPE, SIG_IGN);
+  std::size_t written = 0;
+  if (options.input.empty()) {
+    close(inPipe[1]);
+    inPipe[1] = -1;
+  }
+  ProcessResult result;
+  bool outOpen = true, errOpen = true;
+  while (outOpen || errOpen) {
+    struct pollfd fds[3];
+    int n = 0;
+    fds[n++] = {outOpen ? outPipe[0] : -1, POLLIN, 0};
+    fds[n++] = {errOpen ? errPipe[0] : -1, POLLIN, 0};
+    fds[n++] = {inPipe[1], POLLOUT, 0};
+    if (poll(fds, n, 20000) <= 0) break;
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].revents & (POLLIN | POLLHUP)) {
+        ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+        if (got <= 0) {
+          (i == 0 ? outOpen : errOpen) = false;
+        } else {
+          (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
+        }
+      }
+    }
+    if (inPipe[1] >= 0 && (fds[2].revents & (POLLOUT | POLLERR))) {
+      ssize_t put = write(inPipe[1], options.input.data() + written, options.input.size() - written);
+      if (put > 0) written += static_cast<std::size_t>(put);
+      if (put < 0 || written == options.input.size()) {
+        close(inPipe[1]);
+        inPipe[1] = -1;
+      }
+    }
+  }
+  if (inPipe[1] >= 0) close(inPipe[1]);
+  close(outPipe[0]);
+  close(errPipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+ProcessResult runBriskole(const std::vector<std::string>& args, const ProcessOptions& options) {
+  std::vector<std::string> argv{briskoleBinary()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runProcess(argv, options);
+}
+
+std::string shellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+std::string shell(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("popen");
+  std::string out;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  int status = pclose(pipe);
+  if (status != 0) throw std::runtime_error("command failed: " + command);
+  return out;
+}
+
+}  // namespace briskole::testing
