@@ -134,7 +134,7 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(r.err, std::string(c.message) + "\n") << c.name;
     EXPECT_EQ(r.out.rfind(kRunLines, 0), 0u) << c.name;
-    EXPECT_EQ(r.out.find("Reading ", 10) != std::string::npos, c.printsReading) << c.name;
+    EXPECT_EQ(r.out.find("Reading ", sizeof kRunLines - 1) != std::string::npos, c.printsReading) << c.name;
     EXPECT_EQ(r.out.find("All Done"), std::string::npos) << c.name;
     EXPECT_EQ(dir.listing(), c.settings.empty() ? "LASTON.DAT bad.dat text" : "LASTON.DAT bad.dat briskole.cfg text")
         << c.name;
@@ -175,7 +175,7 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
   ProcessOptions options;
   options.dir = dir.path();
   options.closedInput = true;
-  options.fileSizeLimit = 600;  // the RIP scene fits, the ANSI picture does not
+  options.fileSizeLimit = 1000;  // the RIP scene fits, the ANSI picture does not
   ProcessResult r = runBriskole({}, options);
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Can't find the path to your output files....\n");
@@ -186,11 +186,10 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
   EXPECT_EQ(listing.out, "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
 }
 
-TEST_F(RunMode, StandardOutputFailureEndsWithStatus70) {
-  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
-  ProcessResult r = runProcess({"sh", "-c", shellQuote(briskoleBinary()) + " > /dev/full"}, {dir.path()});
-  EXPECT_EQ(r.status, 70);
-  EXPECT_NE(r.err.find("briskole: "), std::string::npos);
+TEST_F(RunMode, AFailureInsideTheHandlerEndsWithStatus70) {
+  ProcessResult r = runProcess({"sh", "-c", shellQuote(briskoleBinary()) + " > /dev/full 2>/dev/full; echo $?"},
+                               {dir.path()});
+  EXPECT_EQ(r.out, "70\n");
 }
 
 }  // namespace

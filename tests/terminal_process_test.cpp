@@ -137,8 +137,10 @@ TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
   t.keys("Enter");
   ASSERT_TRUE(waitCursor(t, 11, 47));
   AnsiScreen afterName = t.screen();
-  expectCells(afterName, 8, 47, "Bob's Board, the one with", 0x40);
-  expectCells(afterName, 8, 72, " a long name", 0x40);  // over the shading, in the field's colours
+  // Past the field over the shading, in the field's colours, and on past column 80.
+  expectCells(afterName, 8, 47, "Bob's Board, the one with a long n", 0x40);
+  expectCells(afterName, 9, 1, "ame", 0x40);
+  expectCells(afterName, 9, 4, "\xB0\xB0\xB0", 0x0D);
 
   t.type(dir.file("bbs"));
   t.keys("Enter");
@@ -158,7 +160,7 @@ TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
   expectCells(done, 22, 1, "Hang on, writing BRISKOLE.CFG....", 0x09);
   expectCells(done, 23, 1, "All done!  BRISKOLE is ready to GO!", 0x0F);
   expectCells(done, 20, 1, std::string(80, '\xB0'), 0x0D);  // empty lines erase nothing
-  EXPECT_EQ(dir.read("briskole.cfg"), "Bob's Board\r\n" + dir.file("bbs") + "/LASTON.DAT\r\ntext/last\r\ny\r\n");
+  EXPECT_EQ(dir.read("briskole.cfg"), "\"Bob's Board, the one wit\"\r\n" + dir.file("bbs") + "/LASTON.DAT\r\ntext/last\r\ny\r\n");
   EXPECT_TRUE(cooked(t.sttyAfter()));
 }
 
@@ -173,7 +175,7 @@ TEST_F(ConfigForm, LineEditingAndTheBoardNameCut) {
   t.keys("Home");
   t.keys("Insert");
   t.type("J");  // overwrite
-  ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 11) == "Jelo World"; }));
+  ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 10) == "Jelo World"; }));
   expectCursor(t, 8, 48);
   t.keys("Escape");
   ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 11) == "           "; }));

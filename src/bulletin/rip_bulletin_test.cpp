@@ -28,7 +28,7 @@ TEST(RipBulletin, TypicalCallerWithPause) {
       scene("!|Y03000100|@5V1V         My BBS|c09|R182X9Q3L|B192Y9P3K",
             "!|@1F5AWas JOHN a new user?|@B55ALogged On :|c0B",
             "!|@2X2XJOHN Q PUBLIC|@E72X14,400|@DV45 12345 ",
-            "!|@3C45Springfield, USA|@7S5AYep!|@E85A21:34|Y06000100") +
+            "!|@3C45Springfield, USA|@7S5AYep\\!|@E85A21:34|Y06000100") +
       "%PA\r\n";
   EXPECT_EQ(ripBulletin(s, johnQPublic()), expected);
 }

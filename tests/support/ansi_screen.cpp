@@ -31,7 +31,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 int ScreenCell::pcAttribute() const {
-  return kPcColour[fg] + (bright ? 8 : 0) + (kPcColour[bg] << 4) + (blink ? 0x80 : 0);
+  return kPcColour[fg] + (bright || brightColour ? 8 : 0) + (kPcColour[bg] << 4) + (blink ? 0x80 : 0);
 }
 
 std::string utf8(std::string_view cp437) { return toUtf8(cp437); }
@@ -72,17 +72,17 @@ void AnsiScreen::sgr(const std::vector<int>& params) {
     else if (p == 22) pen_.bright = false;
     else if (p == 5) pen_.blink = true;
     else if (p == 25) pen_.blink = false;
-    else if (p >= 30 && p <= 37) pen_.fg = p - 30;
-    else if (p == 39) pen_.fg = 7;
+    else if (p >= 30 && p <= 37) { pen_.fg = p - 30; pen_.brightColour = false; }
+    else if (p == 39) { pen_.fg = 7; pen_.brightColour = false; }
     else if (p >= 40 && p <= 47) pen_.bg = p - 40;
     else if (p == 49) pen_.bg = 0;
-    else if (p >= 90 && p <= 97) { pen_.fg = p - 90; pen_.bright = true; }
+    else if (p >= 90 && p <= 97) { pen_.fg = p - 90; pen_.brightColour = true; }
     else if (p >= 100 && p <= 107) pen_.bg = p - 100;
     else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
       int n = params[i + 2];
       if (p == 38) {
         pen_.fg = n & 7;
-        pen_.bright = n >= 8;
+        pen_.brightColour = n >= 8;
       } else {
         pen_.bg = n & 7;
       }

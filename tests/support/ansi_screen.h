@@ -12,7 +12,8 @@ struct ScreenCell {
   char32_t ch = U' ';
   int fg = 7;  // ANSI colour 0-7 (30-37)
   int bg = 0;  // ANSI colour 0-7 (40-47)
-  bool bright = false;
+  bool bright = false;        // SGR 1
+  bool brightColour = false;  // SGR 90-97
   bool blink = false;
   bool written = false;
   // The PC attribute this cell stands for (foreground 0-15, background 0-7, blink).

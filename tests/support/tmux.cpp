@@ -27,10 +27,11 @@ bool tmuxAvailable() { return system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(const std::string& dir, const std::string& args, int rows, int cols,
                          const std::string& before)
-    : socket_("briskole-test-" + std::to_string(getpid()) + "-" + std::to_string(gSessionCounter++)),
-      dir_(dir) {
+    : socket_("briskole-test-" + std::to_string(getpid()) + "-" + std::to_string(gSessionCounter++)) {
+  std::string status = shellQuote(state_.file("status"));
   std::string script = "cd " + shellQuote(dir) + "; " + before + shellQuote(briskoleBinary()) + " " + args +
-                       "; echo $? > .status.tmp; stty -a > .stty 2>&1; mv .status.tmp .status; exec sleep 600";
+                       "; echo $? > " + status + ".tmp; stty -a > " + shellQuote(state_.file("stty")) +
+                       " 2>&1; mv " + status + ".tmp " + status + "; exec sleep 600";
   // The status line would take a row: switch it off before the program starts.
   tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
        " 'sleep 600' \\; set-option -g status off \\; set-option -g remain-on-exit on");
@@ -92,13 +93,13 @@ bool TmuxSession::waitForText(const std::string& utf8Text, std::chrono::millisec
 int TmuxSession::waitForExit(std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    std::string status = readFile(dir_ + "/.status");
+    std::string status = readFile(state_.file("status"));
     if (!status.empty()) return std::stoi(status);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   return -1;
 }
 
-std::string TmuxSession::sttyAfter() const { return readFile(dir_ + "/.stty"); }
+std::string TmuxSession::sttyAfter() const { return readFile(state_.file("stty")); }
 
 }  // namespace briskole::testing

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/ansi_screen.h"
+#include "support/temp_dir.h"
 
 namespace briskole::testing {
 
@@ -13,9 +14,9 @@ bool tmuxAvailable();
 
 class TmuxSession {
  public:
-  // Starts `briskole args` in `dir` in a new rows x cols terminal. When the
-  // program ends, its exit status goes to `dir`/.status and the terminal's
-  // modes (stty -a) to `dir`/.stty; the pane stays open.
+  // Starts `briskole args` in `dir` in a new rows x cols terminal; `before`
+  // is shell text run first. When the program ends, its exit status and the
+  // terminal's modes (stty -a) are kept; the pane stays open.
   TmuxSession(const std::string& dir, const std::string& args, int rows = 25, int cols = 80,
               const std::string& before = "");
   ~TmuxSession();
@@ -42,7 +43,7 @@ class TmuxSession {
 
  private:
   std::string socket_;
-  std::string dir_;
+  TempDir state_;
 };
 
 }  // namespace briskole::testing
