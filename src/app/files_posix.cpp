@@ -55,7 +55,7 @@ bool findCaseVariant(const std::string& dir, const std::string& name, std::strin
     }
   }
   int readError = errno;
-  closedir(handle);
+  if (closedir(handle) != 0 && readError == 0) readError = errno;
   errno = readError;
   return readError == 0;
 }
@@ -117,11 +117,12 @@ LookupResult openForReading(const std::string& path, FileHandle& file) {
 }
 
 std::string existingNameOrSelf(const std::string& path) {
-  if (::access(path.c_str(), F_OK) == 0 || errno != ENOENT) return path;
+  if (::access(path.c_str(), F_OK) == 0) return path;
+  if (errno != ENOENT) failErrno("look up", path);
   std::string dir, name, variant;
   splitPath(path, dir, name);
-  if (!findCaseVariant(dir, name, variant) || variant.empty()) return path;
-  return joinPath(dir, variant);
+  if (!findCaseVariant(dir, name, variant)) failErrno("read directory", dir);
+  return variant.empty() ? path : joinPath(dir, variant);
 }
 
 void createEmptyFile(const std::string& path) {
@@ -178,10 +179,11 @@ void replaceFile(const std::string& requested, std::string_view bytes) {
 
   std::string dir, name;
   splitPath(target, dir, name);
+  static const pid_t pid = ::getpid();
   std::string temp;
   int fd = -1;
   for (unsigned attempt = 0; fd < 0; ++attempt) {
-    temp = joinPath(dir, "." + name + "." + std::to_string(::getpid()) + "-" +
+    temp = joinPath(dir, "." + name + "." + std::to_string(pid) + "-" +
                              std::to_string(attempt) + ".tmp");
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt == 100)) failErrno("create", temp);

@@ -131,7 +131,6 @@ class PosixTerminal : public TerminalIo {
       }
       if (n == 0) return kEnd;
       if (errno == EINTR) continue;
-      if (errno == EIO) return kEnd;  // the terminal went away
       fail(std::string("read from the keyboard: ") + std::strerror(errno));
     }
   }
