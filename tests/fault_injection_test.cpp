@@ -25,6 +25,20 @@ const std::set<std::string> kMessages = {
     "Can't find the path to your output files....\n",
 };
 
+// A sanitizer's runtime makes system calls of its own, which the injected
+// faults would hit: these tests are for the program as it ships.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool straceWorks() {
   return runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {}).status == 0;
 }
@@ -56,6 +70,7 @@ const std::string kRecord = std::string("\x39\x30\0\0\x04JOHN", 9) + std::string
 class FaultInjection : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (kSanitized) GTEST_SKIP() << "built with a sanitizer";
     if (!straceWorks()) GTEST_SKIP() << "strace can not trace here";
   }
 };

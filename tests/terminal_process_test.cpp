@@ -17,9 +17,17 @@ using namespace briskole::testing;
 #define REQUIRE_TMUX() \
   if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
 
-bool cooked(const std::string& stty) {
+bool cookedModes(const std::string& stty) {
   return stty.find(" icanon") != std::string::npos && stty.find("-icanon") == std::string::npos &&
          stty.find(" echo ") != std::string::npos;
+}
+
+// After the program: cooked mode, the cursor visible and autowrap on.
+::testing::AssertionResult restored(const TmuxSession& t) {
+  std::string flags = t.tmux("display-message -p -t 0 '#{cursor_flag} #{wrap_flag}'");
+  if (!cookedModes(t.sttyAfter())) return ::testing::AssertionFailure() << "terminal modes: " << t.sttyAfter();
+  if (flags != "1 1\n") return ::testing::AssertionFailure() << "cursor and wrap flags: " << flags;
+  return ::testing::AssertionSuccess();
 }
 
 void expectCells(const AnsiScreen& screen, int row, int col, const std::string& cp437, int attr) {
@@ -47,15 +55,30 @@ bool waitCursor(const TmuxSession& t, int row, int col) {
 
 bool formShown(const AnsiScreen& s) { return s.row(18).find("Would you like a pause") != std::string::npos; }
 
-TEST(Terminal, NoSettingsFileShowsTheMessageOnRow4InLightRed) {
+TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
   REQUIRE_TMUX();
-  TempDir dir;
-  TmuxSession t(dir.path(), "");
-  EXPECT_EQ(t.waitForExit(), 2);
-  AnsiScreen s = t.screen();
-  expectCells(s, 4, 1, "Can't find BRISKOLE.CFG in the current directory!", 0x0C);
-  for (int row : {1, 2, 3, 5, 6, 7}) EXPECT_EQ(s.row(row), "") << row;
-  EXPECT_TRUE(cooked(t.sttyAfter())) << t.sttyAfter();
+  struct Case {
+    std::string settings;  // empty: no settings file
+    int status;
+    std::string message;
+  } cases[] = {
+      {"", 2, "Can't find BRISKOLE.CFG in the current directory!"},
+      {"a\r\nb\r\n", 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old"},
+      {"a\r\nLASTON.DAT\r\nnowhere/last\r\ny\r\n", 4, "Can't find the path to your output files...."},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
+    TmuxSession t(dir.path(), "");
+    EXPECT_EQ(t.waitForExit(), c.status);
+    AnsiScreen s = t.screen();
+    expectCells(s, 4, 1, c.message, 0x0C);
+    for (int row : {1, 2, 3, 5, 6, 7}) EXPECT_EQ(s.row(row), "") << row;
+    int row = 0, col = 0;
+    t.cursor(row, col);
+    EXPECT_EQ(row, 8);  // after the three empty lines
+    EXPECT_TRUE(restored(t)) << c.status;
+  }
 }
 
 TEST(Terminal, TheCommandLineChoosesTheMode) {
@@ -161,7 +184,7 @@ TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
   expectCells(done, 23, 1, "All done!  BRISKOLE is ready to GO!", 0x0F);
   expectCells(done, 20, 1, std::string(80, '\xB0'), 0x0D);  // empty lines erase nothing
   EXPECT_EQ(dir.read("briskole.cfg"), "\"Bob's Board, the one wit\"\r\n" + dir.file("bbs") + "/LASTON.DAT\r\ntext/last\r\ny\r\n");
-  EXPECT_TRUE(cooked(t.sttyAfter()));
+  EXPECT_TRUE(restored(t));
 }
 
 TEST_F(ConfigForm, LineEditingAndTheBoardNameCut) {
@@ -206,7 +229,7 @@ TEST_F(ConfigForm, AMissingLastCallersFileShowsItsPath) {
   expectCells(s, 4, 1, "/nowhere/bbs/LASTON.DAT doesn't seem to exist!!!!", 0x0C);
   EXPECT_EQ(s.row(3), "");
   EXPECT_EQ(dir.read("briskole.cfg"), "old\r\n");
-  EXPECT_TRUE(cooked(t.sttyAfter()));
+  EXPECT_TRUE(restored(t));
 }
 
 TEST_F(ConfigForm, CtrlCBreaksWithNothingWritten) {
@@ -220,7 +243,7 @@ TEST_F(ConfigForm, CtrlCBreaksWithNothingWritten) {
   EXPECT_TRUE(t.waitForText("*Break*"));
   EXPECT_NE(t.screen().row(11).find("/tmp*Break*"), std::string::npos) << t.screen().row(11);
   EXPECT_EQ(dir.listing(), "bbs");
-  EXPECT_TRUE(cooked(t.sttyAfter()));
+  EXPECT_TRUE(restored(t));
 }
 
 TEST_F(ConfigForm, ASmallTerminalGetsUnsupportedVideoMode) {
@@ -248,7 +271,7 @@ TEST_F(ConfigForm, SignalsDuringAnAnswerRestoreTheTerminal) {
     std::string shellPid = t.tmux("display-message -p -t 0 '#{pane_pid}'");
     shell(std::string("pkill -") + sig + " -P " + shellPid.substr(0, shellPid.find('\n')));
     EXPECT_EQ(t.waitForExit(), std::string(sig) == "TERM" ? 143 : 129) << sig;
-    EXPECT_TRUE(cooked(t.sttyAfter())) << sig << t.sttyAfter();
+    EXPECT_TRUE(restored(t)) << sig;
     EXPECT_EQ(dir.listing(), "bbs");
   }
 }
