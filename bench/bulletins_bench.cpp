@@ -1,0 +1,66 @@
+// Where the time of a run goes, in memory: the three bulletins and the
+// settings reader.
+
+#include <benchmark/benchmark.h>
+
+#include "bulletin/bulletins.h"
+#include "caller/caller_fields.h"
+#include "config/settings.h"
+
+namespace {
+
+using namespace briskole;
+
+CallerFields caller() {
+  CallerFields f;
+  f.callerName = "JOHN Q PUBLIC";
+  f.firstName = "JOHN";
+  f.location = "Springfield, USA";
+  f.logonTime = "21:34";
+  f.newUserYesNo = "Yep!";
+  f.newUserWas = "Was";
+  f.bpsRate = 14400;
+  f.callerNumber = 12345;
+  f.centerPad = 9;
+  return f;
+}
+
+const Settings kSettings{"My BBS", "/home/bbs/LASTON.DAT", "/home/bbs/text/lastcall", "y"};
+
+void ripWriter(benchmark::State& state) {
+  CallerFields f = caller();
+  for (auto _ : state) benchmark::DoNotOptimize(ripBulletin(kSettings, f));
+}
+BENCHMARK(ripWriter);
+
+void ansiWriter(benchmark::State& state) {
+  CallerFields f = caller();
+  for (auto _ : state) benchmark::DoNotOptimize(ansiBulletin(kSettings, f));
+}
+BENCHMARK(ansiWriter);
+
+void asciiWriter(benchmark::State& state) {
+  CallerFields f = caller();
+  for (auto _ : state) benchmark::DoNotOptimize(asciiBulletin(kSettings, f));
+}
+BENCHMARK(asciiWriter);
+
+void settingsReader(benchmark::State& state) {
+  const std::string file = settingsFileBytes(kSettings);
+  for (auto _ : state) {
+    ItemReader reader{std::string_view(file)};
+    benchmark::DoNotOptimize(readSettingsFrom(reader));
+  }
+}
+BENCHMARK(settingsReader);
+
+void callerFields(benchmark::State& state) {
+  CallerRecord record = decodeCallerRecord(std::string("\x39\x30\0\0\x0dJOHN Q PUBLIC", 18));
+  record.speedText = {5, '1', '4', '4', '0', '0'};
+  for (auto _ : state) benchmark::DoNotOptimize(deriveCallerFields(record, kSettings));
+}
+BENCHMARK(callerFields);
+
+}  // namespace
+
+BENCHMARK_MAIN();
