@@ -11,7 +11,12 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISKOLE_TESTS
 cmake --build "$build" >/dev/null
 bin="$build/briskole"
 
-board=$(mktemp -d)
+# The board lives in memory (tmpfs) unless BENCH_DIR says otherwise, so that
+# the figures are the program's own and not the disk's; see
+# docs/performance.md for a board on ext4.
+parent=${BENCH_DIR:-/dev/shm}
+[ -w "$parent" ] || parent=${TMPDIR:-/tmp}
+board=$(mktemp -d "$parent/briskole-bench-XXXXXX")
 trap 'rm -rf "$board"' EXIT
 mkdir -p "$board/text"
 cp "$top/examples/board/LASTON.DAT" "$board/LASTON.DAT"
@@ -43,6 +48,7 @@ import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 print(r[0]["median"] * 1e6, r[1]["median"] * 1e6)' "$board/wall.json")
 
+echo "board in $board ($(stat -f -c %T "$board"))"
 printf '%-26s %14s %14s %8s\n' "one run-mode run" "/bin/true" "briskole" "ratio"
 printf '%-26s %14s %14s %8s\n' "instructions" "$i_true" "$i_run" "$(ratio "$i_run" "$i_true")"
 printf '%-26s %14.0f %14.0f %8s\n' "median wall time (us)" "$w_true" "$w_run" "$(ratio "$w_run" "$w_true")"

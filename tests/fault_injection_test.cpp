@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -95,6 +96,7 @@ TEST_F(FaultInjection, RunModeLeavesEveryBulletinOldOrNew) {
   int injected = 0;
   for (const char* call : kCalls) {
     int count = callsIn(dir.path(), call, {}, "");
+    std::cout << "run mode: " << call << " x" << count << "\n";
     for (int n = 1; n <= count; ++n) {
       reset();
       ProcessOptions options{dir.path(), "", true};
@@ -133,6 +135,7 @@ TEST_F(FaultInjection, ConfigModeLeavesTheSettingsOldOrNew) {
   int injected = 0;
   for (const char* call : kCalls) {
     int count = callsIn(dir.path(), call, {"CONFIG"}, answers);
+    std::cout << "configuration mode: " << call << " x" << count << "\n";
     for (int n = 1; n <= count; ++n) {
       reset();
       ProcessOptions options{dir.path(), answers, false};
