@@ -54,6 +54,7 @@ TEST(ScriptedConfig, EarlyEndOfInputWritesNothing) {
   for (std::string answers : {std::string(""), std::string("My BBS\n"), "My BBS\n" + dir.path() + "\nout\n"}) {
     ProcessResult r = configure(dir, answers);
     EXPECT_EQ(r.status, 130) << answers;
+    EXPECT_EQ(r.out.substr(r.out.size() - 8), "*Break*\n") << answers;
     EXPECT_EQ(dir.listing(), "LASTON.DAT") << answers;
   }
 }

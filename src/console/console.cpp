@@ -122,8 +122,10 @@ std::string Console::editLine() {
   std::string pending;
   for (;;) {
     int b = io_.readByte(pending.empty() ? -1 : kEscapeTimeoutMs);
-    if (b == TerminalIo::kInterrupted) interrupted();
-    if (b == TerminalIo::kEnd) throw Break{};
+    if (b == TerminalIo::kInterrupted || b == TerminalIo::kEnd) {
+      place(editor.text().size());
+      interrupted();
+    }
     bool final = b == TerminalIo::kTimeout;
     if (!final) pending += static_cast<char>(b);
     while (!pending.empty()) {
@@ -165,7 +167,7 @@ std::string Console::readPlainLine() {
     int b = io_.readByte(-1);
     if (b == TerminalIo::kInterrupted) interrupted();
     if (b == TerminalIo::kEnd) {
-      if (!any) throw Break{};
+      if (!any) interrupted();
       break;
     }
     any = true;

@@ -31,8 +31,8 @@ class Console {
   void print(std::string_view text, bool endLine = true);
   // The terminal shows at least 80 columns and 24 rows.
   bool textModeOk();
-  // One answer, edited at the cursor in the current colours. Throws Break
-  // after Ctrl-C (having shown "*Break*") or when input ends before it.
+  // One answer, edited at the cursor in the current colours. Shows
+  // "*Break*" and throws Break after Ctrl-C or when input ends before it.
   std::string readLine();
   // A one-line report on standard error (plain mode) or nothing.
   void reportError(std::string_view line);

@@ -66,6 +66,19 @@ TEST(FormImage, DecodesToTheFormCellForCell) {
   }
 }
 
+TEST(FormImage, RowsItDoesNotDrawKeepWhatTheyHeld) {
+  ScreenModel m;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) m.putCell(row, col, 'x', 0x5A);
+  }
+  decodeCrunched(m, formImage(), 0);
+  for (int row : {1, 2, 5, 22, 23, 24, 25}) {
+    for (int col = 1; col <= 80; ++col) EXPECT_EQ(m.cell(row, col), (Cell{'x', 0x5A})) << row << "," << col;
+  }
+  EXPECT_EQ(m.cell(3, 79), (Cell{'x', 0x5A}));  // after the title
+  EXPECT_EQ(m.cell(4, 80), (Cell{'x', 0x5A}));
+}
+
 TEST(FormImage, FieldsMatchTheInputColours) {
   ScreenModel m;
   m.clear();
