@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bulletin/bulletin_test_callers.h"
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
 #include "config/settings.h"
@@ -11,36 +12,23 @@ namespace {
 
 using namespace briskole;
 
-CallerFields caller() {
-  CallerFields f;
-  f.callerName = "JOHN Q PUBLIC";
-  f.firstName = "JOHN";
-  f.location = "Springfield, USA";
-  f.logonTime = "21:34";
-  f.newUserYesNo = "Yep!";
-  f.newUserWas = "Was";
-  f.bpsRate = 14400;
-  f.callerNumber = 12345;
-  f.centerPad = 9;
-  return f;
-}
 
 const Settings kSettings{"My BBS", "/home/bbs/LASTON.DAT", "/home/bbs/text/lastcall", "y"};
 
 void ripWriter(benchmark::State& state) {
-  CallerFields f = caller();
+  CallerFields f = testing::johnQPublic();
   for (auto _ : state) benchmark::DoNotOptimize(ripBulletin(kSettings, f));
 }
 BENCHMARK(ripWriter);
 
 void ansiWriter(benchmark::State& state) {
-  CallerFields f = caller();
+  CallerFields f = testing::johnQPublic();
   for (auto _ : state) benchmark::DoNotOptimize(ansiBulletin(kSettings, f));
 }
 BENCHMARK(ansiWriter);
 
 void asciiWriter(benchmark::State& state) {
-  CallerFields f = caller();
+  CallerFields f = testing::johnQPublic();
   for (auto _ : state) benchmark::DoNotOptimize(asciiBulletin(kSettings, f));
 }
 BENCHMARK(asciiWriter);

@@ -55,21 +55,17 @@ const char* const kPictureBody[] = {
 std::string ansiBulletin(const Settings& settings, const CallerFields& callerFields) {
   CallerFields f = harmlessFields(callerFields);
   BulletinWriter out;
-  auto line = [&out](std::string_view text) {
-    out.writeText(text);
-    out.endLine();
-  };
-  line("");
-  for (const char* text : kPictureHead) line(text);
+  out.line("");
+  for (const char* text : kPictureHead) out.line(text);
   out.writeText("\x1b[u\x1b[0;32m\xDB\x1b[6C\x1b[1;35m");
   out.writeText(settings.bbsName);
-  line("\x1b[5;4H\x1b[31;41m\xD5\x1b[32m\xDE\x1b[40m\x1b[s");
+  out.line("\x1b[5;4H\x1b[31;41m\xD5\x1b[32m\xDE\x1b[40m\x1b[s");
   std::size_t bodyLines = sizeof kPictureBody / sizeof kPictureBody[0];
-  for (std::size_t i = 0; i + 1 < bodyLines; ++i) line(kPictureBody[i]);
+  for (std::size_t i = 0; i + 1 < bodyLines; ++i) out.line(kPictureBody[i]);
   out.writeText(kPictureBody[bodyLines - 1]);
   out.writeText("\x1b[8;14H\x1b[1;33;41m");
   out.writeText(f.callerName);
-  line("\x1b[41m\x1b[s");
+  out.line("\x1b[41m\x1b[s");
 
   out.writeText("\x1b[u\x1b[38C\x1b[8;63H\x1b[1;33;41m");
   out.masked(f.bpsRate, "##,###");
@@ -77,16 +73,16 @@ std::string ansiBulletin(const Settings& settings, const CallerFields& callerFie
   out.writeText(f.location);
   out.writeText("\x1b[33C\x1b[10;62H");
   out.masked(f.callerNumber, "###,###");
-  line("\x1b[40m");
+  out.line("\x1b[40m");
   out.writeText("\x1b[12;7H\x1b[41m");
   out.writeText(f.firstName);
   out.writeText(" ");
   out.writeText(f.newUserWas);
   out.writeText(" a New User\x1b[33C\x1b[12;63H\x1b[41m");
   out.writeText(f.logonTime);
-  line("\x1b[0m");
-  line("\x1b[20;7H\x1b[0m");
-  if (wantsPause(settings)) line("%PA");
+  out.line("\x1b[0m");
+  out.line("\x1b[20;7H\x1b[0m");
+  if (wantsPause(settings)) out.line("%PA");
   return out.bytes();
 }
 

@@ -29,36 +29,32 @@ std::string asciiBulletin(const Settings& settings, const CallerFields& callerFi
   auto length = [](const std::string& text) { return static_cast<long>(text.size()); };
 
   BulletinWriter out;
-  auto line = [&out](std::string_view text) {
-    out.writeText(text);
-    out.endLine();
-  };
-  line("%CL");
-  line("");
-  line("");
-  line(topBorder);
-  line(titleRow);
+  out.line("%CL");
+  out.line("");
+  out.line("");
+  out.line(topBorder);
+  out.line(titleRow);
   out.writeText(kIndent + "\xBA" + std::string(21, ' '));
   out.spaces(f.centerPad);
   out.writeText(settings.bbsName);
   out.spaces(46.0f - f.centerPad - static_cast<float>(settings.bbsName.size()));
-  line("\xBA");
-  line(separator);
-  line(emptyRow);
+  out.line("\xBA");
+  out.line(separator);
+  out.line(emptyRow);
   out.writeText("     \xBA  Was : ");
   out.writeText(f.callerName);
   out.spaces(35 - length(f.callerName));
   out.writeText("Baud Rate : ");
   out.masked(f.bpsRate, "###,###");
-  line(rowEnd);
-  line(emptyRow);
+  out.line(rowEnd);
+  out.line(emptyRow);
   out.writeText("     \xBA From : ");
   out.writeText(f.location);
   out.spaces(35 - length(f.location));
   out.writeText(" Caller # : ");
   out.masked(f.callerNumber, "###,###");
-  line(rowEnd);
-  line(emptyRow);
+  out.line(rowEnd);
+  out.line(emptyRow);
   out.writeText("     \xBA ");
   out.writeText(f.firstName);
   out.writeText(" ");
@@ -68,12 +64,12 @@ std::string asciiBulletin(const Settings& settings, const CallerFields& callerFi
   out.spaces(6 - length(f.newUserWas));
   out.writeText("       Time Logged on :  ");
   out.writeText(f.logonTime);
-  line(rowEnd);
-  line(emptyRow);
-  line(bottomBorder);
-  line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");
-  line("");
-  if (wantsPause(settings)) line("%PA");
+  out.line(rowEnd);
+  out.line(emptyRow);
+  out.line(bottomBorder);
+  out.line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");
+  out.line("");
+  if (wantsPause(settings)) out.line("%PA");
   return out.bytes();
 }
 

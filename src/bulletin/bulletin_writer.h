@@ -13,6 +13,11 @@ class BulletinWriter {
   void writeText(std::string_view bytes) { bytes_ += bytes; }
   // CR LF.
   void endLine() { bytes_ += "\r\n"; }
+  // `bytes` and CR LF.
+  void line(std::string_view bytes) {
+    writeText(bytes);
+    endLine();
+  }
   // Blanks: none for n <= 0, n for 1..254, n mod 255 from 255 on.
   void spaces(long n);
   // `count` rounded to an integer (ties to even) first; fails outside -32768..32767.

@@ -10,23 +10,19 @@ namespace briskole {
 std::string ripBulletin(const Settings& settings, const CallerFields& callerFields) {
   CallerFields f = harmlessFields(callerFields);
   BulletinWriter out;
-  auto line = [&out](std::string_view text) {
-    out.writeText(text);
-    out.endLine();
-  };
-  line("\f");
-  line("!|1K|*|w0010271610|W00|=00000001|c0D|R0K11H86Y|c0B|S0B02|F695Y0D");
-  line("!|R2I15FA2J|S0001|B2J16F92I|c0C|Y09000100|@5A11The Last Caller To|c0D");
+  out.line("\f");
+  out.line("!|1K|*|w0010271610|W00|=00000001|c0D|R0K11H86Y|c0B|S0B02|F695Y0D");
+  out.line("!|R2I15FA2J|S0001|B2J16F92I|c0C|Y09000100|@5A11The Last Caller To|c0D");
   out.writeText("!|Y03000100|@5V1V");
   out.spaces(f.centerPad);
   out.writeText(ripEscaped(settings.bbsName));
-  line("|c09|R182X9Q3L|B192Y9P3K");
-  line("!|RB22XGR3L|RB245GR4T|BB32YGQ3K|BB346GQ4S|R18459Q4T|R185A9Q5Y");
-  line("!|RB25AGR5Y|B19469P4S|B195B9P5X|BB35BGQ5X|c0E|Y01000100|@1E2XWas :");
-  line("!|@B72XBPS Rate : |@1D45From :|@B645Caller # :");
+  out.line("|c09|R182X9Q3L|B192Y9P3K");
+  out.line("!|RB22XGR3L|RB245GR4T|BB32YGQ3K|BB346GQ4S|R18459Q4T|R185A9Q5Y");
+  out.line("!|RB25AGR5Y|B19469P4S|B195B9P5X|BB35BGQ5X|c0E|Y01000100|@1E2XWas :");
+  out.line("!|@B72XBPS Rate : |@1D45From :|@B645Caller # :");
   out.writeText("!|@1F5AWas ");
   out.writeText(ripEscaped(f.firstName));
-  line(" a new user?|@B55ALogged On :|c0B");
+  out.line(" a new user?|@B55ALogged On :|c0B");
   out.writeText("!|@2X2X");
   out.writeText(ripEscaped(f.callerName));
   out.writeText("|@E72X");
@@ -40,10 +36,10 @@ std::string ripBulletin(const Settings& settings, const CallerFields& callerFiel
   out.writeText(ripEscaped(f.newUserYesNo));
   out.writeText("|@E85A");
   out.writeText(ripEscaped(f.logonTime));
-  line("|Y06000100");
-  line("!|1B00000201DS0209000B080300000F07000000|1U7369AP6T0000<>Continue<>y");
-  line("!|c08|Y02000500|@0K6YCreated by - BRISKOLE v1.20 - By Kestrune|#|#|#");
-  if (wantsPause(settings)) line("%PA");
+  out.line("|Y06000100");
+  out.line("!|1B00000201DS0209000B080300000F07000000|1U7369AP6T0000<>Continue<>y");
+  out.line("!|c08|Y02000500|@0K6YCreated by - BRISKOLE v1.20 - By Kestrune|#|#|#");
+  if (wantsPause(settings)) out.line("%PA");
   return out.bytes();
 }
 
