@@ -129,7 +129,9 @@ TEST(AnsiBulletin, ATerminalShowsThePicture) {
       bool credit = row == 17 && col >= 4 && col <= 33;
       bool name = row == 4 && col >= 45;
       EXPECT_TRUE(inTop || inPanel || inBottom || credit || name) << row << "," << col;
-      if (row <= 4 && col < 45) EXPECT_TRUE(col >= 5 && col <= 41) << row << "," << col;
+      if (row <= 4 && col < 45) {
+        EXPECT_TRUE(col >= 5 && col <= 41) << row << "," << col;
+      }
     }
   }
   // Green letters: the top word on rows 1-5, the bottom word on rows 14-18.
@@ -149,7 +151,7 @@ TEST(AnsiBulletin, ATerminalShowsThePicture) {
 TEST(AnsiBulletin, HostileCallerDataIsHarmless) {
   Settings s{"", "", "", ""};
   std::string out = ansiBulletin(s, hostileCaller());
-  EXPECT_NE(out.find("\x1b[8;14H\x1b[1;33;41m?[2J??!|1K|\\ X\x1b[41m"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[8;14H\x1b[1;33;41m?[2J?\?!|1K|\\ X\x1b[41m"), std::string::npos);
   EXPECT_NE(out.find("\x1b[10;14H??|c0F?\x1b[33C"), std::string::npos);
   EXPECT_NE(out.find("\x1b[12;63H\x1b[41m??[5m\\\x1b[0m"), std::string::npos);
   EXPECT_EQ(out.find('\x1a'), std::string::npos);

@@ -67,7 +67,7 @@ TEST(AsciiBulletin, HostileCallerDataIsHarmless) {
   EXPECT_EQ(out.find('\x01'), std::string::npos);
   EXPECT_EQ(out.find('\0'), std::string::npos);
   EXPECT_EQ(out.find('\x7f'), std::string::npos);
-  EXPECT_NE(out.find("     \xBA  Was : ?[2J??!|1K|\\ X" + blanks(35 - 14) + "Baud Rate :    -300" + kRowEnd),
+  EXPECT_NE(out.find("     \xBA  Was : ?[2J?\?!|1K|\\ X" + blanks(35 - 14) + "Baud Rate :    -300" + kRowEnd),
             std::string::npos);
   EXPECT_NE(out.find(" Caller # :      -5"), std::string::npos);
   EXPECT_NE(out.find("Time Logged on :  ??[5m\\" + kRowEnd), std::string::npos);

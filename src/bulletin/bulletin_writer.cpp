@@ -34,15 +34,16 @@ std::string withCommas(const std::string& digits) {
 // `magnitude` is the integer digits after rounding, `exact` the value for
 // the exponent form.
 std::string fitMask(const std::string& magnitude, bool negative, double exact, std::string_view mask) {
-  std::string text = (negative ? "-" : "") + withCommas(magnitude);
+  std::string text = negative ? "-" : "";
+  text += withCommas(magnitude);
   std::size_t width = mask.size();
-  if (text.size() <= width) return std::string(width - text.size(), ' ') + text;
-  if (text.size() <= width + 4) return "%" + text;
+  if (text.size() <= width) return text.insert(0, width - text.size(), ' ');
+  if (text.size() <= width + 4) return text.insert(0, 1, '%');
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*E", static_cast<int>(width) - 2, exact);
   std::string exponentForm = buffer;
   if (exponentForm.size() < width) exponentForm.insert(0, width - exponentForm.size(), ' ');
-  return "%" + exponentForm;
+  return exponentForm.insert(0, 1, '%');
 }
 
 }  // namespace

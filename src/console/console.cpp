@@ -79,8 +79,7 @@ void Console::interrupted() {
 }
 
 // Writes the answer into the cells from its start on, and blanks `erase`
-// further cells where longer text stood. Scrolls when the answer would run
-// below row 24.
+// further cells where longer text stood.
 void Console::drawAnswer(int startRow, int startCol, const std::string& text, std::size_t erase) {
   std::size_t cells = text.size() + erase;
   unsigned char attr = model_.attribute();
@@ -139,6 +138,8 @@ std::string Console::editLine() {
           place(editor.text().size());
           interrupted();
         case LineEditor::Outcome::done: {
+          // The cursor ends up just past the answer, as if it had been
+          // printed, and then goes to the next line.
           std::string answer = editor.text();
           if (answer.empty()) {
             model_.moveCursor(startRow, startCol);

@@ -13,11 +13,14 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
+  ProcessOptions() = default;
+  ProcessOptions(std::string inDir, std::string onInput, bool noInput)
+      : dir(std::move(inDir)), input(std::move(onInput)), closedInput(noInput) {}
+
   std::string dir;           // working directory
   std::string input;         // bytes on standard input (a pipe)
   bool closedInput = false;  // standard input is /dev/null
   long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
-  std::vector<std::string> env;  // extra NAME=value entries
 };
 
 // Runs argv[0] (searched on PATH) with the given arguments.
