@@ -5,6 +5,7 @@
 #include "config/config_mode.h"
 #include "config/settings.h"
 #include "console/console.h"
+#include "console/cp437.h"
 
 namespace briskole {
 namespace {
@@ -50,9 +51,7 @@ bool selectsConfigMode(std::string_view tail) {
   tail.remove_prefix(start);
   tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
   std::string upper(tail);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  for (char& c : upper) c = upperCaseAscii(c);
   return upper == "CONFIG";
 }
 

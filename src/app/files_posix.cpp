@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/error_trap.h"
+#include "console/cp437.h"
 
 namespace briskole {
 namespace {
@@ -36,8 +37,7 @@ std::string joinPath(const std::string& dir, const std::string& name) {
 bool sameIgnoringCase(const char* a, const std::string& b) {
   std::size_t i = 0;
   for (; a[i] != '\0' && i < b.size(); ++i) {
-    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
   }
   return a[i] == '\0' && i == b.size();
 }

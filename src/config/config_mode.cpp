@@ -1,6 +1,7 @@
 #include "config/config_mode.h"
 
 #include "app/files.h"
+#include "console/cp437.h"
 #include "screen/crunched_image.h"
 #include "screen/form_image.h"
 
@@ -17,9 +18,8 @@ std::string ask(Console& console, int row, int col, int background) {
 
 bool endsInDat(std::string_view text) {
   if (text.size() < 3) return false;
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   std::string_view last = text.substr(text.size() - 3);
-  return upper(last[0]) == 'D' && upper(last[1]) == 'A' && upper(last[2]) == 'T';
+  return upperCaseAscii(last[0]) == 'D' && upperCaseAscii(last[1]) == 'A' && upperCaseAscii(last[2]) == 'T';
 }
 
 }  // namespace
