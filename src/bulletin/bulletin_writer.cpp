@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "app/error_trap.h"
-#include "app/files.h"
 
 namespace briskole {
 namespace {
@@ -97,7 +96,5 @@ std::string BulletinWriter::maskedText(std::int32_t v, std::string_view mask) {
   std::int64_t wide = v;
   return fitMask(std::to_string(wide < 0 ? -wide : wide), wide < 0, static_cast<double>(v), mask);
 }
-
-void BulletinWriter::save(const std::string& name) const { replaceFile(name, bytes_); }
 
 }  // namespace briskole

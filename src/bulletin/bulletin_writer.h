@@ -1,6 +1,6 @@
 #pragma once
 // How text items and numbers become the bytes of a bulletin. A bulletin is
-// built in memory and then replaces its file in one piece.
+// built in memory; replaceFile (app/files.h) then puts it in place whole.
 
 #include <cstdint>
 #include <string>
@@ -30,8 +30,6 @@ class BulletinWriter {
   void masked(std::int32_t v, std::string_view mask) { bytes_ += maskedText(v, mask); }
 
   const std::string& bytes() const { return bytes_; }
-  // Replaces the file `name` with the bulletin; fails on any error.
-  void save(const std::string& name) const;
 
   static std::string maskedText(float v, std::string_view mask);
   static std::string maskedText(std::int32_t v, std::string_view mask);

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "app/error_trap.h"
-#include "support/temp_dir.h"
 
 namespace briskole {
 namespace {
-
-using testing::TempDir;
 
 TEST(Masked, ValuesOfBothMasks) {
   struct Case {
@@ -86,46 +80,6 @@ TEST(BulletinWriter, LinesAreNeverBroken) {
   w.writeText(std::string(200, 'x'));
   w.endLine();
   EXPECT_EQ(w.bytes(), std::string(200, 'x') + "\r\n");
-}
-
-TEST(ReplaceFile, WritesNewAndReplacesOld) {
-  TempDir dir;
-  BulletinWriter w;
-  w.writeText("new\x1a\f\x1b");
-  w.save(dir.file("b.asc"));
-  EXPECT_EQ(dir.read("b.asc"), "new\x1a\f\x1b");
-  dir.write("c.asc", "an old and longer bulletin");
-  chmod(dir.file("c.asc").c_str(), 0640);
-  w.save(dir.file("c.asc"));
-  EXPECT_EQ(dir.read("c.asc"), "new\x1a\f\x1b");
-  struct stat info {};
-  stat(dir.file("c.asc").c_str(), &info);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(dir.listing(), "b.asc c.asc");
-}
-
-TEST(ReplaceFile, ASymbolicLinkIsFollowed) {
-  TempDir dir;
-  dir.makeDir("real");
-  dir.write("real/last.ans", "old");
-  ASSERT_EQ(symlink("real/last.ans", dir.file("link.ans").c_str()), 0);
-  BulletinWriter w;
-  w.writeText("new");
-  w.save(dir.file("link.ans"));
-  EXPECT_EQ(dir.read("real/last.ans"), "new");
-  char target[64] = {};
-  ASSERT_GT(readlink(dir.file("link.ans").c_str(), target, sizeof target - 1), 0);
-  EXPECT_STREQ(target, "real/last.ans");
-}
-
-TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
-  TempDir dir;
-  dir.makeDir("out.asc");
-  BulletinWriter w;
-  w.writeText("new");
-  EXPECT_THROW(w.save(dir.file("out.asc")), Failure);  // a directory
-  EXPECT_THROW(w.save(dir.file("missing/out.asc")), Failure);
-  EXPECT_EQ(dir.listing(), "out.asc");
 }
 
 }  // namespace
