@@ -116,15 +116,17 @@ std::string Console::editLine() {
     place(editor.cursor());
     refresh();
   };
+  // "*Break*" goes after the answer as it stands.
+  auto breakOff = [&]() {
+    place(editor.text().size());
+    interrupted();
+  };
   refresh();
 
   std::string pending;
   for (;;) {
     int b = io_.readByte(pending.empty() ? -1 : kEscapeTimeoutMs);
-    if (b == TerminalIo::kInterrupted || b == TerminalIo::kEnd) {
-      place(editor.text().size());
-      interrupted();
-    }
+    if (b == TerminalIo::kInterrupted || b == TerminalIo::kEnd) breakOff();
     bool final = b == TerminalIo::kTimeout;
     if (!final) pending += static_cast<char>(b);
     while (!pending.empty()) {
@@ -134,9 +136,7 @@ std::string Console::editLine() {
       switch (editor.apply(decoded.key)) {
         case LineEditor::Outcome::edited: show(); break;
         case LineEditor::Outcome::bell: io_.writeOut("\a"); break;
-        case LineEditor::Outcome::interrupted:
-          place(editor.text().size());
-          interrupted();
+        case LineEditor::Outcome::interrupted: breakOff(); break;
         case LineEditor::Outcome::done: {
           // The cursor ends up just past the answer, as if it had been
           // printed, and then goes to the next line.
