@@ -187,7 +187,7 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
 }
 
 TEST_F(RunMode, AFailureInsideTheHandlerEndsWithStatus70) {
-  ProcessResult r = runProcess({"sh", "-c", shellQuote(briskoleBinary()) + " > /dev/full 2>/dev/full; echo $?"},
+  ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " > /dev/full 2>/dev/full; echo $?"},
                                ProcessOptions{dir.path(), "", true});
   EXPECT_EQ(r.out, "70\n");
 }

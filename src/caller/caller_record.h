@@ -2,6 +2,7 @@
 // The first 92-byte record of the BBS's last-callers file.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ CallerRecord readCallerRecord(const std::string& lastonPath);
 template <std::size_t N>
 std::string pascalToString(const std::array<unsigned char, N>& field) {
   std::size_t length = field[0] < N - 1 ? field[0] : N - 1;
-  return std::string(reinterpret_cast<const char*>(field.data() + 1), length);
+  return std::string(field.begin() + 1, field.begin() + 1 + static_cast<std::ptrdiff_t>(length));
 }
 
 }  // namespace briskole

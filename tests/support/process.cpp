@@ -17,6 +17,18 @@ namespace briskole::testing {
 
 std::string briskoleBinary() { return BRISKOLE_BINARY; }
 
+std::vector<std::string> briskoleCommand() {
+  std::string emulator = BRISKOLE_EMULATOR;
+  if (emulator.empty()) return {briskoleBinary()};
+  return {emulator, briskoleBinary()};
+}
+
+std::string briskoleShellCommand() {
+  std::string command;
+  for (const std::string& word : briskoleCommand()) command += (command.empty() ? "" : " ") + shellQuote(word);
+  return command;
+}
+
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe");
@@ -92,7 +104,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
 }
 
 ProcessResult runBriskole(const std::vector<std::string>& args, const ProcessOptions& options) {
-  std::vector<std::string> argv{briskoleBinary()};
+  std::vector<std::string> argv = briskoleCommand();
   argv.insert(argv.end(), args.begin(), args.end());
   return runProcess(argv, options);
 }

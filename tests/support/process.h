@@ -32,6 +32,13 @@ ProcessResult runBriskole(const std::vector<std::string>& args, const ProcessOpt
 // The path of the program under test.
 std::string briskoleBinary();
 
+// The command that starts the program under test: its path, behind the
+// emulator when the tests were built for another machine.
+std::vector<std::string> briskoleCommand();
+
+// The same command quoted for /bin/sh.
+std::string briskoleShellCommand();
+
 // Runs a shell command and returns its standard output; throws when it fails.
 std::string shell(const std::string& command);
 
