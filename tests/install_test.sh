@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# cmake --install of the build in $1 puts the program into bin/ and the
+# manual page into share/man/man1/, and the page formats without warnings.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" > /dev/null
+[ -x "$prefix/bin/briskole" ] || { echo "FAIL: no bin/briskole"; exit 1; }
+page=$prefix/share/man/man1/briskole.1
+[ -f "$page" ] || { echo "FAIL: no share/man/man1/briskole.1"; exit 1; }
+command -v man > /dev/null || { echo "man is not installed"; exit 77; }
+text=$(MANWIDTH=80 man -l "$page" 2> "$prefix/warnings")
+if [ -s "$prefix/warnings" ]; then
+  echo "FAIL: the manual page formats with warnings:"
+  cat "$prefix/warnings"
+  exit 1
+fi
+for heading in NAME SYNOPSIS DESCRIPTION FILES "FILE NAMES" "EXIT STATUS" EXAMPLES; do
+  grep -qx "$heading" <<< "$text" || { echo "FAIL: the page has no $heading"; exit 1; }
+done

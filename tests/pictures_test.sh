@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The pictures committed in docs/pictures are what docs/pictures.sh makes
+# with the program in $1.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+bash "$top/docs/pictures.sh" "$1" "$out" > /dev/null
+failed=0
+for picture in lastcall-ans.png lastcall-asc.png config-form.png; do
+  if ! cmp -s "$out/$picture" "$top/docs/pictures/$picture"; then
+    echo "FAIL: docs/pictures/$picture is not current: run docs/pictures.sh and commit it"
+    failed=1
+  fi
+done
+exit $failed
