@@ -9,13 +9,10 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 [ -x "$prefix/bin/briskole" ] || { echo "FAIL: no bin/briskole"; exit 1; }
 page=$prefix/share/man/man1/briskole.1
 [ -f "$page" ] || { echo "FAIL: no share/man/man1/briskole.1"; exit 1; }
-command -v man > /dev/null || { echo "man is not installed"; exit 77; }
-text=$(MANWIDTH=80 man -l "$page" 2> "$prefix/warnings")
-if [ -s "$prefix/warnings" ]; then
-  echo "FAIL: the manual page formats with warnings:"
-  cat "$prefix/warnings"
-  exit 1
-fi
+command -v man > /dev/null && command -v groff > /dev/null || { echo "man or groff is not installed"; exit 77; }
+text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2> "$prefix/man-errors")
+warnings=$(groff -t -man -ww -z "$page" 2>&1; grep -i -A1 warning "$prefix/man-errors" || true)
+[ -z "$warnings" ] || { echo "FAIL: the manual page formats with warnings:"; echo "$warnings"; exit 1; }
 for heading in NAME SYNOPSIS DESCRIPTION FILES "FILE NAMES" "EXIT STATUS" EXAMPLES; do
   grep -qx "$heading" <<< "$text" || { echo "FAIL: the page has no $heading"; exit 1; }
 done
