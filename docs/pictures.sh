@@ -27,7 +27,7 @@ trap 'tmux -L "$socket" kill-server 2> /dev/null || true; rm -rf "$work"' EXIT
 without_bbs_codes() { sed '/^%CL\r$/d; /^%PA\r$/d' "$1"; }
 
 render() {  # render FILE.ans PNG
-  ansilove -q -t ans -c 80 -o "$2" "$1" > /dev/null
+  ansilove -q -t ans -o "$2" "$1" > /dev/null
 }
 
 # The bulletins of the example board.
