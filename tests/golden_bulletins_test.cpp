@@ -50,10 +50,7 @@ TEST(GoldenBulletins, SameBytesOnEveryMachine) {
     dir.makeDir("text");
     dir.write("BRISKOLE.CFG", readSourceFile(board.settings));
     dir.write("LASTON.DAT", readSourceFile(board.lastCallers));
-    ProcessOptions options;
-    options.dir = dir.path();
-    options.closedInput = true;
-    ProcessResult r = runBriskole({}, options);
+    ProcessResult r = runBriskole({}, ProcessOptions{dir.path(), "", true});
     ASSERT_EQ(r.status, 0) << board.name << ": " << r.err;
     for (const char* extension : {"rip", "ans", "asc"}) {
       std::string got = dir.read(std::string("text/lastcall.") + extension);
