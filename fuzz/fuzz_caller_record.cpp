@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 #include "bulletin/bulletin_writer.h"
 #include "caller/numeric_value.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 #include "config/settings.h"
 
 using namespace briskole;

@@ -1,41 +1,13 @@
 #include "app/dispatch.h"
 
 #include "app/error_trap.h"
-#include "caller/run_mode.h"
-#include "config/config_mode.h"
+#include "app/config_mode.h"
+#include "app/run_mode.h"
 #include "config/settings.h"
 #include "console/console.h"
-#include "console/cp437.h"
+#include "base/ascii.h"
 
 namespace briskole {
-namespace {
-
-// Clears the screen in light red and shows the trap's message on row 4.
-// In plain mode the message goes to standard error as one line instead.
-void runTrapHandler(Console& console, ErrorTrap trap, const std::string& lastonPath) {
-  auto line = [&](std::string_view text, bool endLine) {
-    if (console.plain()) {
-      console.model().print(text, endLine);
-    } else {
-      console.print(text, endLine);
-    }
-  };
-  console.setColour(12, 0);
-  console.clearScreen();
-  for (int i = 0; i < 3; ++i) line("", true);
-  if (trap == ErrorTrap::lastonMissing) {
-    line(lastonPath, false);
-    line(" doesn't seem to exist!!!!", true);
-  } else {
-    line(trapMessage(trap, lastonPath), true);
-  }
-  for (int i = 0; i < 3; ++i) line("", true);
-  console.setColour(7);
-  console.reportError(trapMessage(trap, lastonPath));
-}
-
-}  // namespace
-
 std::string commandTail(const std::vector<std::string>& args) {
   std::string tail;
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -2,8 +2,6 @@
 
 namespace briskole {
 
-void fail(const std::string& what) { throw Failure(what); }
-
 std::string trapMessage(ErrorTrap trap, std::string_view lastonPath) {
   switch (trap) {
     case ErrorTrap::lastonMissing:
@@ -33,6 +31,28 @@ int trapExitStatus(ErrorTrap trap) {
     case ErrorTrap::none: break;
   }
   return kExitHandlerFailed;
+}
+
+void runTrapHandler(Console& console, ErrorTrap trap, const std::string& lastonPath) {
+  auto line = [&](std::string_view text, bool endLine) {
+    if (console.plain()) {
+      console.model().print(text, endLine);
+    } else {
+      console.print(text, endLine);
+    }
+  };
+  console.setColour(12, 0);
+  console.clearScreen();
+  for (int i = 0; i < 3; ++i) line("", true);
+  if (trap == ErrorTrap::lastonMissing) {
+    line(lastonPath, false);
+    line(" doesn't seem to exist!!!!", true);
+  } else {
+    line(trapMessage(trap, lastonPath), true);
+  }
+  for (int i = 0; i < 3; ++i) line("", true);
+  console.setColour(7);
+  console.reportError(trapMessage(trap, lastonPath));
 }
 
 }  // namespace briskole

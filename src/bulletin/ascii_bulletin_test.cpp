@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 #include "bulletin/bulletin_test_callers.h"
 #include "bulletin/bulletins.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 
 namespace briskole {
 namespace {

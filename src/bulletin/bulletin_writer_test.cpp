@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 
 namespace briskole {
 namespace {

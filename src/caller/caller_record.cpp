@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/error_trap.h"
-#include "app/files.h"
+#include "base/failure.h"
+#include "base/files.h"
 
 namespace briskole {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 #include "support/temp_dir.h"
 
 namespace briskole {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 
 namespace briskole {
 namespace {

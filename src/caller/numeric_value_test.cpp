@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 
 namespace briskole {
 namespace {

@@ -1,6 +1,6 @@
 #include "config/settings.h"
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 
 namespace briskole {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 #include "support/temp_dir.h"
 
 namespace briskole {

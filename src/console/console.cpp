@@ -1,6 +1,5 @@
 #include "console/console.h"
 
-#include "app/error_trap.h"
 #include "console/cp437.h"
 #include "console/keys.h"
 #include "console/line_editor.h"

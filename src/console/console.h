@@ -12,6 +12,9 @@
 
 namespace briskole {
 
+// Ctrl-C or Ctrl-Break during an answer, or input that ended before one.
+class Break {};
+
 class Console {
  public:
   explicit Console(TerminalIo& io);

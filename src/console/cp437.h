@@ -16,9 +16,6 @@ void appendGlyphUtf8(std::string& out, unsigned char b);
 // The UTF-8 form of every byte of `text`, each as its glyph.
 std::string toUtf8(std::string_view text);
 
-// Upper-cases a-z and leaves every other byte, including 80h-FFh, as it is.
-inline char upperCaseAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 // The byte 20h-FEh or FFh whose glyph is `cp`; -1 when code page 437 has no
 // printable byte for it (control glyphs and 7Fh are not taken from input).
 int cp437FromUnicode(char32_t cp);

@@ -10,8 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "app/error_trap.h"
-#include "app/files.h"
+#include "base/failure.h"
+#include "base/files.h"
 #include "console/terminal.h"
 
 namespace briskole {

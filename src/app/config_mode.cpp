@@ -1,7 +1,7 @@
-#include "config/config_mode.h"
+#include "app/config_mode.h"
 
-#include "app/files.h"
-#include "console/cp437.h"
+#include "base/files.h"
+#include "base/ascii.h"
 #include "screen/crunched_image.h"
 #include "screen/form_image.h"
 

@@ -1,4 +1,4 @@
-#include "caller/run_mode.h"
+#include "app/run_mode.h"
 
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"

@@ -1,11 +1,11 @@
-#include "app/files.h"
+#include "base/files.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/error_trap.h"
+#include "base/failure.h"
 #include "support/temp_dir.h"
 
 namespace briskole {

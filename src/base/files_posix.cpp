@@ -1,4 +1,4 @@
-#include "app/files.h"
+#include "base/files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/error_trap.h"
-#include "console/cp437.h"
+#include "base/failure.h"
+#include "base/ascii.h"
 
 namespace briskole {
 namespace {

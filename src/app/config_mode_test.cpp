@@ -1,4 +1,4 @@
-#include "config/config_mode.h"
+#include "app/config_mode.h"
 
 #include <gtest/gtest.h>
 
