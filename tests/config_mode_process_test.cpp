@@ -64,7 +64,8 @@ TEST(ScriptedConfig, MissingLastCallersFileLeavesTheOldSettings) {
   dir.write("BRISKOLE.CFG", "old\r\nsettings\r\nstay\r\ny\r\n");
   ProcessResult r = configure(dir, "My BBS\n" + dir.path() + "/nowhere\nout\ny\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, dir.path() + "/nowhere/LASTON.DAT doesn't seem to exist!!!!\n");
+  EXPECT_EQ(r.err, dir.path() + "/nowhere/LASTON.DAT doesn't seem to exist!!!!\nbriskole: " + dir.path() +
+                       "/nowhere/LASTON.DAT: No such file or directory\n");
   EXPECT_EQ(dir.listing(), "BRISKOLE.CFG");
   EXPECT_EQ(dir.read("BRISKOLE.CFG"), "old\r\nsettings\r\nstay\r\ny\r\n");
 }
@@ -88,8 +89,8 @@ TEST(ScriptedConfig, AFailedWriteKeepsTheOldSettings) {
   options.input = "My BBS\n" + dir.path() + "\nout\ny\n";
   options.fileSizeLimit = 10;
   ProcessResult r = runBriskole({"config"}, options);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, dir.path() + "/LASTON.DAT doesn't seem to exist!!!!\n");
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "Can't write BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: File too large\n");
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg");
   EXPECT_EQ(dir.read("briskole.cfg"), "old\r\nsettings\r\nstay\r\ny\r\n");
 }

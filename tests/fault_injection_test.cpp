@@ -21,10 +21,24 @@ using namespace briskole::testing;
 const char* const kCalls[] = {"openat", "read", "write", "close", "rename", "newfstatat", "fchmod", "getdents64", "access", "unlink"};
 
 const std::set<std::string> kMessages = {
-    "Can't find BRISKOLE.CFG in the current directory!\n",
-    "Please run BRISKOLE CONFIG, you config file is corrupt/old\n",
-    "Can't find the path to your output files....\n",
+    "Can't find BRISKOLE.CFG in the current directory!",
+    "Please run BRISKOLE CONFIG, you config file is corrupt/old",
+    "Can't find the path to your output files....",
 };
+
+// Standard error is one of `messages` and a cause that gives the injected
+// error's reason.
+::testing::AssertionResult fixedMessageAndCause(const std::string& err, const std::set<std::string>& messages) {
+  std::size_t end = err.find('\n');
+  if (end == std::string::npos || messages.count(err.substr(0, end)) == 0) {
+    return ::testing::AssertionFailure() << "no fixed message: " << err;
+  }
+  std::string cause = err.substr(end + 1);
+  if (cause.rfind("briskole: ", 0) != 0 || cause.find(": Input/output error\n") == std::string::npos) {
+    return ::testing::AssertionFailure() << "no cause that names the error: " << err;
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // A sanitizer's runtime makes system calls of its own, which the injected
 // faults would hit: these tests are for the program as it ships.
@@ -105,7 +119,7 @@ TEST_F(FaultInjection, RunModeLeavesEveryBulletinOldOrNew) {
           options);
       std::string where = std::string(call) + " #" + std::to_string(n);
       EXPECT_NE(r.status, 0) << where;
-      EXPECT_EQ(kMessages.count(r.err), 1u) << where << ": " << r.err;
+      EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages)) << where;
       for (const auto& b : bulletins) {
         std::string now = dir.read(b.first);
         EXPECT_TRUE(now == "old " + b.first || now == b.second) << where << " " << b.first;
@@ -130,8 +144,9 @@ TEST_F(FaultInjection, ConfigModeLeavesTheSettingsOldOrNew) {
   };
   reset();
   // Before the second answer the path is still empty.
-  const std::set<std::string> messages = {dir.path() + "/LASTON.DAT doesn't seem to exist!!!!\n",
-                                          " doesn't seem to exist!!!!\n"};
+  const std::set<std::string> messages = {dir.path() + "/LASTON.DAT doesn't seem to exist!!!!",
+                                          " doesn't seem to exist!!!!",
+                                          "Can't write BRISKOLE.CFG in the current directory!"};
   int injected = 0;
   for (const char* call : kCalls) {
     int count = callsIn(dir.path(), call, {"CONFIG"}, answers);
@@ -145,7 +160,7 @@ TEST_F(FaultInjection, ConfigModeLeavesTheSettingsOldOrNew) {
           options);
       std::string where = std::string(call) + " #" + std::to_string(n);
       EXPECT_NE(r.status, 0) << where;
-      EXPECT_EQ(messages.count(r.err), 1u) << where << ": " << r.err;
+      EXPECT_TRUE(fixedMessageAndCause(r.err, messages)) << where;
       std::string now = dir.read("BRISKOLE.CFG");
       EXPECT_TRUE(now == old || now == fresh) << where << ": " << now;
       EXPECT_EQ(dir.listing(), "BRISKOLE.CFG laston.dat") << where;

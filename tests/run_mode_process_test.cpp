@@ -106,33 +106,36 @@ struct TrapCase {
   std::string settings;  // empty: no settings file
   int status;
   const char* message;
+  std::string cause;   // the line under the message, after "briskole: "
   bool printsReading;  // got as far as the "Reading <path>" line
 };
 
 TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
   TrapCase cases[] = {
-      {"no settings file", "", 2, "Can't find BRISKOLE.CFG in the current directory!", false},
+      {"no settings file", "", 2, "Can't find BRISKOLE.CFG in the current directory!",
+       "briskole.cfg: No such file or directory", false},
       {"three lines", "a\r\nLASTON.DAT\r\ntext/x\r\n", 3,
-       "Please run BRISKOLE CONFIG, you config file is corrupt/old", false},
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old",
+       "briskole.cfg: the file ends before the fourth setting", false},
       {"last-callers directory missing", "a\r\nnowhere/LASTON.DAT\r\ntext/x\r\ny\r\n", 3,
-       "Please run BRISKOLE CONFIG, you config file is corrupt/old", true},
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old", "nowhere/LASTON.DAT: No such file or directory",
+       true},
       {"speed overflows", "a\r\nbad.dat\r\ntext/x\r\ny\r\n", 3,
-       "Please run BRISKOLE CONFIG, you config file is corrupt/old", true},
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old", "bad.dat: the speed \"9E99\" is too large", true},
       {"output directory missing", "a\r\nLASTON.DAT\r\nnowhere/x\r\ny\r\n", 4,
-       "Can't find the path to your output files....", true},
-      {"empty bulletin name", "a\r\nLASTON.DAT\r\n\"\"\r\ny\r\n", 4,
-       "Can't find the path to your output files....", true},
-      {"bulletin name ends in a slash", "a\r\nLASTON.DAT\r\ntext/\r\ny\r\n", 4,
-       "Can't find the path to your output files....", true},
+       "Can't find the path to your output files....", "nowhere/x.rip: No such file or directory", true},
+      {"empty bulletin name", "a\r\nLASTON.DAT\r\n\"\"\r\ny\r\n", 4, "Can't find the path to your output files....",
+       "briskole.cfg: the bulletin name is empty or ends in \"/\"", true},
       {"board name beyond the blank counts", std::string(70000, 'B') + "\r\nLASTON.DAT\r\ntext/x\r\ny\r\n", 4,
-       "Can't find the path to your output files....", true},
+       "Can't find the path to your output files....",
+       "briskole.cfg: the board name is too long for the bulletins (a blank count beyond -32768..32767)", true},
   };
   dir.write("bad.dat", std::string(74, '\0') + pascal("9E99", 6));
   for (const auto& c : cases) {
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
     ProcessResult r = run();
     EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(r.err, std::string(c.message) + "\n") << c.name;
+    EXPECT_EQ(r.err, std::string(c.message) + "\nbriskole: " + c.cause + "\n") << c.name;
     EXPECT_EQ(r.out.rfind(kRunLines, 0), 0u) << c.name;
     EXPECT_EQ(r.out.find("Reading ", sizeof kRunLines - 1) != std::string::npos, c.printsReading) << c.name;
     EXPECT_EQ(r.out.find("All Done"), std::string::npos) << c.name;
@@ -146,7 +149,10 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
 
 TEST_F(RunMode, NothingWrittenBeforeAFailureInTheOutputStage) {
   dir.write("briskole.cfg", "a\r\nLASTON.DAT\r\ntext/\r\ny\r\n");
-  EXPECT_EQ(run().status, 4);
+  ProcessResult r = run();
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "Can't find the path to your output files....\n"
+                   "briskole: text/: the bulletin name is empty or ends in \"/\"\n");
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
   ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
   EXPECT_EQ(listing.out, "");
@@ -157,7 +163,7 @@ TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOthersComplete) {
   dir.makeDir("text/lastcall.asc");
   ProcessResult r = run();
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "Can't find the path to your output files....\n");
+  EXPECT_EQ(r.err, "Can't find the path to your output files....\nbriskole: text/lastcall.asc: Is a directory\n");
   EXPECT_NE(r.out.find("Writing ASCII output file....\n"), std::string::npos);
   Settings s{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
   CallerFields fields = deriveCallerFields(decodeCallerRecord(johnRecord()), s);
@@ -178,7 +184,7 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
   options.fileSizeLimit = 1000;  // the RIP scene fits, the ANSI picture does not
   ProcessResult r = runBriskole({}, options);
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "Can't find the path to your output files....\n");
+  EXPECT_EQ(r.err, "Can't find the path to your output files....\nbriskole: text/lastcall.ans: File too large\n");
   EXPECT_NE(dir.read("text/lastcall.rip"), "old rip");
   EXPECT_EQ(dir.read("text/lastcall.ans"), "old ans");
   EXPECT_EQ(dir.read("text/lastcall.asc"), "old asc");

@@ -61,10 +61,13 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
     std::string settings;  // empty: no settings file
     int status;
     std::string message;
+    std::string cause;
   } cases[] = {
-      {"", 2, "Can't find BRISKOLE.CFG in the current directory!"},
-      {"a\r\nb\r\n", 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old"},
-      {"a\r\nLASTON.DAT\r\nnowhere/last\r\ny\r\n", 4, "Can't find the path to your output files...."},
+      {"", 2, "Can't find BRISKOLE.CFG in the current directory!", "briskole.cfg: No such file or directory"},
+      {"a\r\nb\r\n", 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old",
+       "briskole.cfg: the file ends before the fourth setting"},
+      {"a\r\nLASTON.DAT\r\nnowhere/last\r\ny\r\n", 4, "Can't find the path to your output files....",
+       "nowhere/last.rip: No such file or directory"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -73,10 +76,11 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
     EXPECT_EQ(t.waitForExit(), c.status);
     AnsiScreen s = t.screen();
     expectCells(s, 4, 1, c.message, 0x0C);
-    for (int row : {1, 2, 3, 5, 6, 7}) EXPECT_EQ(s.row(row), "") << row;
+    expectCells(s, 5, 1, c.cause, 0x0C);
+    for (int row : {1, 2, 3, 6, 7, 8}) EXPECT_EQ(s.row(row), "") << row;
     int row = 0, col = 0;
     t.cursor(row, col);
-    EXPECT_EQ(row, 8);  // after the three empty lines
+    EXPECT_EQ(row, 9);  // after the three empty lines
     EXPECT_TRUE(restored(t)) << c.status;
   }
 }
@@ -227,6 +231,7 @@ TEST_F(ConfigForm, AMissingLastCallersFileShowsItsPath) {
   EXPECT_EQ(t.waitForExit(), 1);
   AnsiScreen s = t.screen();
   expectCells(s, 4, 1, "/nowhere/bbs/LASTON.DAT doesn't seem to exist!!!!", 0x0C);
+  expectCells(s, 5, 1, "/nowhere/bbs/LASTON.DAT: No such file or directory", 0x0C);
   EXPECT_EQ(s.row(3), "");
   EXPECT_EQ(dir.read("briskole.cfg"), "old\r\n");
   EXPECT_TRUE(restored(t));

@@ -1,5 +1,7 @@
 #include "app/config_mode.h"
 
+#include <cerrno>
+
 #include "base/files.h"
 #include "base/ascii.h"
 #include "screen/crunched_image.h"
@@ -30,18 +32,22 @@ std::string completeLastonPath(std::string_view text) {
   return std::string(text);
 }
 
-void runConfigMode(Console& console, TrapState& traps, Settings& answers) {
+void runConfigMode(Console& console, TrapState& traps) {
   traps.armTrap(ErrorTrap::lastonMissing);
   console.clearScreen();
   drawCrunched(console, formImage(), 0);
 
+  Settings answers;
   answers.bbsName = ask(console, 8, 47, 4).substr(0, kBbsNameLength);
   answers.lastonPath = ask(console, 11, 47, 7);
+  traps.armTrap(ErrorTrap::lastonMissing, answers.lastonPath);
   answers.lastonPath = completeLastonPath(answers.lastonPath);
+  traps.armTrap(ErrorTrap::lastonMissing, answers.lastonPath);
   {
     FileHandle lastonFile;
     if (openForReading(answers.lastonPath, lastonFile) != LookupResult::opened) {
-      fail("no last-callers file at " + answers.lastonPath);
+      errno = ENOENT;
+      failSystem(answers.lastonPath, "open");
     }
     lastonFile.close();
   }
@@ -51,6 +57,7 @@ void runConfigMode(Console& console, TrapState& traps, Settings& answers) {
   console.setColour(9, 0);
   for (int i = 0; i < 3; ++i) console.print("");
   console.print("Hang on, writing BRISKOLE.CFG....");
+  traps.armTrap(ErrorTrap::settingsUnwritable);
   writeSettings(answers);
   console.setColour(15);
   console.print("All done!  BRISKOLE is ready to GO!");

@@ -9,9 +9,9 @@
 
 namespace briskole {
 
-// Shows the form, reads the four answers into `answers` (which the trap
-// handler reads too), checks the last-callers file and writes the settings.
-void runConfigMode(Console& console, TrapState& traps, Settings& answers);
+// Shows the form, reads the four answers, checks the last-callers file and
+// writes the settings.
+void runConfigMode(Console& console, TrapState& traps);
 
 // A directory ending in "/" gets "LASTON.DAT", any other text not ending in
 // "DAT" (any case) gets "/LASTON.DAT"; a name ending in "DAT" stays.

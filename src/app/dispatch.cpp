@@ -1,9 +1,11 @@
 #include "app/dispatch.h"
 
+#include <exception>
+#include <new>
+
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
-#include "config/settings.h"
 #include "console/console.h"
 #include "base/ascii.h"
 
@@ -30,27 +32,32 @@ bool selectsConfigMode(std::string_view tail) {
 int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
   Console console(io);
   TrapState traps;
-  Settings answers;  // configuration mode's answers, read by its trap handler
   try {
     try {
       if (selectsConfigMode(commandTail(args))) {
-        runConfigMode(console, traps, answers);
+        runConfigMode(console, traps);
       } else {
         runRunMode(console, traps);
       }
       console.refresh();
       return kExitOk;
-    } catch (const Failure&) {
-      runTrapHandler(console, traps.armed(), answers.lastonPath);
+    } catch (const Failure& failure) {
+      runTrapHandler(console, traps, failure.cause());
+      return trapExitStatus(traps.armed());
+    } catch (const std::bad_alloc&) {
+      runTrapHandler(console, traps, "out of memory");
+      return trapExitStatus(traps.armed());
+    } catch (const std::exception& error) {
+      runTrapHandler(console, traps, error.what());
       return trapExitStatus(traps.armed());
     } catch (const Break&) {
       console.refresh();
       return kExitBreak;
     }
-  } catch (const Failure& failure) {
+  } catch (const std::exception& failure) {
     try {
       io.writeErr(std::string("briskole: ") + failure.what() + "\n");
-    } catch (const Failure&) {
+    } catch (const std::exception&) {
     }
     return kExitHandlerFailed;
   } catch (const Break&) {

@@ -2,24 +2,22 @@
 
 namespace briskole {
 
-std::string trapMessage(ErrorTrap trap, std::string_view lastonPath) {
+std::vector<std::string> trapMessagePieces(ErrorTrap trap, std::string_view lastonPath) {
   switch (trap) {
-    case ErrorTrap::lastonMissing:
-      {
-      std::string message(lastonPath);
-      message += " doesn't seem to exist!!!!";
-      return message;
-    }
-    case ErrorTrap::settingsMissing:
-      return "Can't find BRISKOLE.CFG in the current directory!";
-    case ErrorTrap::settingsCorrupt:
-      return "Please run BRISKOLE CONFIG, you config file is corrupt/old";
-    case ErrorTrap::outputPathBad:
-      return "Can't find the path to your output files....";
-    case ErrorTrap::none:
-      break;
+    case ErrorTrap::lastonMissing: return {std::string(lastonPath), " doesn't seem to exist!!!!"};
+    case ErrorTrap::settingsUnwritable: return {"Can't write BRISKOLE.CFG in the current directory!"};
+    case ErrorTrap::settingsMissing: return {"Can't find BRISKOLE.CFG in the current directory!"};
+    case ErrorTrap::settingsCorrupt: return {"Please run BRISKOLE CONFIG, you config file is corrupt/old"};
+    case ErrorTrap::outputPathBad: return {"Can't find the path to your output files...."};
+    case ErrorTrap::none: break;
   }
-  return "Unexpected failure";
+  return {"Unexpected failure"};
+}
+
+std::string trapMessage(ErrorTrap trap, std::string_view lastonPath) {
+  std::string line;
+  for (const std::string& piece : trapMessagePieces(trap, lastonPath)) line += piece;
+  return line;
 }
 
 int trapExitStatus(ErrorTrap trap) {
@@ -28,31 +26,28 @@ int trapExitStatus(ErrorTrap trap) {
     case ErrorTrap::settingsMissing: return 2;
     case ErrorTrap::settingsCorrupt: return 3;
     case ErrorTrap::outputPathBad: return 4;
+    case ErrorTrap::settingsUnwritable: return 5;
     case ErrorTrap::none: break;
   }
   return kExitHandlerFailed;
 }
 
-void runTrapHandler(Console& console, ErrorTrap trap, const std::string& lastonPath) {
-  auto line = [&](std::string_view text, bool endLine) {
-    if (console.plain()) {
-      console.model().print(text, endLine);
-    } else {
-      console.print(text, endLine);
-    }
-  };
+void runTrapHandler(Console& console, const TrapState& traps, const std::string& cause) {
+  if (console.plain()) {
+    std::vector<std::string> lines{trapMessage(traps.armed(), traps.lastonPath())};
+    if (!cause.empty()) lines.push_back("briskole: " + cause);
+    console.reportError(lines);
+    return;
+  }
   console.setColour(12, 0);
   console.clearScreen();
-  for (int i = 0; i < 3; ++i) line("", true);
-  if (trap == ErrorTrap::lastonMissing) {
-    line(lastonPath, false);
-    line(" doesn't seem to exist!!!!", true);
-  } else {
-    line(trapMessage(trap, lastonPath), true);
-  }
-  for (int i = 0; i < 3; ++i) line("", true);
+  for (int i = 0; i < 3; ++i) console.print("");
+  std::vector<std::string> pieces = trapMessagePieces(traps.armed(), traps.lastonPath());
+  for (std::size_t i = 0; i < pieces.size(); ++i) console.print(pieces[i], i + 1 == pieces.size());
+  if (!cause.empty()) console.print(cause);
+  for (int i = 0; i < 3; ++i) console.print("");
   console.setColour(7);
-  console.reportError(trapMessage(trap, lastonPath));
+  console.refresh();
 }
 
 }  // namespace briskole

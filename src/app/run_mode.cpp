@@ -6,6 +6,20 @@
 #include "config/settings.h"
 
 namespace briskole {
+namespace {
+
+// Runs `step`; a failure that names no file is said to be about `file`,
+// whose contents caused it.
+template <typename Step>
+auto withFile(const std::string& file, Step step) {
+  try {
+    return step();
+  } catch (const Failure& failure) {
+    throw failure.inFile(file);
+  }
+}
+
+}  // namespace
 
 void runRunMode(Console& console, TrapState& traps) {
   traps.armTrap(ErrorTrap::settingsMissing);
@@ -23,22 +37,24 @@ void runRunMode(Console& console, TrapState& traps) {
   console.print("Reading ", false);
   console.print(settings.lastonPath);
   CallerRecord record = readCallerRecord(settings.lastonPath);
-  CallerFields fields = deriveCallerFields(record, settings);
+  CallerFields fields = withFile(settings.lastonPath, [&] { return deriveCallerFields(record, settings); });
 
   traps.armTrap(ErrorTrap::outputPathBad);
   // The extensions need a name to go on.
   if (settings.bulletinBase.empty() || settings.bulletinBase.back() == '/') {
-    fail("no bulletin name in " + settings.bulletinBase);
+    fail(settings.bulletinBase.empty() ? std::string(kSettingsFileName) : settings.bulletinBase, "name the bulletins",
+         "the bulletin name is empty or ends in \"/\"");
   }
   console.setColour(12);
   console.print("Writing RIP output file....");
-  replaceFile(settings.bulletinBase + ".rip", ripBulletin(settings, fields));
+  auto bulletin = [&](auto writer) { return withFile(kSettingsFileName, [&] { return writer(settings, fields); }); };
+  replaceFile(settings.bulletinBase + ".rip", bulletin(ripBulletin));
   console.setColour(14);
   console.print("Writing ANSI output file....");
-  replaceFile(settings.bulletinBase + ".ans", ansiBulletin(settings, fields));
+  replaceFile(settings.bulletinBase + ".ans", bulletin(ansiBulletin));
   console.setColour(13);
   console.print("Writing ASCII output file....");
-  replaceFile(settings.bulletinBase + ".asc", asciiBulletin(settings, fields));
+  replaceFile(settings.bulletinBase + ".asc", bulletin(asciiBulletin));
   console.print("");
   console.print("");
   console.setColour(15);

@@ -1,6 +1,8 @@
 #pragma once
 // The one way a failing operation reports: it throws Failure, and the
-// mode's top level decides what the operator is shown.
+// mode's top level decides what the operator is shown. A Failure names
+// what failed, so that the operator is told the real cause under the
+// stage's fixed message.
 
 #include <stdexcept>
 #include <string>
@@ -8,13 +10,33 @@
 namespace briskole {
 
 // The one exception type that carries a failure to the mode's top level.
-// `what()` is a short technical description, shown only when a handler fails.
+// It holds the file (or directory) the operation was on, which may be
+// empty, the operation ("open", "rename", ...) and the reason: the
+// system's message, or the program's own words.
 class Failure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  Failure(std::string file, std::string operation, std::string reason);
+
+  const std::string& file() const { return file_; }
+  const std::string& operation() const { return operation_; }
+  const std::string& reason() const { return reason_; }
+  // The line shown under a trap's message: "<file>: <reason>", or the
+  // reason alone when no file is named.
+  std::string cause() const;
+  // The same failure, naming `file` when it names none yet.
+  Failure inFile(const std::string& file) const;
+
+ private:
+  std::string file_;
+  std::string operation_;
+  std::string reason_;
 };
 
 // Never returns: throws Failure.
-[[noreturn]] inline void fail(const std::string& what) { throw Failure(what); }
+[[noreturn]] void fail(std::string file, std::string operation, std::string reason);
+
+// Never returns: throws Failure with the system's message for the last
+// error of a system call (errno) as its reason.
+[[noreturn]] void failSystem(std::string file, std::string operation);
 
 }  // namespace briskole

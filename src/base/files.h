@@ -1,6 +1,6 @@
 #pragma once
 // File-system operations of the program. Each failure throws Failure (see
-// error_trap.h); nothing is retried.
+// failure.h) naming the file and the system's reason; nothing is retried.
 
 #include <cstddef>
 #include <string>
@@ -12,8 +12,9 @@ namespace briskole {
 class FileHandle {
  public:
   FileHandle() = default;
-  explicit FileHandle(int fd) : fd_(fd) {}
-  FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  // `path` names the file in the causes of failures.
+  FileHandle(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
@@ -21,6 +22,7 @@ class FileHandle {
 
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
   // Reads up to `size` bytes, fewer only at the end of the file.
   std::size_t readUpTo(char* buffer, std::size_t size);
   // Closes and checks the result.
@@ -28,6 +30,7 @@ class FileHandle {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 enum class LookupResult { opened, missing, noDirectory };

@@ -13,10 +13,6 @@
 namespace briskole {
 namespace {
 
-[[noreturn]] void failErrno(const std::string& what, const std::string& path) {
-  fail(what + " " + path + ": " + std::strerror(errno));
-}
-
 void splitPath(const std::string& path, std::string& dir, std::string& name) {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) {
@@ -66,6 +62,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = other.fd_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
@@ -81,7 +78,7 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
     ssize_t n = ::read(fd_, buffer + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(std::string("read: ") + std::strerror(errno));
+      failSystem(path_, "read");
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -92,43 +89,43 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
 void FileHandle::close() {
   int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) fail(std::string("close: ") + std::strerror(errno));
+  if (fd >= 0 && ::close(fd) != 0) failSystem(path_, "close");
 }
 
 LookupResult openForReading(const std::string& path, FileHandle& file) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
-    file = FileHandle(fd);
+    file = FileHandle(fd, path);
     return LookupResult::opened;
   }
-  if (errno != ENOENT) failErrno("open", path);
+  if (errno != ENOENT) failSystem(path, "open");
   std::string dir, name, variant;
   splitPath(path, dir, name);
   if (!findCaseVariant(dir, name, variant)) {
     if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
-    failErrno("read directory", dir);
+    failSystem(dir, "read directory");
   }
   if (variant.empty()) return LookupResult::missing;
   std::string variantPath = joinPath(dir, variant);
   fd = ::open(variantPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) failErrno("open", variantPath);
-  file = FileHandle(fd);
+  if (fd < 0) failSystem(variantPath, "open");
+  file = FileHandle(fd, variantPath);
   return LookupResult::opened;
 }
 
 std::string existingNameOrSelf(const std::string& path) {
   if (::access(path.c_str(), F_OK) == 0) return path;
-  if (errno != ENOENT) failErrno("look up", path);
+  if (errno != ENOENT) failSystem(path, "look up");
   std::string dir, name, variant;
   splitPath(path, dir, name);
-  if (!findCaseVariant(dir, name, variant)) failErrno("read directory", dir);
+  if (!findCaseVariant(dir, name, variant)) failSystem(dir, "read directory");
   return variant.empty() ? path : joinPath(dir, variant);
 }
 
 void createEmptyFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) failErrno("create", path);
-  FileHandle(fd).close();
+  if (fd < 0) failSystem(path, "create");
+  FileHandle(fd, path).close();
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -149,24 +146,24 @@ void replaceFile(const std::string& requested, std::string_view bytes) {
   bool exists = false;
   for (int hops = 0;; ++hops) {
     if (::lstat(target.c_str(), &info) != 0) {
-      if (errno != ENOENT) failErrno("look up", target);
+      if (errno != ENOENT) failSystem(target, "look up");
       break;
     }
     if (!S_ISLNK(info.st_mode)) {
       if (S_ISDIR(info.st_mode)) {
         errno = EISDIR;
-        failErrno("replace", target);
+        failSystem(target, "replace");
       }
       exists = true;
       break;
     }
     if (hops == 40) {
       errno = ELOOP;
-      failErrno("follow", requested);
+      failSystem(requested, "follow");
     }
     char link[4096];
     ssize_t n = ::readlink(target.c_str(), link, sizeof link);
-    if (n <= 0 || n == static_cast<ssize_t>(sizeof link)) failErrno("follow", target);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof link)) failSystem(target, "follow");
     std::string pointsTo(link, static_cast<std::size_t>(n));
     if (pointsTo.front() == '/') {
       target = pointsTo;
@@ -186,14 +183,14 @@ void replaceFile(const std::string& requested, std::string_view bytes) {
     temp = joinPath(dir, "." + name + "." + std::to_string(pid) + "-" +
                              std::to_string(attempt) + ".tmp");
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) failErrno("create", temp);
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) failSystem(target, "create a temporary file for");
   }
   auto abandon = [&](const char* what) {
     int saved = errno;
     if (fd >= 0) ::close(fd);
     ::unlink(temp.c_str());
     errno = saved;
-    failErrno(what, temp);
+    failSystem(target, what);
   };
   if (!writeAll(fd, bytes)) abandon("write");
   if (exists && ::fchmod(fd, info.st_mode & 07777) != 0) abandon("keep the permissions of");

@@ -62,7 +62,7 @@ void BulletinWriter::numberText(std::int32_t v) {
 
 int BulletinWriter::roundCount(float count) {
   double rounded = std::nearbyint(static_cast<double>(count));
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) fail("overflow in a blank count");
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) fail("", "count blanks", "the board name is too long for the bulletins (a blank count beyond -32768..32767)");
   return static_cast<int>(rounded);
 }
 

@@ -1,5 +1,6 @@
 #include "caller/caller_fields.h"
 
+#include "base/failure.h"
 #include "caller/numeric_value.h"
 
 namespace briskole {
@@ -13,7 +14,12 @@ CallerFields deriveCallerFields(const CallerRecord& record, const Settings& sett
   bool newUser = record.newUserFlag > 0;
   fields.newUserYesNo = newUser ? "Yep!" : "Nope";
   fields.newUserWas = newUser ? "Was" : "Wasn't";
-  fields.bpsRate = toSingle(numericValue(pascalToString(record.speedText)));
+  std::string speed = pascalToString(record.speedText);
+  try {
+    fields.bpsRate = toSingle(numericValue(speed));
+  } catch (const Failure&) {
+    fail("", "read the speed", "the speed \"" + speed + "\" is too large");
+  }
   fields.callerNumber = record.callerNumber;
   fields.centerPad = 12.0f - static_cast<float>(settings.bbsName.size() / 2);
   return fields;

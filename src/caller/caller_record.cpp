@@ -1,6 +1,7 @@
 #include "caller/caller_record.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/failure.h"
@@ -40,7 +41,8 @@ CallerRecord readCallerRecord(const std::string& lastonPath) {
       createEmptyFile(lastonPath);
       return CallerRecord{};
     case LookupResult::noDirectory:
-      fail("no directory for " + lastonPath);
+      errno = ENOENT;
+      failSystem(lastonPath, "open");
   }
   char raw[kCallerRecordSize];
   std::size_t got = file.readUpTo(raw, sizeof raw);

@@ -30,7 +30,7 @@ double radixValue(std::string_view digits, int base) {
     int d = digitValue(c, base);
     if (d < 0) break;
     value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-    if (value > 0xFFFFFFFFu) fail("overflow in a number");
+    if (value > 0xFFFFFFFFu) fail("", "read a number", "the number is too large");
   }
   if (value <= 0xFFFF) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
@@ -103,14 +103,14 @@ double numericValue(std::string_view text) {
   std::string literal = digits + "e" + std::to_string(scale + exponent);
   errno = 0;
   double value = std::strtod(literal.c_str(), nullptr);
-  if (std::isinf(value)) fail("overflow in a number");
+  if (std::isinf(value)) fail("", "read a number", "the number is too large");
   if (value < DBL_MIN) value = 0.0;  // too small for a double: zero
   return negative ? -value : value;
 }
 
 float toSingle(double value) {
   float single = static_cast<float>(value);
-  if (std::isinf(single)) fail("overflow in a single-precision number");
+  if (std::isinf(single)) fail("", "read a number", "the number is too large for single precision");
   return single;
 }
 

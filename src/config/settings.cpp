@@ -1,5 +1,7 @@
 #include "config/settings.h"
 
+#include <cerrno>
+
 #include "base/failure.h"
 
 namespace briskole {
@@ -50,7 +52,7 @@ int ItemReader::peek() {
 
 std::string ItemReader::readItem() {
   while (peek() == ' ') ++pos_;
-  if (peek() < 0) fail("the settings file ends before all settings");
+  if (peek() < 0) fail("", "read", "the file ends before the fourth setting");
 
   std::string value;
   bool quoted = peek() == '"';
@@ -101,7 +103,8 @@ Settings readSettingsFrom(ItemReader& reader) {
 FileHandle openSettingsFile() {
   FileHandle file;
   if (openForReading(kSettingsFileName, file) != LookupResult::opened) {
-    fail("no settings file in the current directory");
+    errno = ENOENT;
+    failSystem(kSettingsFileName, "open");
   }
   return file;
 }
@@ -113,9 +116,13 @@ Settings readSettings(FileHandle& file) {
     buffer.append(chunk, got);
     return got == sizeof chunk;
   });
-  Settings settings = readSettingsFrom(reader);
-  file.close();
-  return settings;
+  try {
+    Settings settings = readSettingsFrom(reader);
+    file.close();
+    return settings;
+  } catch (const Failure& failure) {
+    throw failure.inFile(file.path());
+  }
 }
 
 }  // namespace briskole

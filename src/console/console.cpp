@@ -61,9 +61,12 @@ void Console::refresh() {
   io_.writeOut(renderer_.refresh(model_, rows, cols));
 }
 
-void Console::reportError(std::string_view line) {
+void Console::reportError(const std::vector<std::string>& lines) {
   refresh();
-  if (plain_) io_.writeErr(std::string(toUtf8(line)) + "\n");
+  if (!plain_) return;
+  std::string out;
+  for (const std::string& line : lines) out += toUtf8(line) + "\n";
+  io_.writeErr(out);
 }
 
 std::string Console::readLine() {

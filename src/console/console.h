@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/renderer.h"
 #include "console/screen_model.h"
@@ -37,8 +38,9 @@ class Console {
   // One answer, edited at the cursor in the current colours. Shows
   // "*Break*" and throws Break after Ctrl-C or when input ends before it.
   std::string readLine();
-  // A one-line report on standard error (plain mode) or nothing.
-  void reportError(std::string_view line);
+  // Brings the terminal up to date; in plain mode, also writes `lines` to
+  // standard error, each ended by a line end.
+  void reportError(const std::vector<std::string>& lines);
   // Brings the terminal up to date (terminal mode) or sends what was printed.
   void refresh();
 

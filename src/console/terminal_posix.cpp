@@ -77,16 +77,16 @@ class PosixTerminal : public TerminalIo {
   }
 
   void writeOut(std::string_view bytes) override {
-    if (!writeAll(STDOUT_FILENO, bytes)) fail(std::string("write to the console: ") + std::strerror(errno));
+    if (!writeAll(STDOUT_FILENO, bytes)) failSystem("standard output", "write");
   }
 
   void writeErr(std::string_view bytes) override {
-    if (!writeAll(STDERR_FILENO, bytes)) fail(std::string("write to standard error: ") + std::strerror(errno));
+    if (!writeAll(STDERR_FILENO, bytes)) failSystem("standard error", "write");
   }
 
   void enterRaw() override {
     if (gRawActive) return;
-    if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) fail(std::string("terminal modes: ") + std::strerror(errno));
+    if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) failSystem("the terminal", "set the modes of");
     struct termios raw = gSavedModes;
     raw.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
     raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
@@ -96,7 +96,7 @@ class PosixTerminal : public TerminalIo {
     gRawActive = 1;
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
       gRawActive = 0;
-      fail(std::string("terminal modes: ") + std::strerror(errno));
+      failSystem("the terminal", "set the modes of");
     }
   }
 
@@ -119,7 +119,7 @@ class PosixTerminal : public TerminalIo {
         int ready = poll(&pfd, 1, timeoutMs);
         if (ready < 0) {
           if (errno == EINTR) continue;
-          fail(std::string("poll: ") + std::strerror(errno));
+          failSystem("standard input", "wait for");
         }
         if (ready == 0) return kTimeout;
       }
@@ -131,7 +131,7 @@ class PosixTerminal : public TerminalIo {
       }
       if (n == 0) return kEnd;
       if (errno == EINTR) continue;
-      fail(std::string("read from the keyboard: ") + std::strerror(errno));
+      failSystem("standard input", "read");
     }
   }
 
