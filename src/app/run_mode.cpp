@@ -6,20 +6,6 @@
 #include "config/settings.h"
 
 namespace briskole {
-namespace {
-
-// Runs `step`; a failure that names no file is said to be about `file`,
-// whose contents caused it.
-template <typename Step>
-auto withFile(const std::string& file, Step step) {
-  try {
-    return step();
-  } catch (const Failure& failure) {
-    throw failure.inFile(file);
-  }
-}
-
-}  // namespace
 
 void runRunMode(Console& console, TrapState& traps) {
   traps.armTrap(ErrorTrap::settingsMissing);
