@@ -29,7 +29,39 @@ bool selectsConfigMode(std::string_view tail) {
   return upper == "CONFIG";
 }
 
+std::string commandLineInfo(const std::vector<std::string>& args) {
+  if (args.size() != 1) return "";
+  if (args[0] == "--version" || args[0] == "-V") return "briskole 1.20\n";
+  if (args[0] != "--help" && args[0] != "-h") return "";
+  return "Usage: briskole [CONFIG]\n"
+         "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
+         "\n"
+         "  briskole           read briskole.cfg in the current directory and the\n"
+         "                     newest caller, and write the three bulletins\n"
+         "  briskole CONFIG    ask the four settings and write briskole.cfg\n"
+         "  briskole --help    show this text (-h); --version shows the version (-V)\n"
+         "\n"
+         "Files: briskole.cfg in the current directory, the last-callers file it\n"
+         "names (LASTON.DAT), and the bulletins <name>.rip, <name>.ans, <name>.asc.\n"
+         "\n"
+         "Exit status: 0 done; 1 the last-callers file was not found (CONFIG);\n"
+         "2 no briskole.cfg; 3 briskole.cfg is corrupt or the last-callers file\n"
+         "can not be read; 4 a bulletin could not be written; 5 briskole.cfg could\n"
+         "not be written (CONFIG); 70 a failure while reporting a failure; 74 the\n"
+         "console could not be written; 130 interrupted, nothing written.\n"
+         "\n"
+         "The manual: man briskole\n";
+}
+
 int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
+  if (std::string info = commandLineInfo(args); !info.empty()) {
+    try {
+      io.writeOut(info);
+      return kExitOk;
+    } catch (const Failure&) {
+      return kExitConsoleLost;
+    }
+  }
   Console console(io);
   TrapState traps;
   try {
