@@ -38,10 +38,7 @@ class RunMode : public ::testing::Test {
     dir.write("LASTON.DAT", johnRecord());
   }
   ProcessResult run(const std::vector<std::string>& args = {}) {
-    ProcessOptions options;
-    options.dir = dir.path();
-    options.closedInput = true;
-    return runBriskole(args, options);
+    return runBriskole(args, ProcessOptions{.dir = dir.path(), .closedInput = true});
   }
   TempDir dir;
 };
@@ -178,11 +175,8 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
   dir.write("text/lastcall.rip", "old rip");
   dir.write("text/lastcall.ans", "old ans");
   dir.write("text/lastcall.asc", "old asc");
-  ProcessOptions options;
-  options.dir = dir.path();
-  options.closedInput = true;
-  options.fileSizeLimit = 1000;  // the RIP scene fits, the ANSI picture does not
-  ProcessResult r = runBriskole({}, options);
+  // The RIP scene fits in 1000 bytes, the ANSI picture does not.
+  ProcessResult r = runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true, .fileSizeLimit = 1000});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Can't find the path to your output files....\nbriskole: text/lastcall.ans: File too large\n");
   EXPECT_NE(dir.read("text/lastcall.rip"), "old rip");
@@ -194,7 +188,7 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
 
 TEST_F(RunMode, AFailureInsideTheHandlerEndsWithStatus70) {
   ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " > /dev/full 2>/dev/full; echo $?"},
-                               ProcessOptions{dir.path(), "", true});
+                               ProcessOptions{.dir = dir.path(), .closedInput = true});
   EXPECT_EQ(r.out, "70\n");
 }
 
