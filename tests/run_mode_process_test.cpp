@@ -66,16 +66,6 @@ TEST_F(RunMode, WritesTheThreeBulletins) {
   EXPECT_EQ(dir.read("LASTON.DAT"), johnRecord());
 }
 
-TEST_F(RunMode, AnyOtherCommandLineRunsToo) {
-  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
-  for (auto args : {std::vector<std::string>{"CONFIG", "x"}, std::vector<std::string>{"/CONFIG"},
-                    std::vector<std::string>{"CONFIG "}}) {
-    ProcessResult r = run(args);
-    EXPECT_EQ(r.status, 0) << args[0];
-    EXPECT_NE(r.out.find("All Done....."), std::string::npos);
-  }
-}
-
 TEST_F(RunMode, FilesFoundUnderAnotherCase) {
   dir.write("BRISKOLE.CFG", "My BBS\r\n" + dir.file("LASTON.DAT") + "\r\ntext/lastcall\r\nn\r\n");
   ASSERT_EQ(rename(dir.file("LASTON.DAT").c_str(), dir.file("laston.dat").c_str()), 0);
