@@ -60,25 +60,22 @@ TEST(AnsiBulletin, WithoutPauseTheLastLineResetsColours) {
   EXPECT_EQ(out.find('\x1a'), std::string::npos);
 }
 
-TEST(AnsiBulletin, EveryPictureLineContinuesFromASavedOrAbsolutePosition) {
+// A misplaced line can land on cells of the same glyph and colour, where the
+// picture looks right: the chaining is checked line by line.
+TEST(AnsiBulletin, EveryLineContinuesFromASavedOrAbsolutePosition) {
   Settings s{"My BBS", "", "", ""};
   std::vector<std::string> lines = linesOf(ansiBulletin(s, johnQPublic()));
-  auto startsAbsolute = [](const std::string& line) {
-    if (line.rfind("\x1b[", 0) != 0) return false;
-    std::size_t i = 2;
-    while (i < line.size() && (isdigit(static_cast<unsigned char>(line[i])) || line[i] == ';')) ++i;
-    return i < line.size() && line[i] == 'H' && i > 2;
+  auto absolute = [](const std::string& line) {
+    std::size_t end = line.find_first_not_of("0123456789;", 2);
+    return line.rfind("\x1b[", 0) == 0 && end > 2 && end != std::string::npos && line[end] == 'H';
   };
-  // Lines 2 .. the data lines: all but the empty first line and the final two.
-  for (std::size_t i = 2; i + 2 < lines.size(); ++i) {
-    EXPECT_TRUE(lines[i].rfind("\x1b[u", 0) == 0 || startsAbsolute(lines[i])) << i << ": " << lines[i];
-    bool nextAbsolute = startsAbsolute(lines[i + 1]);
-    bool saves = lines[i].size() >= 3 && lines[i].substr(lines[i].size() - 3) == "\x1b[s";
-    if (i + 3 < lines.size() - 1) {
-      EXPECT_TRUE(saves || nextAbsolute) << i << ": " << lines[i];
-    }
+  auto restores = [](const std::string& line) { return line.rfind("\x1b[u", 0) == 0; };
+  auto saves = [](const std::string& line) { return line.ends_with("\x1b[s"); };
+  // Line 0 is empty and line 1 clears the screen.
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    EXPECT_TRUE(restores(lines[i]) || absolute(lines[i])) << i << ": " << lines[i];
+    EXPECT_TRUE(!restores(lines[i]) || saves(lines[i - 1])) << i - 1 << ": " << lines[i - 1];
   }
-  EXPECT_TRUE(lines[1].size() > 3);
 }
 
 TEST(AnsiBulletin, ATerminalShowsThePicture) {
