@@ -15,6 +15,7 @@ struct Settings {
   std::string lastonPath;
   std::string bulletinBase;
   std::string pauseAnswer;
+  bool operator==(const Settings&) const = default;
 };
 
 // The name the settings file is opened under, in the current directory.
