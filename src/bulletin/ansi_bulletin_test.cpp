@@ -28,7 +28,7 @@ constexpr int kMagentaOnBlack = 0x0D;
 
 TEST(AnsiBulletin, DataLinesByteForByte) {
   Settings s{"My BBS", "", "", "y"};
-  std::vector<std::string> lines = linesOf(ansiBulletin(s, johnQPublic()));
+  std::vector<std::string> lines = linesOf(ansiBulletin(s, johnQPublic(s.bbsName)));
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1].rfind("\x1b[40m\x1b[2J", 0), 0u);
@@ -53,7 +53,7 @@ TEST(AnsiBulletin, DataLinesByteForByte) {
 
 TEST(AnsiBulletin, WithoutPauseTheLastLineResetsColours) {
   Settings s{"", "", "", "yes"};
-  std::string out = ansiBulletin(s, emptyCaller());
+  std::string out = ansiBulletin(s, emptyCaller(s.bbsName));
   const std::string end = "\x1b[20;7H\x1b[0m\r\n";
   EXPECT_EQ(out.substr(out.size() - end.size()), end);
   EXPECT_NE(out.find("\x1b[8;63H\x1b[1;33;41m     0\x1b[10;14H\x1b[33C\x1b[10;62H      0\x1b[40m"), std::string::npos);
@@ -64,7 +64,7 @@ TEST(AnsiBulletin, WithoutPauseTheLastLineResetsColours) {
 // picture looks right: the chaining is checked line by line.
 TEST(AnsiBulletin, EveryLineContinuesFromASavedOrAbsolutePosition) {
   Settings s{"My BBS", "", "", ""};
-  std::vector<std::string> lines = linesOf(ansiBulletin(s, johnQPublic()));
+  std::vector<std::string> lines = linesOf(ansiBulletin(s, johnQPublic(s.bbsName)));
   auto absolute = [](const std::string& line) {
     std::size_t end = line.find_first_not_of("0123456789;", 2);
     return line.rfind("\x1b[", 0) == 0 && end > 2 && end != std::string::npos && line[end] == 'H';
@@ -81,7 +81,7 @@ TEST(AnsiBulletin, EveryLineContinuesFromASavedOrAbsolutePosition) {
 TEST(AnsiBulletin, ATerminalShowsThePicture) {
   Settings s{"My BBS", "", "", ""};
   AnsiScreen screen;
-  screen.playCp437(ansiBulletin(s, johnQPublic()));
+  screen.playCp437(ansiBulletin(s, johnQPublic(s.bbsName)));
   EXPECT_EQ(screen.scrolls(), 0);
   struct Label {
     int row, col;
@@ -147,7 +147,7 @@ TEST(AnsiBulletin, ATerminalShowsThePicture) {
 
 TEST(AnsiBulletin, HostileCallerDataIsHarmless) {
   Settings s{"", "", "", ""};
-  std::string out = ansiBulletin(s, hostileCaller());
+  std::string out = ansiBulletin(s, hostileCaller(s.bbsName));
   EXPECT_NE(out.find("\x1b[8;14H\x1b[1;33;41m?[2J?\?!|1K|\\ X\x1b[41m"), std::string::npos);
   EXPECT_NE(out.find("\x1b[10;14H??|c0F?\x1b[33C"), std::string::npos);
   EXPECT_NE(out.find("\x1b[12;63H\x1b[41m??[5m\\\x1b[0m"), std::string::npos);
