@@ -123,10 +123,11 @@ TEST(Terminal, ThePathIsShownAsTextNotAsControls) {
   EXPECT_EQ(t.waitForExit(), 0);
   AnsiScreen s = t.screen();
   // ESC shows as a left arrow and BEL as a bullet; nothing is cleared or retitled.
-  const std::string shown = "Reading \u2190[2J\u2190]0;x\u2022/LASTON.DAT";
-  EXPECT_EQ(s.row(4), shown);
-  for (int col = 1; col <= 29; ++col) EXPECT_EQ(s.at(4, col).pcAttribute(), 0x0A) << col;
+  EXPECT_EQ(s.row(4), "Reading \u2190[2J\u2190]0;x\u2022/LASTON.DAT");
+  const int cells = static_cast<int>(std::string("Reading /LASTON.DAT").size() + controls.size());
+  for (int col = 1; col <= cells; ++col) EXPECT_EQ(s.at(4, col).pcAttribute(), 0x0A) << col;
   EXPECT_EQ(s.row(1), "- BRISKOLE v1.20 - By Kestrune");
+  EXPECT_NE(t.tmux("display-message -p -t 0 '#{pane_title}'"), "x\n");
   expectCells(s, 10, 1, "All Done.....", 0x0F);
 }
 
