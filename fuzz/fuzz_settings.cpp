@@ -38,11 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!roundTrip) return 0;
   std::string written = settingsFileBytes(settings);
   ItemReader again{std::string_view(written)};
-  Settings back = readSettingsFrom(again);
-  if (back.bbsName != settings.bbsName || back.lastonPath != settings.lastonPath ||
-      back.bulletinBase != settings.bulletinBase || back.pauseAnswer != settings.pauseAnswer) {
-    std::abort();
-  }
+  if (readSettingsFrom(again) != settings) std::abort();
   // The same file read a few bytes at a time gives the same settings.
   std::size_t offset = 0;
   ItemReader chunked([&](std::string& buffer) {
@@ -51,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     offset += n;
     return offset < bytes.size();
   });
-  Settings same = readSettingsFrom(chunked);
-  if (same.bbsName != settings.bbsName || same.pauseAnswer != settings.pauseAnswer) std::abort();
+  if (readSettingsFrom(chunked) != settings) std::abort();
   return 0;
 }

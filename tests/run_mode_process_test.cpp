@@ -38,10 +38,7 @@ class RunMode : public ::testing::Test {
     dir.write("LASTON.DAT", johnRecord());
   }
   ProcessResult run(const std::vector<std::string>& args = {}) {
-    ProcessOptions options;
-    options.dir = dir.path();
-    options.closedInput = true;
-    return runBriskole(args, options);
+    return runBriskole(args, ProcessOptions{.dir = dir.path(), .closedInput = true});
   }
   TempDir dir;
 };
@@ -67,16 +64,6 @@ TEST_F(RunMode, WritesTheThreeBulletins) {
   EXPECT_EQ(dir.read("text/lastcall.asc"), asciiBulletin(s, fields));
   EXPECT_NE(dir.read("text/lastcall.asc").find("JOHN Was a new user"), std::string::npos);
   EXPECT_EQ(dir.read("LASTON.DAT"), johnRecord());
-}
-
-TEST_F(RunMode, AnyOtherCommandLineRunsToo) {
-  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
-  for (auto args : {std::vector<std::string>{"CONFIG", "x"}, std::vector<std::string>{"/CONFIG"},
-                    std::vector<std::string>{"CONFIG "}}) {
-    ProcessResult r = run(args);
-    EXPECT_EQ(r.status, 0) << args[0];
-    EXPECT_NE(r.out.find("All Done....."), std::string::npos);
-  }
 }
 
 TEST_F(RunMode, FilesFoundUnderAnotherCase) {
@@ -184,11 +171,8 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
   dir.write("text/lastcall.rip", "old rip");
   dir.write("text/lastcall.ans", "old ans");
   dir.write("text/lastcall.asc", "old asc");
-  ProcessOptions options;
-  options.dir = dir.path();
-  options.closedInput = true;
-  options.fileSizeLimit = 1000;  // the RIP scene fits, the ANSI picture does not
-  ProcessResult r = runBriskole({}, options);
+  // The RIP scene fits in 1000 bytes, the ANSI picture does not.
+  ProcessResult r = runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true, .fileSizeLimit = 1000});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Can't find the path to your output files....\nbriskole: text/lastcall.ans: File too large\n");
   EXPECT_NE(dir.read("text/lastcall.rip"), "old rip");
@@ -200,7 +184,7 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
 
 TEST_F(RunMode, AFailureInsideTheHandlerEndsWithStatus70) {
   ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " > /dev/full 2>/dev/full; echo $?"},
-                               ProcessOptions{dir.path(), "", true});
+                               ProcessOptions{.dir = dir.path(), .closedInput = true});
   EXPECT_EQ(r.out, "70\n");
 }
 

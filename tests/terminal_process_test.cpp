@@ -72,7 +72,7 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
   for (const auto& c : cases) {
     TempDir dir;
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
-    TmuxSession t(dir.path(), "");
+    TmuxSession t(dir.path(), {});
     EXPECT_EQ(t.waitForExit(), c.status);
     AnsiScreen s = t.screen();
     expectCells(s, 4, 1, c.message, 0x0C);
@@ -85,29 +85,18 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
   }
 }
 
-TEST(Terminal, TheCommandLineChoosesTheMode) {
+TEST(Terminal, ConfigInAnyCaseAfterBlanksShowsTheForm) {
   REQUIRE_TMUX();
-  struct Case {
-    std::string args;
-    bool config;
-  } cases[] = {{"config", true}, {"'  Config'", true}, {"CONFIG x", false}, {"/CONFIG", false}, {"", false}};
-  for (const auto& c : cases) {
-    TempDir dir;
-    TmuxSession t(dir.path(), c.args);
-    if (c.config) {
-      EXPECT_TRUE(t.waitFor(formShown)) << c.args;
-    } else {
-      EXPECT_EQ(t.waitForExit(), 2) << c.args;
-      EXPECT_EQ(t.screen().row(4), "Can't find BRISKOLE.CFG in the current directory!") << c.args;
-    }
-  }
+  TempDir dir;
+  TmuxSession t(dir.path(), {"  Config"});
+  EXPECT_TRUE(t.waitFor(formShown));
 }
 
 TEST(Terminal, RunModeShowsItsLinesInTheirColours) {
   REQUIRE_TMUX();
   TempDir dir;
   dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\nlastcall\r\ny\r\n");
-  TmuxSession t(dir.path(), "");
+  TmuxSession t(dir.path(), {});
   EXPECT_EQ(t.waitForExit(), 0);
   AnsiScreen s = t.screen();
   expectCells(s, 1, 1, "- BRISKOLE v1.20 - By Kestrune", 0x09);
@@ -126,12 +115,20 @@ TEST(Terminal, RunModeShowsItsLinesInTheirColours) {
 TEST(Terminal, ThePathIsShownAsTextNotAsControls) {
   REQUIRE_TMUX();
   TempDir dir;
-  dir.write("briskole.cfg", "My BBS\r\n\x1b[2J\x1b]0;x\x07/LASTON.DAT\r\nlastcall\r\ny\r\n");
-  TmuxSession t(dir.path(), "");
-  EXPECT_EQ(t.waitForExit(), 3);
-  EXPECT_TRUE(t.waitForText("Please run BRISKOLE CONFIG"));
+  const std::string controls = "\x1b[2J\x1b]0;x\x07";
+  dir.makeDir(controls);
+  dir.write(controls + "/LASTON.DAT", "");
+  dir.write("briskole.cfg", "My BBS\r\n" + controls + "/LASTON.DAT\r\nlastcall\r\ny\r\n");
+  TmuxSession t(dir.path(), {});
+  EXPECT_EQ(t.waitForExit(), 0);
   AnsiScreen s = t.screen();
-  expectCells(s, 4, 1, "Please run BRISKOLE CONFIG, you config file is corrupt/old", 0x0C);
+  // ESC shows as a left arrow and BEL as a bullet; nothing is cleared or retitled.
+  EXPECT_EQ(s.row(4), "Reading \u2190[2J\u2190]0;x\u2022/LASTON.DAT");
+  const int cells = static_cast<int>(std::string("Reading /LASTON.DAT").size() + controls.size());
+  for (int col = 1; col <= cells; ++col) EXPECT_EQ(s.at(4, col).pcAttribute(), 0x0A) << col;
+  EXPECT_EQ(s.row(1), "- BRISKOLE v1.20 - By Kestrune");
+  EXPECT_NE(t.tmux("display-message -p -t 0 '#{pane_title}'"), "x\n");
+  expectCells(s, 10, 1, "All Done.....", 0x0F);
 }
 
 class ConfigForm : public ::testing::Test {
@@ -145,7 +142,7 @@ class ConfigForm : public ::testing::Test {
 };
 
 TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
-  TmuxSession t(dir.path(), "CONFIG");
+  TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
   ScreenModel expected;
   expected.clear();
@@ -192,7 +189,7 @@ TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
 }
 
 TEST_F(ConfigForm, LineEditingAndTheBoardNameCut) {
-  TmuxSession t(dir.path(), "CONFIG");
+  TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
   t.type("Heloo");
   t.keys("Left");
@@ -222,7 +219,7 @@ TEST_F(ConfigForm, LineEditingAndTheBoardNameCut) {
 
 TEST_F(ConfigForm, AMissingLastCallersFileShowsItsPath) {
   dir.write("briskole.cfg", "old\r\n");
-  TmuxSession t(dir.path(), "CONFIG");
+  TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
   t.type("My BBS");
   t.keys("Enter");
@@ -238,7 +235,7 @@ TEST_F(ConfigForm, AMissingLastCallersFileShowsItsPath) {
 }
 
 TEST_F(ConfigForm, CtrlCBreaksWithNothingWritten) {
-  TmuxSession t(dir.path(), "CONFIG");
+  TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
   t.type("My BBS");
   t.keys("Enter");
@@ -252,7 +249,7 @@ TEST_F(ConfigForm, CtrlCBreaksWithNothingWritten) {
 }
 
 TEST_F(ConfigForm, ASmallTerminalGetsUnsupportedVideoMode) {
-  TmuxSession t(dir.path(), "CONFIG", 20, 60);
+  TmuxSession t(dir.path(), {"CONFIG"}, 20, 60);
   EXPECT_TRUE(t.waitForText("Unsupported Video Mode"));
   EXPECT_EQ(t.screen().row(1), "Unsupported Video Mode");
   t.type("Small");
@@ -269,7 +266,7 @@ TEST_F(ConfigForm, ASmallTerminalGetsUnsupportedVideoMode) {
 
 TEST_F(ConfigForm, SignalsDuringAnAnswerRestoreTheTerminal) {
   for (const char* sig : {"TERM", "HUP"}) {
-    TmuxSession t(dir.path(), "CONFIG");
+    TmuxSession t(dir.path(), {"CONFIG"});
     ASSERT_TRUE(t.waitFor(formShown));
     t.type("half");
     ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));

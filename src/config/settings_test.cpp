@@ -171,8 +171,7 @@ TEST(SettingsFile, WrittenAndReadInTheCurrentDirectory) {
   EXPECT_EQ(dir.listing(), "briskole.cfg");
   FileHandle file = openSettingsFile();
   Settings back = readSettings(file);
-  EXPECT_EQ(back.bbsName, s.bbsName);
-  EXPECT_EQ(back.pauseAnswer, "Y");
+  EXPECT_EQ(back, s);
   EXPECT_FALSE(file.isOpen());
 }
 

@@ -26,7 +26,7 @@ class TempDir {
   std::string path_;
 };
 
-// Runs `body` with the current directory set to `dir`, then goes back.
+// Makes `dir` the current directory for the object's lifetime, then goes back.
 class InDirectory {
  public:
   explicit InDirectory(const std::string& dir);
