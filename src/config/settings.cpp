@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/failure.h"
@@ -39,6 +40,7 @@ void writeSettings(const Settings& settings) {
 int ItemReader::peek() {
   while (pos_ >= buffer_.size()) {
     if (!refill_) return -1;
+    countConsumed();
     buffer_.erase(0, pos_);
     pos_ = 0;
     if (!refill_(buffer_)) {
@@ -48,6 +50,34 @@ int ItemReader::peek() {
   }
   unsigned char b = static_cast<unsigned char>(buffer_[pos_]);
   return b == kEndOfFile ? -1 : b;
+}
+
+int ItemReader::lineFeedsRead() const {
+  auto end = buffer_.begin() + static_cast<std::ptrdiff_t>(pos_);
+  return lineFeedsDropped_ + static_cast<int>(std::count(buffer_.begin(), end, '\n'));
+}
+
+void ItemReader::countConsumed() {
+  lineFeedsDropped_ = lineFeedsRead();
+  if (pos_ > 0) lastDropped_ = buffer_[pos_ - 1];
+}
+
+ItemReader::Rest ItemReader::restOfFile() {
+  char last = pos_ > 0 ? buffer_[pos_ - 1] : lastDropped_;
+  // The rest of the last item's line belongs to it ("y, please").
+  if (last != '\n') {
+    for (int b; (b = peek()) >= 0;) {
+      ++pos_;
+      if (b == '\n') break;
+    }
+  }
+  while (refill_) {
+    countConsumed();
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    if (!refill_(buffer_)) refill_ = nullptr;
+  }
+  return Rest{buffer_.substr(pos_), lineFeedsRead() + 1};
 }
 
 std::string ItemReader::readItem() {

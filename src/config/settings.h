@@ -40,12 +40,25 @@ class ItemReader {
   // The next item; fails when the file ends before it starts.
   std::string readItem();
 
+  // What follows the line in which the last item read ends (lines end in
+  // LF), to the physical end of the file, and that line's number plus one.
+  struct Rest {
+    std::string bytes;
+    int firstLine = 1;
+  };
+  Rest restOfFile();
+
  private:
   int peek();  // -1 at the end of the file (also at a 1Ah byte)
+  int lineFeedsRead() const;
+  void countConsumed();  // before the consumed bytes are dropped
 
   std::function<bool(std::string&)> refill_;
   std::string buffer_;
   std::size_t pos_ = 0;
+  // Of the bytes already dropped from the buffer.
+  int lineFeedsDropped_ = 0;
+  char lastDropped_ = '\n';
 };
 
 // Reads the four settings, in file order, from `reader`.
