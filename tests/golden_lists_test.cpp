@@ -99,8 +99,9 @@ TEST(GoldenLists, SameBytesOnEveryMachine) {
 }
 
 // Played on a caller's 80x25 terminal, pause code and all: nothing scrolls,
-// and every cell drawn is in the title, the panel (columns 4-74), the credit
-// or the pause code's place, whatever the callers' texts hold.
+// and every cell drawn is in the title (rows 1-3, short of the last column,
+// where a terminal would wrap), the panel (columns 4-74), the credit or the
+// pause code's place, whatever the callers' texts hold.
 TEST(GoldenLists, AnsiListsFitTheScreen) {
   for (const Board& board : kBoards) {
     AnsiScreen screen;
@@ -110,10 +111,11 @@ TEST(GoldenLists, AnsiListsFitTheScreen) {
     for (int row = 1; row <= 25; ++row) {
       for (int col = 1; col <= 80; ++col) {
         if (!screen.at(row, col).written) continue;
+        bool title = row <= 3 && col <= 79;
         bool inPicture = row <= panelBottom && col >= 4 && col <= 74;
         bool credit = row == panelBottom + 1 && col >= 4 && col <= 33;
         bool pause = row == panelBottom + 2 && col <= 3;
-        EXPECT_TRUE(inPicture || credit || pause) << board.name << ": " << row << "," << col;
+        EXPECT_TRUE(title || inPicture || credit || pause) << board.name << ": " << row << "," << col;
       }
     }
   }

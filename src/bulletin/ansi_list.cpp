@@ -34,6 +34,7 @@ constexpr int kGlyphWidth = 5;
 constexpr int kPanelLeft = 4;
 constexpr int kPanelRight = 74;
 constexpr int kPanelWidth = kPanelRight - kPanelLeft + 1;
+constexpr int kScreenWidth = 80;
 constexpr int kTitleRows = 3;
 constexpr int kNameRow = 4;
 constexpr int kPanelTop = 5;
@@ -53,19 +54,20 @@ char blockByte(char shape) {
   }
 }
 
-// The title's shapes, one string per row, with a gap column after each letter.
+// The title's shapes, one string per row, with two gap columns after each
+// letter: the first for its shadow.
 std::array<std::string, kTitleRows> titleShapes() {
   std::array<std::string, kTitleRows> shapes;
   for (const char* c = kTitle; *c != '\0'; ++c) {
     for (int row = 0; row < kTitleRows; ++row) {
       if (*c == ' ') {
-        shapes[row] += "  ";
+        shapes[row] += " ";
         continue;
       }
       for (const Glyph& glyph : kGlyphs) {
         if (glyph.letter == *c) shapes[row] += glyph.rows[row];
       }
-      shapes[row] += ' ';
+      shapes[row] += "  ";
     }
   }
   return shapes;
@@ -75,19 +77,23 @@ std::array<std::string, kTitleRows> titleShapes() {
 // stroke, as the bulletin's letters have.
 void writeTitle(BulletinWriter& out) {
   std::array<std::string, kTitleRows> shapes = titleShapes();
-  int col = kPanelLeft + (kPanelWidth - static_cast<int>(shapes[0].size())) / 2;
+  // Centred on the screen: it is wider than the panel.
+  int col = 1 + (kScreenWidth - static_cast<int>(shapes[0].size() - 1)) / 2;
   for (int row = 0; row < kTitleRows; ++row) {
     const std::string& shape = shapes[row];
     std::string line = row == 0 ? "\x1b[40m\x1b[2J" : "";
     line += at(row + 1, col);
     int colour = -1;  // 1 bright, 0 shadow, -1 none yet
+    int skipped = 0;
     for (std::size_t i = 0; i < shape.size(); ++i) {
       char here = shape[i];
       bool shadow = here == ' ' && i > 0 && shape[i - 1] != ' ';
       if (here == ' ' && !shadow) {
-        line += "\x1b[C";
+        ++skipped;
         continue;
       }
+      if (skipped > 0) line += skipped == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(skipped) + "C";
+      skipped = 0;
       int wanted = shadow ? 0 : 1;
       if (wanted != colour) line += wanted == 1 ? "\x1b[1;32m" : "\x1b[0;32m";
       colour = wanted;

@@ -170,7 +170,7 @@ TEST(AnsiList, LongestFieldsStayInTheirColumns) {
   expectText(screen, 7, 35, std::string(16, 'L'), kYellowOnRed);
   expectText(screen, 7, 51, "\xD8", kBrightRedOnRed);
   expectText(screen, 7, 74, "\xB5", kBrightRedOnRed);
-  for (int row = 1; row <= 25; ++row) {
+  for (int row = 4; row <= 25; ++row) {
     for (int col = 75; col <= 80; ++col) EXPECT_FALSE(screen.at(row, col).written) << row << "," << col;
   }
 }
