@@ -5,6 +5,7 @@
 // screen without scrolling.
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "bulletin/bulletin_writer.h"

@@ -30,7 +30,7 @@ std::string coordinate(int value) {
 
 // The cells of one row as text commands at `y`; empty cells are left out.
 std::string rowCommands(const ListCells& cells, int y) {
-  std::string commands = "!";
+  std::string commands;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].empty()) continue;
     commands += "|@" + coordinate(kTextLeft + kCellWidth * kListColumns[i].offset) + coordinate(y);
@@ -58,9 +58,9 @@ std::string ripList(const Settings& settings, const std::vector<CallerFields>& c
   out.writeText(ripEscaped(settings.bbsName));
   out.line("|c09|R" + coordinate(44) + coordinate(kBoxTop) + coordinate(596) + coordinate(boxBottom) + "|B" +
            coordinate(45) + coordinate(kBoxTop + 1) + coordinate(595) + coordinate(boxBottom - 1));
-  out.line("!|c0E|Y00000100" + rowCommands(listHeadings(), kHeadingY).substr(1) + "|c0B");
+  out.line("!|c0E|Y00000100" + rowCommands(listHeadings(), kHeadingY) + "|c0B");
   int y = kHeadingY;
-  for (std::size_t i = 0; i < shown; ++i) out.line(rowCommands(listCells(callers[i]), y += kRowPitch));
+  for (std::size_t i = 0; i < shown; ++i) out.line("!" + rowCommands(listCells(callers[i]), y += kRowPitch));
   if (shown == 0) {
     out.line("!|@" + coordinate(kTextLeft + kCellWidth * kListColumns[1].offset) + coordinate(y + kRowPitch) +
              kNoCallersText);
