@@ -28,7 +28,6 @@ constexpr Glyph kGlyphs[] = {
     {'T', {"^^#^^", "  #  ", "  #  "}},
 };
 constexpr char kTitle[] = "LAST CALLERS";
-constexpr int kGlyphWidth = 5;
 
 // The panel spans columns 4 to 74, as in the bulletin; the entries' rows
 // sit in its columns 6 to 72, with a column of fill on either side.
