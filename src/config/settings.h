@@ -41,7 +41,7 @@ class ItemReader {
   std::string readItem();
 
   // What follows the line in which the last item read ends (lines end in
-  // LF), to the physical end of the file, and that line's number plus one.
+  // LF), to the physical end of the file, and the number of its first line.
   struct Rest {
     std::string bytes;
     int firstLine = 1;
