@@ -72,6 +72,17 @@ void ItemReader::skipLineEnd() {
   if (!lineFeedEnds_ && peek() == '\n') ++pos_;
 }
 
+ItemReader::Rest ItemReader::restOfFile() const {
+  std::size_t at = pos_;
+  // The rest of the last item's line belongs to it ("y, please").
+  if (at > 0 && buffer_[at - 1] != '\n') {
+    std::size_t lineFeed = buffer_.find('\n', at);
+    at = lineFeed < end_ ? lineFeed + 1 : end_;
+  }
+  auto lineFeeds = std::count(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+  return Rest{buffer_.substr(at), static_cast<int>(lineFeeds) + 1};
+}
+
 std::string ItemReader::readItem() {
   while (peek() == ' ') ++pos_;
   if (peek() < 0) fail("", "read", "the file ends before the fourth setting");

@@ -47,6 +47,14 @@ class ItemReader {
   // The next item; fails when the file ends before it starts.
   std::string readItem();
 
+  // What follows the line in which the last item read ends (lines end in
+  // LF), to the physical end of the file, and the number of its first line.
+  struct Rest {
+    std::string bytes;
+    int firstLine = 1;
+  };
+  Rest restOfFile() const;
+
  private:
   void start();
   int peek() const;  // -1 at the end of the file (also at a 1Ah byte)
