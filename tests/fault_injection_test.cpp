@@ -18,7 +18,8 @@ namespace {
 
 using namespace briskole::testing;
 
-const char* const kCalls[] = {"openat", "read", "write", "close", "rename", "newfstatat", "fchmod", "getdents64", "access", "unlink"};
+const char* const kCalls[] = {"openat", "read",   "write",     "close",  "rename",         "newfstatat", "fchmod",
+                              "fchown", "flock",  "getrandom", "access", "rt_sigprocmask", "getdents64", "unlink"};
 
 const std::set<std::string> kMessages = {
     "Can't find BRISKOLE.CFG in the current directory!",
@@ -80,6 +81,10 @@ int callsIn(const std::string& dir, const std::string& name, const std::vector<s
   return n;
 }
 
+// The C library's own first getrandom, at start-up (a key for its memory
+// allocator), which it does without when it fails.
+bool byTheCLibrary(const std::string& call, int n) { return call == "getrandom" && n == 1; }
+
 const std::string kRecord = std::string("\x39\x30\0\0\x04JOHN", 9) + std::string(83, '\0');
 
 class FaultInjection : public ::testing::Test {
@@ -101,17 +106,24 @@ TEST_F(FaultInjection, RunModeLeavesEveryBulletinOldOrNew) {
       {"text/last.ans", ansiBulletin(settings, fields)},
       {"text/last.asc", asciiBulletin(settings, fields)},
   };
+  // One bulletin is already up to date, one differs at the same size (both
+  // are read to compare), one differs in size.
+  const std::string sameSizeAns(bulletins[1].second.size(), 'x');
   auto reset = [&] {
     dir.write("BRISKOLE.CFG", cfg);  // found through the case rule: the directory is read too
     dir.write("LASTON.DAT", kRecord);
-    for (const auto& b : bulletins) dir.write(b.first, "old " + b.first);
+    dir.write(bulletins[0].first, bulletins[0].second);
+    dir.write(bulletins[1].first, sameSizeAns);
+    dir.write(bulletins[2].first, "old " + bulletins[2].first);
   };
-  reset();
+  const std::string old[] = {bulletins[0].second, sameSizeAns, "old " + bulletins[2].first};
   int injected = 0;
   for (const char* call : kCalls) {
+    reset();
     int count = callsIn(dir.path(), call, {}, "");
     std::cout << "run mode: " << call << " x" << count << "\n";
     for (int n = 1; n <= count; ++n) {
+      if (byTheCLibrary(call, n)) continue;
       reset();
       ProcessOptions options{dir.path(), "", true};
       ProcessResult r = runProcess(
@@ -120,9 +132,9 @@ TEST_F(FaultInjection, RunModeLeavesEveryBulletinOldOrNew) {
       std::string where = std::string(call) + " #" + std::to_string(n);
       EXPECT_NE(r.status, 0) << where;
       EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages)) << where;
-      for (const auto& b : bulletins) {
-        std::string now = dir.read(b.first);
-        EXPECT_TRUE(now == "old " + b.first || now == b.second) << where << " " << b.first;
+      for (int i = 0; i < 3; ++i) {
+        std::string now = dir.read(bulletins[i].first);
+        EXPECT_TRUE(now == old[i] || now == bulletins[i].second) << where << " " << bulletins[i].first;
       }
       EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "last.ans\nlast.asc\nlast.rip\n") << where;
       EXPECT_EQ(dir.read("LASTON.DAT"), kRecord) << where;
@@ -142,16 +154,17 @@ TEST_F(FaultInjection, ConfigModeLeavesTheSettingsOldOrNew) {
     dir.write("BRISKOLE.CFG", old);
     dir.write("laston.dat", kRecord);
   };
-  reset();
   // Before the second answer the path is still empty.
   const std::set<std::string> messages = {dir.path() + "/LASTON.DAT doesn't seem to exist!!!!",
                                           " doesn't seem to exist!!!!",
                                           "Can't write BRISKOLE.CFG in the current directory!"};
   int injected = 0;
   for (const char* call : kCalls) {
+    reset();
     int count = callsIn(dir.path(), call, {"CONFIG"}, answers);
     std::cout << "configuration mode: " << call << " x" << count << "\n";
     for (int n = 1; n <= count; ++n) {
+      if (byTheCLibrary(call, n)) continue;
       reset();
       ProcessOptions options{dir.path(), answers, false};
       ProcessResult r = runProcess(

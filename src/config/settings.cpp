@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/failure.h"
@@ -109,16 +110,29 @@ FileHandle openSettingsFile() {
   return file;
 }
 
-Settings readSettings(FileHandle& file) {
-  ItemReader reader([&file](std::string& buffer) {
-    char chunk[4096];
-    std::size_t got = file.readUpTo(chunk, sizeof chunk);
-    buffer.append(chunk, got);
-    return got == sizeof chunk;
+void lockSettingsFile(FileHandle& file) {
+  if (!file.lockExclusive(kSettingsLockWait)) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kSettingsLockWait).count();
+    fail(file.path(), "lock", "another run of briskole holds its lock (waited " + std::to_string(seconds) + " s)");
+  }
+}
+
+Settings readSettings(FileHandle& file, std::string* rest) {
+  // The whole of what is read comes in one read (and one more byte, to
+  // tell whether the file goes on), so that a huge file costs no memory and
+  // the bytes after the fourth item stay at hand.
+  ItemReader reader([&file, first = true](std::string& buffer) mutable {
+    if (!first) fail("", "read", "the four settings do not end within its first 64 KiB");
+    first = false;
+    std::size_t start = buffer.size();
+    buffer.resize(start + kSettingsReadLimit + 1);
+    std::size_t got = file.readUpTo(buffer.data() + start, kSettingsReadLimit + 1);
+    buffer.resize(start + std::min(got, kSettingsReadLimit));
+    return got > kSettingsReadLimit;
   });
   try {
     Settings settings = readSettingsFrom(reader);
-    file.close();
+    if (rest != nullptr) *rest = reader.rest();
     return settings;
   } catch (const Failure& failure) {
     throw failure.inFile(file.path());

@@ -1,6 +1,7 @@
 #pragma once
 // BRISKOLE.CFG: the four settings, one per line, each ended by CR LF.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -39,6 +40,8 @@ class ItemReader {
 
   // The next item; fails when the file ends before it starts.
   std::string readItem();
+  // The bytes at hand that no item has taken yet.
+  std::string_view rest() const { return std::string_view(buffer_).substr(pos_); }
 
  private:
   int peek();  // -1 at the end of the file (also at a 1Ah byte)
@@ -52,10 +55,23 @@ class ItemReader {
 Settings readSettingsFrom(ItemReader& reader);
 
 // Opens the settings file for reading (found by the case rule); fails when
-// it is not there or can not be opened.
+// it is not there, can not be opened or is not a regular file.
 FileHandle openSettingsFile();
 
-// Reads the four settings from the open file and closes it.
-Settings readSettings(FileHandle& file);
+// How long a run waits for another run of the same board to finish.
+inline constexpr std::chrono::milliseconds kSettingsLockWait{10000};
+
+// Takes the exclusive lock on the open settings file, by which runs of the
+// same board take turns; it lasts until the file is closed. Fails when
+// another run still holds it after kSettingsLockWait.
+void lockSettingsFile(FileHandle& file);
+
+// At most this much of the settings file is read.
+inline constexpr std::size_t kSettingsReadLimit = 64 * 1024;
+
+// Reads the four settings from the open file, which stays open. The four
+// must end within its first kSettingsReadLimit bytes; `rest`, when given,
+// receives the bytes after them up to there.
+Settings readSettings(FileHandle& file, std::string* rest = nullptr);
 
 }  // namespace briskole

@@ -107,7 +107,7 @@ TEST(SettingsFile, WrittenAndReadInTheCurrentDirectory) {
   Settings back = readSettings(file);
   EXPECT_EQ(back.bbsName, s.bbsName);
   EXPECT_EQ(back.pauseAnswer, "Y");
-  EXPECT_FALSE(file.isOpen());
+  EXPECT_TRUE(file.isOpen());  // it holds the lock until the run is done
 }
 
 TEST(SettingsFile, FoundAndReplacedUnderAnotherCase) {
