@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -193,10 +194,23 @@ bool holdsAlready(const ReplaceTarget& target, std::string_view bytes) {
   struct stat now {};
   if (::fstat(fd, &now) != 0) failSystem(target.named, "look at");
   if (!S_ISREG(now.st_mode) || now.st_dev != target.info.st_dev || now.st_ino != target.info.st_ino) return false;
-  std::string old(bytes.size() + 1, '\0');
-  std::size_t got = file.readUpTo(old.data(), old.size());
+  // One read normally tells: a regular file gives fewer bytes than asked
+  // for only at its end.
+  const std::size_t want = bytes.size() + 1;
+  auto old = std::make_unique_for_overwrite<char[]>(want);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::read(fd, old.get() + got, want - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failSystem(target.named, "read");
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+    if (got == bytes.size()) break;
+  }
   file.close();
-  return got == bytes.size() && std::string_view(old.data(), got) == bytes;
+  return got == bytes.size() && std::string_view(old.get(), got) == bytes;
 }
 
 // 64 bits from the system's random source as 16 hexadecimal digits.

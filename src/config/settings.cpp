@@ -118,16 +118,15 @@ void lockSettingsFile(FileHandle& file) {
 }
 
 Settings readSettings(FileHandle& file, std::string* rest) {
-  // The whole of what is read comes in one read (and one more byte, to
-  // tell whether the file goes on), so that a huge file costs no memory and
-  // the bytes after the fourth item stay at hand.
+  // All that is read comes at once (with one byte more, to tell whether the
+  // file goes on), so that a huge file costs no memory and the bytes after
+  // the fourth item stay at hand.
   ItemReader reader([&file, first = true](std::string& buffer) mutable {
     if (!first) fail("", "read", "the four settings do not end within its first 64 KiB");
     first = false;
-    std::size_t start = buffer.size();
-    buffer.resize(start + kSettingsReadLimit + 1);
-    std::size_t got = file.readUpTo(buffer.data() + start, kSettingsReadLimit + 1);
-    buffer.resize(start + std::min(got, kSettingsReadLimit));
+    char chunk[kSettingsReadLimit + 1];
+    std::size_t got = file.readUpTo(chunk, sizeof chunk);
+    buffer.append(chunk, std::min(got, kSettingsReadLimit));
     return got > kSettingsReadLimit;
   });
   try {
