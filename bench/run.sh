@@ -91,13 +91,14 @@ echo "system calls of a run with nothing new:"
 awk 'NR > 2 && $1 !~ /^-/ && $NF != "total" {printf " %s %s", $NF, $4} END {print ""}' "$board/sc-same.txt"
 
 # The configuration form: writes to the terminal before the first read.
-sock="briskole-bench-$$"
-tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 "sleep 60" \; set-option -g status off
-tmux -L "$sock" respawn-pane -k -t 0 "strace -qq -e trace=read,write -e signal=none -o '$board/form.txt' '$bin' CONFIG"
+# The server's socket lives in the board, so that nothing is left in /tmp.
+sock="$board/tmux.sock"
+tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 "sleep 60" \; set-option -g status off
+tmux -S "$sock" respawn-pane -k -t 0 "strace -qq -e trace=read,write -e signal=none -o '$board/form.txt' '$bin' CONFIG"
 sleep 1
-tmux -L "$sock" send-keys -t 0 a
+tmux -S "$sock" send-keys -t 0 a
 sleep 0.5
-tmux -L "$sock" kill-server
+tmux -S "$sock" kill-server
 python3 - "$board/form.txt" <<'PY'
 import re, sys
 writes, first_key_echo = [], None

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -102,9 +103,21 @@ int finish(pid_t pid, std::chrono::milliseconds limit = 15s) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Behind an emulator a run takes tens of milliseconds: fewer rounds keep
-// the tests short there.
-int rounds(int onTheHost) { return briskoleCommand().size() > 1 ? onTheHost / 4 : onTheHost; }
+// Behind an emulator or a sanitizer a run takes tens of milliseconds, not
+// one: fewer rounds keep the tests short there.
+int rounds(int full) {
+  static const bool slow = [] {
+    TempDir empty;
+    auto quickest = Clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+      auto began = Clock::now();
+      finish(start(empty.path()));
+      quickest = std::min(quickest, Clock::now() - began);
+    }
+    return quickest > 5ms;
+  }();
+  return slow ? full / 4 : full;
+}
 
 class SharedBoard : public ::testing::Test {
  protected:

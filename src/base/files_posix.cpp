@@ -114,7 +114,6 @@ bool openRegular(const std::string& path, FileHandle& file) {
 struct ReplaceTarget {
   std::string path;   // the name the new file is renamed to
   std::string named;  // how causes name it: the name asked for, and where it led
-  bool exists = false;
   bool regular = false;  // an existing regular file: its bits and group are kept
   struct stat info {};
 };
@@ -156,7 +155,6 @@ ReplaceTarget resolveTarget(const std::string& requested) {
       if (errno != ENOENT) failSystem(target.named, "look up");
       return target;
     }
-    target.exists = true;
     if (S_ISDIR(target.info.st_mode)) {
       errno = EISDIR;
       failSystem(target.named, "replace");
