@@ -1,7 +1,6 @@
 #include "app/run_mode.h"
 
 #include "base/held_signals.h"
-
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
 #include "caller/caller_record.h"
