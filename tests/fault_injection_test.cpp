@@ -18,8 +18,8 @@ namespace {
 
 using namespace briskole::testing;
 
-const char* const kCalls[] = {"openat",     "read",   "write",      "close",  "rename",
-                              "newfstatat", "fchmod", "getdents64", "access", "unlink"};
+const char* const kCalls[] = {"openat", "read",   "write",     "close",  "rename",         "newfstatat", "fchmod",
+                              "fchown", "flock",  "getrandom", "access", "rt_sigprocmask", "getdents64", "unlink"};
 
 const std::set<std::string> kMessages = {
     "Can't find BRISKOLE.CFG in the current directory!",
@@ -83,6 +83,10 @@ int callsIn(const ProcessOptions& options, const std::string& name, const std::v
   return n;
 }
 
+// The C library's own first getrandom, at start-up (a key for its memory
+// allocator), which it does without when it fails.
+bool byTheCLibrary(const std::string& call, int n) { return call == "getrandom" && n == 1; }
+
 // Runs the program in `dir` with `args` and `input` once per call of kCalls
 // that a normal run makes, the nth such call failing with EIO in the nth run.
 // `reset` puts the files back before every run; `check` judges each run,
@@ -96,6 +100,7 @@ int forEachFault(const std::string& dir, const std::vector<std::string>& args, c
     reset();
     int count = callsIn(options, call, args);
     for (int n = 1; n <= count; ++n) {
+      if (byTheCLibrary(call, n)) continue;
       reset();
       std::string inject = std::string("inject=") + call + ":error=EIO:when=" + std::to_string(n);
       ProcessResult r = runProcess(underStrace({"-o", "/dev/null", "-e", inject}, args), options);
@@ -127,17 +132,23 @@ TEST_F(FaultInjection, RunModeLeavesEveryBulletinOldOrNew) {
       {"text/last.ans", ansiBulletin(settings, fields)},
       {"text/last.asc", asciiBulletin(settings, fields)},
   };
+  // One bulletin is already up to date, one differs at the same size (both
+  // are read to compare), one differs in size.
+  const std::string sameSizeAns(bulletins[1].second.size(), 'x');
   auto reset = [&] {
     dir.write("BRISKOLE.CFG", cfg);  // found through the case rule: the directory is read too
     dir.write("LASTON.DAT", kRecord);
-    for (const auto& b : bulletins) dir.write(b.first, "old " + b.first);
+    dir.write(bulletins[0].first, bulletins[0].second);
+    dir.write(bulletins[1].first, sameSizeAns);
+    dir.write(bulletins[2].first, "old " + bulletins[2].first);
   };
+  const std::string old[] = {bulletins[0].second, sameSizeAns, "old " + bulletins[2].first};
   int runs = forEachFault(dir.path(), {}, "", reset, [&](const ProcessResult& r, const std::string& where) {
     EXPECT_NE(r.status, 0) << where;
     EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages)) << where;
-    for (const auto& b : bulletins) {
-      std::string now = dir.read(b.first);
-      EXPECT_TRUE(now == "old " + b.first || now == b.second) << where << " " << b.first;
+    for (int i = 0; i < 3; ++i) {
+      std::string now = dir.read(bulletins[i].first);
+      EXPECT_TRUE(now == old[i] || now == bulletins[i].second) << where << " " << bulletins[i].first;
     }
     EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "last.ans\nlast.asc\nlast.rip\n") << where;
     EXPECT_EQ(dir.read("LASTON.DAT"), kRecord) << where;

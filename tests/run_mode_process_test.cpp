@@ -119,9 +119,9 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
        "Can't find the path to your output files....", "nowhere/x.rip: No such file or directory", true},
       {"empty bulletin name", "a\r\nLASTON.DAT\r\n\"\"\r\ny\r\n", 4, "Can't find the path to your output files....",
        "briskole.cfg: the bulletin name is empty or ends in \"/\"", true},
-      {"board name beyond the blank counts", std::string(70000, 'B') + "\r\nLASTON.DAT\r\ntext/x\r\ny\r\n", 4,
-       "Can't find the path to your output files....",
-       "briskole.cfg: the board name is too long for the bulletins (a blank count beyond -32768..32767)", true},
+      {"settings beyond 64 KiB", std::string(70000, 'B') + "\r\nLASTON.DAT\r\ntext/x\r\ny\r\n", 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old",
+       "briskole.cfg: the four settings do not end within its first 64 KiB", false},
   };
   dir.write("bad.dat", std::string(74, '\0') + pascal("9E99", 6));
   for (const auto& c : cases) {

@@ -72,6 +72,7 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
   for (const auto& c : cases) {
     TempDir dir;
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
+    dir.write("LASTON.DAT", "");  // no notice of its creation below the message
     TmuxSession t(dir.path(), {});
     EXPECT_EQ(t.waitForExit(), c.status);
     AnsiScreen s = t.screen();

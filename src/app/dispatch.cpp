@@ -7,6 +7,7 @@
 #include "app/config_mode.h"
 #include "app/run_mode.h"
 #include "console/console.h"
+#include "base/cp437.h"
 #include "base/ascii.h"
 
 namespace briskole {
@@ -53,15 +54,9 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
          "The manual: man briskole\n";
 }
 
-int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
-  if (std::string info = commandLineInfo(args); !info.empty()) {
-    try {
-      io.writeOut(info);
-      return kExitOk;
-    } catch (const Failure&) {
-      return kExitConsoleLost;
-    }
-  }
+namespace {
+
+int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vector<std::string>& notices) {
   Console console(io);
   TrapState traps;
   try {
@@ -69,7 +64,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
       if (selectsConfigMode(commandTail(args))) {
         runConfigMode(console, traps);
       } else {
-        runRunMode(console, traps);
+        runRunMode(console, traps, notices);
       }
       console.refresh();
       return kExitOk;
@@ -95,6 +90,31 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
   } catch (const Break&) {
     return kExitBreak;
   }
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
+  if (std::string info = commandLineInfo(args); !info.empty()) {
+    try {
+      io.writeOut(info);
+      return kExitOk;
+    } catch (const Failure&) {
+      return kExitConsoleLost;
+    }
+  }
+  std::vector<std::string> notices;
+  int status = runChosenMode(args, io, notices);
+  // After the screen's last refresh, so that a notice never lands in the
+  // middle of the drawn screen. A notice that can not be written changes
+  // nothing about the run.
+  for (const std::string& notice : notices) {
+    try {
+      io.writeErr(toUtf8("briskole: " + notice) + "\n");
+    } catch (const std::exception&) {
+    }
+  }
+  return status;
 }
 
 }  // namespace briskole

@@ -84,8 +84,7 @@ TEST(OwnSettings, TheCauseNamesTheSettingsFile) {
   }
 }
 
-// What follows the four settings, read from the whole bytes at once and
-// byte by byte, as from a file that arrives in pieces.
+// What follows the four settings.
 TEST(ItemReaderRest, FollowsTheLineOfTheFourthItem) {
   struct Case {
     const char* name;
@@ -105,20 +104,12 @@ TEST(ItemReaderRest, FollowsTheLineOfTheFourthItem) {
        4},
   };
   for (const Case& c : cases) {
-    for (bool pieces : {false, true}) {
-      std::size_t next = 0;
-      ItemReader reader = pieces ? ItemReader([&](std::string& buffer) {
-                                     if (next < c.file.size()) buffer += c.file[next++];
-                                     return next < c.file.size();
-                                   })
-                                 : ItemReader(std::string_view(c.file));
-      readSettingsFrom(reader);
-      ItemReader::Rest rest = reader.restOfFile();
-      const char* how = pieces ? ", in pieces" : "";
-      EXPECT_EQ(rest.bytes, c.rest) << c.name << how;
-      if (!c.rest.empty()) {
-        EXPECT_EQ(rest.firstLine, c.firstLine) << c.name << how;
-      }
+    ItemReader reader{std::string_view(c.file)};
+    readSettingsFrom(reader);
+    ItemReader::Rest rest = reader.restOfFile();
+    EXPECT_EQ(rest.bytes, c.rest) << c.name;
+    if (!c.rest.empty()) {
+      EXPECT_EQ(rest.firstLine, c.firstLine) << c.name;
     }
   }
 }

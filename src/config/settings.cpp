@@ -47,13 +47,7 @@ void writeSettings(const Settings& settings) {
   replaceFile(existingNameOrSelf(kSettingsFileName), bytes);
 }
 
-ItemReader::ItemReader(const std::function<bool(std::string&)>& refill) {
-  while (refill(buffer_)) {
-  }
-  start();
-}
-
-ItemReader::ItemReader(std::string_view bytes) : buffer_(bytes) { start(); }
+ItemReader::ItemReader(std::string_view bytes, bool cut) : buffer_(bytes), cut_(cut) { start(); }
 
 void ItemReader::start() {
   end_ = std::min(buffer_.find(kEndOfFile), buffer_.size());
@@ -84,7 +78,13 @@ ItemReader::Rest ItemReader::restOfFile() const {
 }
 
 std::string ItemReader::readItem() {
+  auto ranOut = [this] {
+    if (cut_ && pos_ >= buffer_.size()) {
+      fail("", "read", "the four settings do not end within its first " + std::to_string(buffer_.size() / 1024) + " KiB");
+    }
+  };
   while (peek() == ' ') ++pos_;
+  ranOut();
   if (peek() < 0) fail("", "read", "the file ends before the fourth setting");
 
   std::string value;
@@ -92,6 +92,7 @@ std::string ItemReader::readItem() {
   if (quoted) {
     ++pos_;
     for (int b; (b = peek()) >= 0 && b != '"'; ++pos_) value += static_cast<char>(b);
+    ranOut();
     if (peek() == '"') ++pos_;
     while (peek() == ' ') ++pos_;
     if (peek() == ',') {
@@ -120,6 +121,7 @@ std::string ItemReader::readItem() {
       afterLineFeed = b == '\n';
       if (b != '\n' && b != 0) value += static_cast<char>(b);
     }
+    ranOut();
     std::size_t end = value.find_last_not_of(" \t");
     value.erase(end == std::string::npos ? 0 : end + 1);
   }
@@ -152,16 +154,24 @@ FileHandle openSettingsFile() {
   return file;
 }
 
-Settings readSettings(FileHandle& file) {
-  ItemReader reader([&file](std::string& buffer) {
-    char chunk[4096];
-    std::size_t got = file.readUpTo(chunk, sizeof chunk);
-    buffer.append(chunk, got);
-    return got == sizeof chunk;
-  });
+void lockSettingsFile(FileHandle& file) {
+  if (!file.lockExclusive(kSettingsLockWait)) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kSettingsLockWait).count();
+    fail(file.path(), "lock", "another run of briskole holds its lock (waited " + std::to_string(seconds) + " s)");
+  }
+}
+
+Settings readSettings(FileHandle& file, ItemReader::Rest* rest) {
+  // One read of at most the limit and one byte more, to tell whether the
+  // file goes on: a huge file costs no memory and no time.
+  std::string bytes(kSettingsReadLimit + 1, '\0');
+  bytes.resize(file.readUpTo(bytes.data(), bytes.size()));
+  bool cut = bytes.size() > kSettingsReadLimit;
+  if (cut) bytes.resize(kSettingsReadLimit);
+  ItemReader reader(bytes, cut);
   try {
     Settings settings = readSettingsFrom(reader);
-    file.close();
+    if (rest != nullptr) *rest = reader.restOfFile();
     return settings;
   } catch (const Failure& failure) {
     throw failure.inFile(file.path());

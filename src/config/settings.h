@@ -1,8 +1,8 @@
 #pragma once
 // BRISKOLE.CFG: the four settings, one per line, each ended by CR LF.
 
+#include <chrono>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,10 +39,9 @@ void writeSettings(const Settings& settings);
 // byte-order mark at the start is skipped.
 class ItemReader {
  public:
-  // `refill` appends more bytes to its argument and returns false at the
-  // physical end of the file; the reader takes them all before it starts.
-  explicit ItemReader(const std::function<bool(std::string&)>& refill);
-  explicit ItemReader(std::string_view bytes);
+  // `bytes` are the whole file, or with `cut` only its start: an item that
+  // runs into their end then fails, since the file goes on.
+  explicit ItemReader(std::string_view bytes, bool cut = false);
 
   // The next item; fails when the file ends before it starts.
   std::string readItem();
@@ -65,6 +64,7 @@ class ItemReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;  // the first 1Ah byte, or the size
   bool lineFeedEnds_ = false;
+  bool cut_ = false;
 };
 
 // Reads the four settings, in file order, from `reader`. A last-callers
@@ -73,10 +73,23 @@ class ItemReader {
 Settings readSettingsFrom(ItemReader& reader);
 
 // Opens the settings file for reading (found by the case rule); fails when
-// it is not there or can not be opened.
+// it is not there, can not be opened or is not a regular file.
 FileHandle openSettingsFile();
 
-// Reads the four settings from the open file and closes it.
-Settings readSettings(FileHandle& file);
+// How long a run waits for another run of the same board to finish.
+inline constexpr std::chrono::milliseconds kSettingsLockWait{10000};
+
+// Takes the exclusive lock on the open settings file, by which runs of the
+// same board take turns; it lasts until the file is closed. Fails when
+// another run still holds it after kSettingsLockWait.
+void lockSettingsFile(FileHandle& file);
+
+// At most this much of the settings file is read.
+inline constexpr std::size_t kSettingsReadLimit = 64 * 1024;
+
+// Reads the four settings from the open file, which stays open. The four
+// must end within its first kSettingsReadLimit bytes; `rest`, when given,
+// receives the lines after the fourth item's line, up to there.
+Settings readSettings(FileHandle& file, ItemReader::Rest* rest = nullptr);
 
 }  // namespace briskole

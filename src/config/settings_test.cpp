@@ -172,7 +172,7 @@ TEST(SettingsFile, WrittenAndReadInTheCurrentDirectory) {
   FileHandle file = openSettingsFile();
   Settings back = readSettings(file);
   EXPECT_EQ(back, s);
-  EXPECT_FALSE(file.isOpen());
+  EXPECT_TRUE(file.isOpen());  // it holds the lock until the run is done
 }
 
 TEST(SettingsFile, FoundAndReplacedUnderAnotherCase) {
@@ -184,6 +184,41 @@ TEST(SettingsFile, FoundAndReplacedUnderAnotherCase) {
   writeSettings(Settings{"new", "b", "c", "d"});
   EXPECT_EQ(dir.listing(), "BRISKOLE.CFG");
   EXPECT_EQ(dir.read("BRISKOLE.CFG"), "new\r\nb\r\nc\r\nd\r\n");
+}
+
+TEST(SettingsFile, OnlyTheFirst64KiBAreRead) {
+  TempDir dir;
+  InDirectory in(dir.path());
+  const std::string three = "My BBS\r\nLASTON.DAT\r\nout\r\n";
+  const std::size_t limit = 64 * 1024;
+  struct Case {
+    const char* name;
+    std::string file;
+    std::optional<std::string> pause;  // nullopt: corrupt
+  } cases[] = {
+      {"settings, then a megabyte more", three + "y\r\n" + std::string(1 << 20, 'x'), "y"},
+      {"the fourth ends at the limit and the file", three + std::string(limit - three.size(), 'y'),
+       std::string(limit - three.size(), 'y')},
+      {"the fourth goes on past the limit", three + std::string(limit - three.size() + 1, 'y'), std::nullopt},
+      {"the fourth starts past the limit", std::string(limit, ' ') + three + "y\r\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    dir.write("briskole.cfg", c.file);
+    FileHandle file = openSettingsFile();
+    ItemReader::Rest rest;
+    try {
+      Settings settings = readSettings(file, &rest);
+      ASSERT_TRUE(c.pause) << c.name;
+      EXPECT_EQ(settings.pauseAnswer, *c.pause) << c.name;
+      std::size_t used = three.size() + (*c.pause == "y" ? 3 : c.pause->size());
+      EXPECT_EQ(rest.bytes, c.file.substr(used, limit - used)) << c.name;
+      if (!rest.bytes.empty()) {
+        EXPECT_EQ(rest.firstLine, 5) << c.name;
+      }
+    } catch (const Failure& failure) {
+      EXPECT_FALSE(c.pause) << c.name << ": " << failure.cause();
+    }
+  }
 }
 
 TEST(SettingsFile, MissingFails) {
