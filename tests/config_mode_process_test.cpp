@@ -26,7 +26,7 @@ TEST(ScriptedConfig, WritesTheSettingsFile) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.read("briskole.cfg"), "\"My BBS, the best one\"\r\n" + dir.file("bbs") + "/LASTON.DAT\r\n" +
                                           dir.file("bbs/text/lastcall") + "\r\nyes\r\n");
-  EXPECT_EQ(r.out, "Unsupported Video Mode\nMy BBS, the best one\n" + dir.file("bbs") + "\n" +
+  EXPECT_EQ(r.out, "My BBS, the best one\n" + dir.file("bbs") + "\n" +
                        dir.file("bbs/text/lastcall") + "\nyes\n\n\n\nHang on, writing BRISKOLE.CFG....\n"
                        "All done!  BRISKOLE is ready to GO!\n");
 }
