@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/dispatch.h"
+#include "support/fake_terminal.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -57,6 +59,17 @@ TEST(LostConsole, EveryFileIsWrittenAndTheStatusSaysWhatWasLost) {
       EXPECT_EQ(runProcess({"ls", dir.file("text")}, {}).out, "last.ans\nlast.asc\nlast.rip\n") << c.name;
     }
   }
+}
+
+TEST(LostConsole, AMessageTheScreenNeverShowedGoesToStandardError) {
+  TempDir dir;
+  InDirectory in(dir.path());
+  FakeTerminal terminal;
+  terminal.loseOutput();
+  EXPECT_EQ(runProgram({}, terminal), 2);
+  EXPECT_EQ(terminal.err(),
+            "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: No such file or directory\n"
+            "briskole: standard output: No space left on device\n");
 }
 
 }  // namespace

@@ -94,6 +94,12 @@ std::string paneTty(const TmuxSession& t) {
   return ::testing::AssertionSuccess();
 }
 
+// As in the middle of a refresh: the cursor hidden and autowrap off.
+void hideCursorAndWrap(const TmuxSession& t) {
+  shell("printf '\\033[?25l\\033[?7l' > " + shellQuote(paneTty(t)));
+  t.waitFor([&](const AnsiScreen&) { return t.tmux("display-message -p -t 0 '#{cursor_flag} #{wrap_flag}'") == "0 0\n"; });
+}
+
 bool rawModes(const TmuxSession& t) {
   return shell("stty -a < " + shellQuote(paneTty(t))).find("-icanon") != std::string::npos;
 }
@@ -411,6 +417,7 @@ TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
     ASSERT_TRUE(t.waitFor(formShown));
     t.type("half");
     ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
+    hideCursorAndWrap(t);
     shell(std::string("kill -") + c.name + " " + programPid(t));
     EXPECT_EQ(t.waitForExit(), 128 + c.number) << c.name;
     EXPECT_TRUE(restored(t)) << c.name;
@@ -420,14 +427,23 @@ TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
 
 TEST_F(ConfigForm, SigintOutsideAReadRestoresTheTerminal) {
   if (runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {}).status != 0) GTEST_SKIP() << "strace is not installed";
-  // The signal comes as the form is written, in raw mode, before any key is awaited.
-  TmuxSession t(dir.path(), "");
-  startShell(t, dir.path());
-  typeLine(t, "sh -c " + shellQuote("strace -qq -o /dev/null -e trace=write -e inject=write:signal=INT:when=1 " +
-                                    briskoleShellCommand() + " CONFIG; echo status=$?"));
-  EXPECT_TRUE(t.waitForText("status=130"));
-  EXPECT_TRUE(givenBack(t));
-  EXPECT_EQ(dir.listing(), "bbs");
+  // The signal comes as a refresh is written, in raw mode: the form before
+  // the first key is awaited, or the echo of a key that was read.
+  for (int write : {1, 2}) {
+    TmuxSession t(dir.path(), "");
+    startShell(t, dir.path());
+    typeLine(t, "sh -c " + shellQuote("strace -qq -o /dev/null -e trace=write -e inject=write:signal=INT:when=" +
+                                      std::to_string(write) + " " + briskoleShellCommand() +
+                                      " CONFIG; echo status=$?"));
+    if (write == 2) {
+      ASSERT_TRUE(t.waitFor(formShown));
+      t.type("x");
+    }
+    EXPECT_TRUE(t.waitForText("status=130")) << write;
+    EXPECT_EQ(joinedLines(t).find("*Break*"), std::string::npos) << write << ": died of the signal, not in an answer";
+    EXPECT_TRUE(givenBack(t)) << write;
+    EXPECT_EQ(dir.listing(), "bbs");
+  }
 }
 
 TEST_F(ConfigForm, AStopGivesTheTerminalBackAndFgRedrawsTheForm) {
@@ -440,6 +456,7 @@ TEST_F(ConfigForm, AStopGivesTheTerminalBackAndFgRedrawsTheForm) {
   ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
   std::string pid = programPid(t);
   for (const char* how : {"Ctrl-Z", "SIGTSTP"}) {
+    hideCursorAndWrap(t);
     if (std::string(how) == "Ctrl-Z") {
       t.keys("C-z");
     } else {

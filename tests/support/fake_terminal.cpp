@@ -19,11 +19,6 @@ FakeTerminal& FakeTerminal::resize(int rows, int cols) {
   return *this;
 }
 
-FakeTerminal& FakeTerminal::loseOutput() {
-  script_.push_back({Step::loseOutput});
-  return *this;
-}
-
 void FakeTerminal::size(int& rows, int& cols) {
   rows = rows_;
   cols = cols_;
@@ -46,7 +41,6 @@ int FakeTerminal::readByte(int) {
         rows_ = step.rows;
         cols_ = step.cols;
         break;
-      case Step::loseOutput: outputFails_ = true; break;
     }
   }
   return kEnd;

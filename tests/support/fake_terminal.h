@@ -23,8 +23,8 @@ class FakeTerminal : public TerminalIo {
   FakeTerminal& then(int event);
   // The size changes when the script gets here, between two reads.
   FakeTerminal& resize(int rows, int cols);
-  // From here on, writes to standard output fail as on a full disk.
-  FakeTerminal& loseOutput();
+  // From now on, writes to standard output fail as on a full disk.
+  void loseOutput() { outputFails_ = true; }
 
   // Every write to standard output, one string each; and all of standard error.
   const std::vector<std::string>& writes() const { return writes_; }
@@ -44,7 +44,7 @@ class FakeTerminal : public TerminalIo {
 
  private:
   struct Step {
-    enum Kind { byte, event, resize, loseOutput } kind;
+    enum Kind { byte, event, resize } kind;
     int value = 0;
     int rows = 0;
     int cols = 0;
