@@ -55,9 +55,9 @@ class Console {
   // 255 bytes.
   std::string readLine(std::string_view refused = {});
 
-  // Brings the terminal up to date; in plain mode, or when standard output
-  // has been lost, also writes `lines` to standard error, each ended by a
-  // line end. Standard error's failures throw.
+  // Sends everything printed so far (a refresh); then, in plain mode or
+  // when standard output has been lost, writes `lines` to standard error,
+  // each ended by a line end. Standard error's failures throw.
   void reportError(const std::vector<std::string>& lines);
   // Brings the terminal up to date (terminal mode) or sends what was printed.
   void refresh();
