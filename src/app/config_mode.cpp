@@ -15,8 +15,8 @@ namespace {
 constexpr std::string_view kRefusedInAnswers = "\"";
 
 // Where the questions are asked: in the form's fields, as prompt lines on a
-// terminal too small for the form, or not at all when the answers come as
-// lines to a log or a pipe.
+// terminal too small for the form, or not at all when the output goes to a
+// log or a pipe (the answers then come as lines, usually from a script).
 enum class Asking { inForm, byPrompts, silently };
 
 std::string ask(Console& console, const FormField& field, Asking asking) {
