@@ -28,8 +28,9 @@ const std::set<std::string> kMessages = {
 };
 
 // Standard error is one of `messages` and a cause that gives the injected
-// error's reason.
+// error's reason; or, when only the console's output failed, that cause alone.
 ::testing::AssertionResult fixedMessageAndCause(const std::string& err, const std::set<std::string>& messages) {
+  if (err == "briskole: standard output: Input/output error\n") return ::testing::AssertionSuccess();
   std::size_t end = err.find('\n');
   if (end == std::string::npos || messages.count(err.substr(0, end)) == 0) {
     return ::testing::AssertionFailure() << "no fixed message: " << err;

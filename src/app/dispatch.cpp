@@ -56,31 +56,50 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
 
 namespace {
 
+// Runs the handler of the armed trap and returns its exit status.
+int handleFailure(Console& console, const TrapState& traps, const std::string& cause) {
+  runTrapHandler(console, traps, cause);
+  // The screen never showed the message: standard error gets it, as in plain mode.
+  if (!console.plain() && console.outputLost()) {
+    std::vector<std::string> lines{trapMessage(traps.armed(), traps.lastonPath())};
+    if (!cause.empty()) lines.push_back("briskole: " + cause);
+    console.reportError(lines);
+  }
+  return trapExitStatus(traps.armed());
+}
+
 int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vector<std::string>& notices) {
   Console console(io);
   TrapState traps;
   try {
+    int status = kExitOk;
     try {
       if (selectsConfigMode(commandTail(args))) {
         runConfigMode(console, traps);
       } else {
         runRunMode(console, traps, notices);
       }
-      console.refresh();
-      return kExitOk;
     } catch (const Failure& failure) {
-      runTrapHandler(console, traps, failure.cause());
-      return trapExitStatus(traps.armed());
+      status = handleFailure(console, traps, failure.cause());
     } catch (const std::bad_alloc&) {
-      runTrapHandler(console, traps, "out of memory");
-      return trapExitStatus(traps.armed());
+      status = handleFailure(console, traps, "out of memory");
     } catch (const std::exception& error) {
-      runTrapHandler(console, traps, error.what());
-      return trapExitStatus(traps.armed());
+      status = handleFailure(console, traps, error.what());
     } catch (const Break&) {
-      console.refresh();
-      return kExitBreak;
+      status = kExitBreak;
     }
+    console.finish();
+    // A run that lost only its screen still wrote its files: a status of its
+    // own, so that a logoff script can tell it from a bulletin failure.
+    if (console.outputLost()) {
+      if (status == kExitOk) status = kExitConsoleLost;
+      try {
+        io.writeErr("briskole: " + console.lostCause() + "\n");
+      } catch (const Failure&) {
+        // Nowhere left to say it; the status tells.
+      }
+    }
+    return status;
   } catch (const std::exception& failure) {
     try {
       io.writeErr(std::string("briskole: ") + failure.what() + "\n");
