@@ -19,11 +19,21 @@ struct WatchTimes {
   std::chrono::milliseconds slowCheck{5000};
 };
 
+// A watched file that changed, as given to watch().
+struct WatchChange {
+  std::string path;
+  // Its directory is there but holds no file of that name (deleted, or
+  // renamed away) when the change is reported.
+  bool missing = false;
+
+  bool operator==(const WatchChange&) const = default;
+};
+
 // What ended a wait.
 struct WatchWake {
   bool stop = false;                 // SIGTERM or SIGINT arrived
   bool reload = false;               // SIGHUP arrived
-  std::vector<std::string> changed;  // watched paths, as given to watch()
+  std::vector<WatchChange> changed;
   bool timedOut = false;             // the wait's limit passed first
 };
 

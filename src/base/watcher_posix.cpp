@@ -69,7 +69,8 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 // What the slow check compares: which file the name leads to, and what
 // a write to it changes.
 struct Snapshot {
-  bool exists = false;
+  // unreachable: no such directory, or it can not be read
+  enum Presence { present, missing, unreachable } presence = unreachable;
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
@@ -89,8 +90,12 @@ Snapshot takeSnapshot(const std::string& path) {
     return {};  // the directory is not there or can not be read
   }
   struct stat info {};
-  if (::stat(found.c_str(), &info) != 0) return {};
-  return {true, info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+  if (::stat(found.c_str(), &info) != 0) {
+    Snapshot none;
+    none.presence = errno == ENOENT ? Snapshot::missing : Snapshot::unreachable;
+    return none;
+  }
+  return {Snapshot::present, info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
 }
 
 struct WatchedFile {
@@ -328,7 +333,7 @@ WatchWake Watcher::wait(std::chrono::milliseconds limit) {
         continue;
       }
       file.pending = false;
-      wake.changed.push_back(file.path);
+      wake.changed.push_back({file.path, current.presence == Snapshot::missing});
     }
     if (!wake.changed.empty()) return wake;
     if (now >= s.nextSlowCheck) {

@@ -6,22 +6,30 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <ostream>
 #include <unistd.h>
 
 #include "support/temp_dir.h"
 
 namespace briskole {
+
+void PrintTo(const WatchChange& change, std::ostream* out) {
+  *out << change.path << (change.missing ? " (missing)" : "");
+}
+
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testing::TempDir;
 
-// The changes a wait of at most `limit` reports; empty when it timed out.
+// The paths a wait of at most `limit` reports; empty when it timed out.
 std::vector<std::string> changesWithin(Watcher& watcher, std::chrono::milliseconds limit) {
   WatchWake wake = watcher.wait(limit);
   EXPECT_FALSE(wake.stop || wake.reload);
-  return wake.changed;
+  std::vector<std::string> paths;
+  for (const WatchChange& change : wake.changed) paths.push_back(change.path);
+  return paths;
 }
 
 long long msSince(Clock::time_point t) {
@@ -64,24 +72,24 @@ TEST(Watcher, EachWayAFileIsReplaced) {
   struct Step {
     const char* what;
     std::function<void()> act;
-    bool changes;
+    std::vector<WatchChange> changes;
   } steps[] = {
-      {"another name in the directory", [&] { dir.write("bbs/LASTON.DAX", "x"); }, false},
+      {"another name in the directory", [&] { dir.write("bbs/LASTON.DAX", "x"); }, {}},
       {"renamed into place",
        [&] {
          dir.write("bbs/new.tmp", "new");
          std::rename(dir.file("bbs/new.tmp").c_str(), laston.c_str());
        },
-       true},
-      {"deleted", [&] { unlink(laston.c_str()); }, true},
-      {"created again", [&] { dir.write("bbs/LASTON.DAT", "again"); }, true},
-      {"renamed away", [&] { std::rename(laston.c_str(), dir.file("bbs/kept.dat").c_str()); }, true},
-      {"a case variant written", [&] { dir.write("bbs/laston.dat", "variant"); }, true},
+       {{laston, false}}},
+      {"deleted", [&] { unlink(laston.c_str()); }, {{laston, true}}},
+      {"created again", [&] { dir.write("bbs/LASTON.DAT", "again"); }, {{laston, false}}},
+      {"renamed away", [&] { std::rename(laston.c_str(), dir.file("bbs/kept.dat").c_str()); }, {{laston, true}}},
+      {"a case variant written", [&] { dir.write("bbs/laston.dat", "variant"); }, {{laston, false}}},
   };
   for (const Step& step : steps) {
     step.act();
-    EXPECT_EQ(changesWithin(watcher, step.changes ? 2000ms : 400ms), step.changes ? Paths{laston} : Paths{})
-        << step.what;
+    WatchWake wake = watcher.wait(step.changes.empty() ? 400ms : 2000ms);
+    EXPECT_EQ(wake.changed, step.changes) << step.what;
   }
 }
 
