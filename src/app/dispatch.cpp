@@ -6,6 +6,7 @@
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
+#include "app/watch_mode.h"
 #include "console/console.h"
 #include "base/ascii.h"
 
@@ -19,17 +20,28 @@ std::string commandTail(const std::vector<std::string>& args) {
   return tail;
 }
 
-bool selectsConfigMode(std::string_view tail) {
+namespace {
+
+// Leading blanks removed, cut at the first CR or NUL, a-z upper-cased.
+std::string normalisedTail(std::string_view tail) {
   std::size_t start = tail.find_first_not_of(' ');
-  if (start == std::string_view::npos) return false;
+  if (start == std::string_view::npos) return "";
   tail.remove_prefix(start);
   tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
   std::string upper(tail);
   for (char& c : upper) c = upperCaseAscii(c);
-  return upper == "CONFIG";
+  return upper;
 }
 
+}  // namespace
+
+bool selectsConfigMode(std::string_view tail) { return normalisedTail(tail) == "CONFIG"; }
+
+bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "WATCH"; }
+
 int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
+  // Watch mode writes plain lines, in a terminal too, and has no screen.
+  if (selectsWatchMode(commandTail(args))) return runWatchMode(io);
   Console console(io);
   TrapState traps;
   try {

@@ -17,6 +17,9 @@ std::string commandTail(const std::vector<std::string>& args);
 // cut at the first CR or NUL, a-z upper-cased.
 bool selectsConfigMode(std::string_view tail);
 
+// True when the tail, normalised the same way, is exactly "WATCH".
+bool selectsWatchMode(std::string_view tail);
+
 // Runs the chosen mode and returns the exit status.
 int runProgram(const std::vector<std::string>& args, TerminalIo& io);
 

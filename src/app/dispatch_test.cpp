@@ -24,5 +24,17 @@ TEST(SelectsConfigMode, ComparesTheNormalisedTail) {
   for (const auto& c : cases) EXPECT_EQ(selectsConfigMode(c.tail), c.config) << c.tail;
 }
 
+TEST(SelectsWatchMode, ComparesTheNormalisedTail) {
+  struct Case {
+    std::string tail;
+    bool watch;
+  } cases[] = {
+      {"WATCH", true},   {"watch", true},     {"   Watch", true},  {"WATCH\rjunk", true},
+      {"", false},       {"WATCH ", false},   {"WATCH x", false}, {"/WATCH", false},
+      {"WATCHES", false}, {"\tWATCH", false}, {"CONFIG", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(selectsWatchMode(c.tail), c.watch) << c.tail;
+}
+
 }  // namespace
 }  // namespace briskole
