@@ -7,6 +7,7 @@
 #include "app/error_trap.h"
 #include "app/watch_log.h"
 #include "config/settings.h"
+#include "console/cp437.h"
 
 namespace briskole {
 namespace {
@@ -111,7 +112,7 @@ int runWatchMode(TerminalIo& io, const WatchTimes& times) {
   } catch (const std::exception& error) {
     // The watch itself or the log failed: nothing is left to tell but this.
     try {
-      io.writeErr(std::string("briskole: ") + error.what() + "\n");
+      io.writeErr(logTimeNow() + " briskole: " + toUtf8(error.what()) + "\n");
     } catch (const std::exception&) {
     }
     return kExitHandlerFailed;
