@@ -24,7 +24,8 @@ class WatchLog {
   TerminalIo& io_;
 };
 
-// The reason an update or a reading of the settings failed, for the log.
+// Runs `step`. A failure is logged with the message of the trap armed at
+// that moment, and gives false; the watch goes on.
 template <typename Step>
 bool logged(WatchLog& log, const TrapState& traps, Step step) {
   try {
