@@ -6,6 +6,7 @@
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
+#include "app/watch_mode.h"
 #include "console/console.h"
 #include "base/cp437.h"
 #include "base/ascii.h"
@@ -20,26 +21,37 @@ std::string commandTail(const std::vector<std::string>& args) {
   return tail;
 }
 
-bool selectsConfigMode(std::string_view tail) {
+namespace {
+
+// Leading blanks removed, cut at the first CR or NUL, a-z upper-cased.
+std::string normalisedTail(std::string_view tail) {
   std::size_t start = tail.find_first_not_of(' ');
-  if (start == std::string_view::npos) return false;
+  if (start == std::string_view::npos) return "";
   tail.remove_prefix(start);
   tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
   std::string upper(tail);
   for (char& c : upper) c = upperCaseAscii(c);
-  return upper == "CONFIG";
+  return upper;
 }
+
+}  // namespace
+
+bool selectsConfigMode(std::string_view tail) { return normalisedTail(tail) == "CONFIG"; }
+
+bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "WATCH"; }
 
 std::string commandLineInfo(const std::vector<std::string>& args) {
   if (args.size() != 1) return "";
   if (args[0] == "--version" || args[0] == "-V") return "briskole 1.20\n";
   if (args[0] != "--help" && args[0] != "-h") return "";
-  return "Usage: briskole [CONFIG]\n"
+  return "Usage: briskole [CONFIG | WATCH]\n"
          "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
          "\n"
          "  briskole           read briskole.cfg in the current directory and the\n"
          "                     newest caller, and write the three bulletins\n"
          "  briskole CONFIG    ask the four settings and write briskole.cfg\n"
+         "  briskole WATCH     keep the bulletins current: write them again after\n"
+         "                     every change of the last-callers file, until stopped\n"
          "  briskole --help    show this text (-h); --version shows the version (-V)\n"
          "\n"
          "Files: briskole.cfg in the current directory, the last-callers file it\n"
@@ -122,6 +134,8 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
       return kExitConsoleLost;
     }
   }
+  // Watch mode writes plain lines, in a terminal too, and has no screen.
+  if (selectsWatchMode(commandTail(args))) return runWatchMode(io);
   std::vector<std::string> notices;
   int status = runChosenMode(args, io, notices);
   // After the screen's last refresh, so that a notice never lands in the

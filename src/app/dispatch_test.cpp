@@ -34,5 +34,17 @@ TEST(CommandLineInfo, OnlyTheWholeCommandLineAsksForIt) {
   }
 }
 
+TEST(SelectsWatchMode, ComparesTheNormalisedTail) {
+  struct Case {
+    std::string tail;
+    bool watch;
+  } cases[] = {
+      {"WATCH", true},   {"watch", true},     {"   Watch", true},  {"WATCH\rjunk", true},
+      {"", false},       {"WATCH ", false},   {"WATCH x", false}, {"/WATCH", false},
+      {"WATCHES", false}, {"\tWATCH", false}, {"CONFIG", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(selectsWatchMode(c.tail), c.watch) << c.tail;
+}
+
 }  // namespace
 }  // namespace briskole
