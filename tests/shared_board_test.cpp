@@ -147,6 +147,35 @@ TEST_F(SharedBoard, NodesThatLogOffTogetherLeaveTheNewestCallerInAllThree) {
   EXPECT_EQ(listing("text"), "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
 }
 
+TEST_F(SharedBoard, NodesThatLogOffTogetherKeepEachCallerOnceAndInOrder) {
+  dir.write("briskole.cfg", std::string(kSettings) + "list=text/lastten\r\n");
+  const int kRounds = rounds(20), kNodes = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<pid_t> runs;
+    for (int node = 0; node < kNodes; ++node) {
+      putRecord(dir, round * kNodes + node);
+      runs.push_back(start(dir.path()));
+    }
+    for (pid_t run : runs) EXPECT_EQ(finish(run), 0) << "round " << round;
+  }
+  // A run reads the newest record of its turn, so a caller may be missed
+  // when nodes log off together, but none is kept twice or out of order,
+  // and the last one is there.
+  std::string history = dir.read("briskole.his");
+  ASSERT_EQ(history.size() % 92, 0u);
+  std::vector<int> callers;
+  for (std::size_t at = 0; at < history.size(); at += 92) {
+    callers.push_back(decodeCallerRecord(std::string_view(history).substr(at, 92)).callerNumber);
+  }
+  ASSERT_FALSE(callers.empty());
+  EXPECT_TRUE(std::is_sorted(callers.begin(), callers.end()) &&
+              std::adjacent_find(callers.begin(), callers.end()) == callers.end());
+  EXPECT_EQ(callers.back(), kRounds * kNodes - 1);
+  EXPECT_LE(callers.size(), 100u);
+  EXPECT_EQ(listing("text"),
+            "lastcall.ans\nlastcall.asc\nlastcall.rip\nlastten.ans\nlastten.asc\nlastten.rip\n");
+}
+
 // Starts runs with `startRun(k)` and kills each at a random moment with
 // one of the four signals that end a run from outside; `check(k)` looks at
 // what is left. Returns how many were killed before their end.

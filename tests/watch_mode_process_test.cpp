@@ -195,6 +195,8 @@ TEST_F(WatchMode, ARecordWrittenInPiecesGivesOneUpdateWithTheFinalRecord) {
 
 TEST_F(WatchMode, StopSignalsEndItWithStatusZero) {
   for (int sig : {SIGTERM, SIGINT}) {
+    // Bulletins that are current would not be written again at the start.
+    for (const char* extension : {"rip", "ans", "asc"}) unlink(dir.file(std::string("text/lastcall.") + extension).c_str());
     auto watching = start();
     watching->signal(sig);
     EXPECT_EQ(watching->status(), 0) << sig;
