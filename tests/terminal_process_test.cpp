@@ -8,6 +8,7 @@
 #include "screen/crunched_image.h"
 #include "screen/form_image.h"
 #include "support/process.h"
+#include "support/tracing.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 
@@ -423,23 +424,8 @@ TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
   }
 }
 
-// A sanitizer's runtime makes writes of its own, which would take the
-// injected signal meant for the program's.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST_F(ConfigForm, SigintOutsideAReadRestoresTheTerminal) {
-  if (kSanitized) GTEST_SKIP() << "built with a sanitizer";
-  if (runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {}).status != 0) GTEST_SKIP() << "strace is not installed";
+  if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing;
   // The signal comes as a refresh is written, in raw mode: the form before
   // the first key is awaited, or the echo of a key that was read.
   for (int write : {1, 2}) {
