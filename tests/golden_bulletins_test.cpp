@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -16,19 +17,6 @@ namespace briskole {
 namespace {
 
 using namespace briskole::testing;
-
-std::string readSourceFile(const std::string& relative) {
-  std::ifstream in(std::string(BRISKOLE_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + relative);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Where two byte strings first differ, for the failure message.
-std::string firstDifference(const std::string& got, const std::string& want) {
-  std::size_t i = 0;
-  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  return "first difference at byte " + std::to_string(i) + " of " + std::to_string(want.size());
-}
 
 struct Board {
   const char* name;
