@@ -24,7 +24,10 @@ std::string readStart(FileHandle& file, bool& cut) {
 
 bool needsQuotes(const std::string& value) {
   if (value.find('"') != std::string::npos) return false;
-  return value.find(',') != std::string::npos || (!value.empty() && (value.back() == ' ' || value.back() == '\t'));
+  // A board name that starts with the bytes of a byte-order mark would lose
+  // them on reading.
+  return value.find(',') != std::string::npos || (!value.empty() && (value.back() == ' ' || value.back() == '\t')) ||
+         value.starts_with(kByteOrderMark);
 }
 
 }  // namespace
