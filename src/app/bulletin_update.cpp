@@ -22,11 +22,11 @@ void checkBaseName(const std::string& base, const std::string& what) {
 History readHistory(std::vector<std::string>& notices) {
   FileHandle file;
   if (openForReading(kHistoryFileName, file) != LookupResult::opened) return History{};
-  std::string bytes(kHistoryReadLimit, '\0');
-  bytes.resize(file.readUpTo(bytes.data(), bytes.size()));
+  char bytes[kHistoryReadLimit];  // on the stack, as the settings are read
+  std::size_t got = file.readUpTo(bytes, sizeof bytes);
   std::string name = file.path();
   file.close();
-  History history = parseHistory(bytes);
+  History history = parseHistory(std::string_view(bytes, got));
   if (history.droppedBytes > 0) {
     notices.push_back(name + " was damaged (" + std::to_string(history.droppedBytes) +
                       " bytes after its last whole record); kept its " + std::to_string(history.records.size()) +

@@ -15,11 +15,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // more to tell whether the file goes on (`cut`): a huge file costs no
 // memory and no time.
 std::string readStart(FileHandle& file, bool& cut) {
-  std::string bytes(kSettingsReadLimit + 1, '\0');
-  bytes.resize(file.readUpTo(bytes.data(), bytes.size()));
-  cut = bytes.size() > kSettingsReadLimit;
-  if (cut) bytes.resize(kSettingsReadLimit);
-  return bytes;
+  // On the stack: the kernel fills only what the file holds, and the heap
+  // never grows for the room a huge file would need.
+  char start[kSettingsReadLimit + 1];
+  std::size_t got = file.readUpTo(start, sizeof start);
+  cut = got > kSettingsReadLimit;
+  return std::string(start, std::min(got, kSettingsReadLimit));
 }
 
 bool needsQuotes(const std::string& value) {
