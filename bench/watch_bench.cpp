@@ -221,7 +221,9 @@ void idleAndLatency(const std::string& binary, const std::string& board) {
 
 void manyUpdates(const std::string& board, int updates) {
   // The loop itself, with a quiet period of 1 ms, so that many updates
-  // take seconds rather than hours.
+  // take seconds rather than hours. A caller the bulletins do not show yet,
+  // so that the first update writes them: current ones are left alone.
+  writeRecord(board + "/LASTON.DAT", 0);
   Child child = spawn(board, [] {
     auto io = briskole::makePosixTerminal();
     return briskole::runWatchMode(*io, briskole::WatchTimes{1ms, 5000ms});

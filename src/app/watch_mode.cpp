@@ -85,7 +85,10 @@ void update(const BoardSettings& current, WatchLog& log) {
   UpdateSteps quiet;
   BulletinUpdate done;
   std::vector<std::string> notices;
-  bool ok = logged(log, traps, [&] { done = updateBulletins(current, traps, quiet, notices); });
+  bool ok = logged(log, traps, [&] {
+    done = updateBulletins(current, traps, quiet, notices);
+    settingsFile.close();  // the next run's turn, before the log is written
+  });
   for (const std::string& notice : notices) log.notice(notice);
   if (ok && !done.written.empty()) log.line(updateLine(logTimeNow(), done.fields, done.written));
 }
