@@ -86,6 +86,7 @@ class FaultInjection : public ::testing::Test {
  protected:
   void SetUp() override {
     if (kSanitized) GTEST_SKIP() << "built with a sanitizer";
+    if (windowsProgram()) GTEST_SKIP() << "the system calls under wine are wine's, not the program's";
     if (!straceWorks()) GTEST_SKIP() << "strace can not trace here";
   }
 };

@@ -50,13 +50,13 @@ TEST_F(RunMode, WritesTheThreeBulletins) {
   dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
   ProcessResult r = run();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, std::string(kRunLines) +
-                       "Reading LASTON.DAT\n"
-                       "Writing RIP output file....\n"
-                       "Writing ANSI output file....\n"
-                       "Writing ASCII output file....\n"
-                       "\n\n"
-                       "All Done.....\n");
+  EXPECT_EQ(r.out, programLines(std::string(kRunLines) +
+                                    "Reading LASTON.DAT\n"
+                                    "Writing RIP output file....\n"
+                                    "Writing ANSI output file....\n"
+                                    "Writing ASCII output file....\n"
+                                    "\n\n"
+                                    "All Done.....\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
   Settings s{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
@@ -123,7 +123,8 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
       {"speed overflows", "a\r\nbad.dat\r\ntext/x\r\ny\r\n", 3,
        "Please run BRISKOLE CONFIG, you config file is corrupt/old", "bad.dat: the speed \"9E99\" is too large", true},
       {"output directory missing", "a\r\nLASTON.DAT\r\nnowhere/x\r\ny\r\n", 4,
-       "Can't find the path to your output files....", "nowhere/x.rip: No such file or directory", true},
+       "Can't find the path to your output files....", "nowhere/x.rip: " + systemReason("No such file or directory"),
+       true},
       {"empty bulletin name", "a\r\nLASTON.DAT\r\n\"\"\r\ny\r\n", 4, "Can't find the path to your output files....",
        "briskole.cfg: the bulletin name is empty or ends in \"/\"", true},
       {"board name beyond the blank counts", std::string(70000, 'B') + "\r\nLASTON.DAT\r\ntext/x\r\ny\r\n", 4,
@@ -135,9 +136,10 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
     ProcessResult r = run();
     EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(r.err, std::string(c.message) + "\nbriskole: " + c.cause + "\n") << c.name;
-    EXPECT_EQ(r.out.rfind(kRunLines, 0), 0u) << c.name;
-    EXPECT_EQ(r.out.find("Reading ", sizeof kRunLines - 1) != std::string::npos, c.printsReading) << c.name;
+    EXPECT_TRUE(matchesOutput(r.err, programLines(std::string(c.message) + "\nbriskole: " + c.cause + "\n")))
+        << c.name << ": " << r.err;
+    EXPECT_EQ(r.out.rfind(programLines(kRunLines), 0), 0u) << c.name;
+    EXPECT_EQ(r.out.find("Reading ", programLines(kRunLines).size()) != std::string::npos, c.printsReading) << c.name;
     EXPECT_EQ(r.out.find("All Done"), std::string::npos) << c.name;
     EXPECT_EQ(dir.listing(), c.settings.empty() ? "LASTON.DAT bad.dat text" : "LASTON.DAT bad.dat briskole.cfg text")
         << c.name;
@@ -151,8 +153,8 @@ TEST_F(RunMode, NothingWrittenBeforeAFailureInTheOutputStage) {
   dir.write("briskole.cfg", "a\r\nLASTON.DAT\r\ntext/\r\ny\r\n");
   ProcessResult r = run();
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "Can't find the path to your output files....\n"
-                   "briskole: text/: the bulletin name is empty or ends in \"/\"\n");
+  EXPECT_EQ(r.err, programLines("Can't find the path to your output files....\n"
+                                "briskole: text/: the bulletin name is empty or ends in \"/\"\n"));
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
   ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
   EXPECT_EQ(listing.out, "");
@@ -163,8 +165,9 @@ TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOthersComplete) {
   dir.makeDir("text/lastcall.asc");
   ProcessResult r = run();
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "Can't find the path to your output files....\nbriskole: text/lastcall.asc: Is a directory\n");
-  EXPECT_NE(r.out.find("Writing ASCII output file....\n"), std::string::npos);
+  EXPECT_EQ(r.err,
+            programLines("Can't find the path to your output files....\nbriskole: text/lastcall.asc: Is a directory\n"));
+  EXPECT_NE(r.out.find(programLines("Writing ASCII output file....\n")), std::string::npos);
   Settings s{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
   CallerFields fields = deriveCallerFields(decodeCallerRecord(johnRecord()), s);
   EXPECT_EQ(dir.read("text/lastcall.rip"), ripBulletin(s, fields));
@@ -174,6 +177,7 @@ TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOthersComplete) {
 }
 
 TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
+  if (windowsProgram()) GTEST_SKIP() << "a file-size limit is POSIX's, and wine's own server dies under it";
   dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
   dir.write("text/lastcall.rip", "old rip");
   dir.write("text/lastcall.ans", "old ans");

@@ -1,5 +1,6 @@
 #include "app/run_mode.h"
 
+#include "base/platform.h"
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
 #include "caller/caller_record.h"
@@ -41,9 +42,11 @@ void runRunMode(Console& console, TrapState& traps) {
 
   traps.armTrap(ErrorTrap::outputPathBad);
   // The extensions need a name to go on.
-  if (settings.bulletinBase.empty() || settings.bulletinBase.back() == '/') {
+  if (settings.bulletinBase.empty() || kPathStyle.isSeparator(settings.bulletinBase.back())) {
     fail(settings.bulletinBase.empty() ? std::string(kSettingsFileName) : settings.bulletinBase, "name the bulletins",
-         "the bulletin name is empty or ends in \"/\"");
+         "the bulletin name is empty or ends in \"" +
+             std::string(1, settings.bulletinBase.empty() ? '/' : settings.bulletinBase.back()) +
+             "\"");
   }
   console.setColour(12);
   console.print("Writing RIP output file....");

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "base/cp437.h"
+#include "base/platform.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 
@@ -30,7 +31,7 @@ void Console::print(std::string_view text, bool endLine) {
   model_.print(text, endLine);
   if (plain_) {
     pendingPlain_ += toUtf8(text);
-    if (endLine) pendingPlain_ += '\n';
+    if (endLine) pendingPlain_ += kLineEnd;
   } else if (endLine) {
     refresh();
   }
@@ -52,6 +53,7 @@ void Console::refresh() {
     }
     return;
   }
+  if (io_.drawCells(model_)) return;
   int rows = 0, cols = 0;
   io_.size(rows, cols);
   if (rows <= 0 || cols <= 0) {
@@ -65,7 +67,7 @@ void Console::reportError(const std::vector<std::string>& lines) {
   refresh();
   if (!plain_) return;
   std::string out;
-  for (const std::string& line : lines) out += toUtf8(line) + "\n";
+  for (const std::string& line : lines) out += toUtf8(line) + std::string(kLineEnd);
   io_.writeErr(out);
 }
 
@@ -192,7 +194,7 @@ std::string Console::readPlainLine() {
   model_.lineEnd();
   if (plain_ && !io_.inputIsTerminal()) {
     pendingPlain_ += toUtf8(answer);
-    pendingPlain_ += '\n';
+    pendingPlain_ += kLineEnd;
   }
   refresh();
   return answer;

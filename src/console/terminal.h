@@ -1,9 +1,12 @@
 #pragma once
 // The program's standard input, output and error as the console uses them.
-// The POSIX implementation lives in terminal_posix.cpp; tests use fakes.
+// The POSIX implementation lives in terminal_posix.cpp, the Windows one in
+// terminal_win32.cpp; tests use fakes.
 
 #include <memory>
 #include <string_view>
+
+#include "console/screen_model.h"
 
 namespace briskole {
 
@@ -16,6 +19,11 @@ class TerminalIo {
   virtual bool inputIsTerminal() = 0;
   // The terminal's size; 0 x 0 when it can not be told.
   virtual void size(int& rows, int& cols) = 0;
+
+  // A terminal that draws character cells itself (the Windows console)
+  // brings its screen up to `model` and returns true; false means the
+  // console sends the renderer's escape sequences through writeOut.
+  virtual bool drawCells(const ScreenModel& model) { (void)model; return false; }
 
   // Each call is one write; a failure throws Failure.
   virtual void writeOut(std::string_view bytes) = 0;
@@ -35,5 +43,9 @@ class TerminalIo {
 
 // Standard input, output and error of this process.
 std::unique_ptr<TerminalIo> makePosixTerminal();
+
+// Standard input, output and error of this process, on the system the
+// program was built for (terminal_posix.cpp or terminal_win32.cpp).
+std::unique_ptr<TerminalIo> makeTerminal();
 
 }  // namespace briskole

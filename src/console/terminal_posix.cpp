@@ -148,4 +148,6 @@ class PosixTerminal : public TerminalIo {
 
 std::unique_ptr<TerminalIo> makePosixTerminal() { return std::make_unique<PosixTerminal>(); }
 
+std::unique_ptr<TerminalIo> makeTerminal() { return makePosixTerminal(); }
+
 }  // namespace briskole

@@ -29,7 +29,10 @@ TmuxSession::TmuxSession(const std::string& dir, const std::string& args, int ro
                          const std::string& before)
     : socket_("briskole-test-" + std::to_string(getpid()) + "-" + std::to_string(gSessionCounter++)) {
   std::string status = shellQuote(state_.file("status"));
-  std::string script = "cd " + shellQuote(dir) + "; " + before + shellQuote(briskoleBinary()) + " " + args +
+  // wine leaves the terminal's signal keys on, so Ctrl-C would also end
+  // the pane's shell before it saves the program's status.
+  std::string shield = windowsProgram() ? "trap '' INT; " : "";
+  std::string script = shield + "cd " + shellQuote(dir) + "; " + before + briskoleShellCommand() + " " + args +
                        "; echo $? > " + status + ".tmp; stty -a > " + shellQuote(state_.file("stty")) +
                        " 2>&1; mv " + status + ".tmp " + status + "; exec sleep 600";
   // The status line would take a row: switch it off before the program starts.
