@@ -81,6 +81,7 @@ TEST(ScriptedConfig, ExistingSettingsAreReplacedInPlace) {
 }
 
 TEST(ScriptedConfig, AFailedWriteKeepsTheOldSettings) {
+  if (!fileSizeLimits()) GTEST_SKIP() << "a file-size limit is POSIX's";
   TempDir dir;
   dir.write("briskole.cfg", "old\r\nsettings\r\nstay\r\ny\r\n");
   dir.write("LASTON.DAT", "");

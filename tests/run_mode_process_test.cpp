@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 #include "bulletin/bulletins.h"
@@ -81,7 +82,8 @@ TEST_F(RunMode, AnyOtherCommandLineRunsToo) {
 
 TEST_F(RunMode, FilesFoundUnderAnotherCase) {
   dir.write("BRISKOLE.CFG", "My BBS\r\n" + dir.file("LASTON.DAT") + "\r\ntext/lastcall\r\nn\r\n");
-  ASSERT_EQ(rename(dir.file("LASTON.DAT").c_str(), dir.file("laston.dat").c_str()), 0);
+  ASSERT_EQ(std::remove(dir.file("LASTON.DAT").c_str()), 0);
+  dir.write("laston.dat", johnRecord());
   chmod(dir.file("laston.dat").c_str(), 0444);
   ProcessResult r = run();
   EXPECT_EQ(r.status, 0) << r.err;
@@ -143,8 +145,8 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
     EXPECT_EQ(r.out.find("All Done"), std::string::npos) << c.name;
     EXPECT_EQ(dir.listing(), c.settings.empty() ? "LASTON.DAT bad.dat text" : "LASTON.DAT bad.dat briskole.cfg text")
         << c.name;
-    EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "") << c.name;
-    unlink(dir.file("briskole.cfg").c_str());
+    EXPECT_EQ(dir.listing("text"), "") << c.name;
+    std::remove(dir.file("briskole.cfg").c_str());
   }
   EXPECT_EQ(dir.read("LASTON.DAT"), johnRecord());
 }
@@ -156,8 +158,7 @@ TEST_F(RunMode, NothingWrittenBeforeAFailureInTheOutputStage) {
   EXPECT_EQ(r.err, programLines("Can't find the path to your output files....\n"
                                 "briskole: text/: the bulletin name is empty or ends in \"/\"\n"));
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
-  ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
-  EXPECT_EQ(listing.out, "");
+  EXPECT_EQ(dir.listing("text"), "");
 }
 
 TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOthersComplete) {
@@ -172,12 +173,12 @@ TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOthersComplete) {
   CallerFields fields = deriveCallerFields(decodeCallerRecord(johnRecord()), s);
   EXPECT_EQ(dir.read("text/lastcall.rip"), ripBulletin(s, fields));
   EXPECT_EQ(dir.read("text/lastcall.ans"), ansiBulletin(s, fields));
-  ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
-  EXPECT_EQ(listing.out, "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+  EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");
 }
 
 TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
-  if (windowsProgram()) GTEST_SKIP() << "a file-size limit is POSIX's, and wine's own server dies under it";
+  if (!fileSizeLimits()) GTEST_SKIP() << "a file-size limit is POSIX's";
+  if (windowsProgram()) GTEST_SKIP() << "wine's own server dies under a file-size limit";
   dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
   dir.write("text/lastcall.rip", "old rip");
   dir.write("text/lastcall.ans", "old ans");
@@ -192,11 +193,13 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
   EXPECT_NE(dir.read("text/lastcall.rip"), "old rip");
   EXPECT_EQ(dir.read("text/lastcall.ans"), "old ans");
   EXPECT_EQ(dir.read("text/lastcall.asc"), "old asc");
-  ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
-  EXPECT_EQ(listing.out, "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+  EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");
 }
 
 TEST_F(RunMode, AFailureInsideTheHandlerEndsWithStatus70) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows tests have no POSIX shell and no full device";
+#endif
   ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " > /dev/full 2>/dev/full; echo $?"},
                                ProcessOptions{dir.path(), "", true});
   EXPECT_EQ(r.out, "70\n");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "base/failure.h"
 #include "support/temp_dir.h"
@@ -19,14 +21,22 @@ TEST(ReplaceFile, WritesNewAndReplacesOld) {
   replaceFile(dir.file("b.asc"), bytes);
   EXPECT_EQ(dir.read("b.asc"), bytes);
   dir.write("c.asc", "an old and longer bulletin");
+#ifndef _WIN32
+  // Mode bits are POSIX's; Windows keeps the read-only attribute (files_win32_test.cpp).
   chmod(dir.file("c.asc").c_str(), 0640);
+#endif
   replaceFile(dir.file("c.asc"), bytes);
   EXPECT_EQ(dir.read("c.asc"), bytes);
+#ifndef _WIN32
   struct stat info {};
   stat(dir.file("c.asc").c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
   EXPECT_EQ(dir.listing(), "b.asc c.asc");
 }
+
+// Symbolic links are POSIX's here: on Windows making one needs a privilege.
+#ifndef _WIN32
 
 TEST(ReplaceFile, ASymbolicLinkIsFollowed) {
   TempDir dir;
@@ -39,6 +49,7 @@ TEST(ReplaceFile, ASymbolicLinkIsFollowed) {
   ASSERT_GT(readlink(dir.file("link.ans").c_str(), target, sizeof target - 1), 0);
   EXPECT_STREQ(target, "real/last.ans");
 }
+#endif
 
 TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
   TempDir dir;

@@ -43,6 +43,10 @@ std::vector<std::string> briskoleCommand();
 // tests, or behind wine).
 bool windowsProgram();
 
+// The runner can limit the size of the files the child writes
+// (ProcessOptions::fileSizeLimit): POSIX only.
+bool fileSizeLimits();
+
 // `text` with each LF as the program under test ends its plain lines.
 std::string programLines(const std::string& text);
 

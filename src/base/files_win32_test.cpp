@@ -1,0 +1,119 @@
+// The Windows file layer: what a bulletin keeps when it is replaced, a node
+// that has it open, paths in code page 437 and with "\".
+
+#include "base/files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <windows.h>
+
+#include "base/failure.h"
+#include "base/files_win32.h"
+#include "support/temp_dir.h"
+
+namespace briskole {
+namespace {
+
+using testing::TempDir;
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesW(widePath(path, "test").c_str()); }
+
+// What a node does while it shows the bulletin: it has the file open and
+// lets others read it, but not rename or delete it.
+HANDLE openLikeANode(const std::string& path) {
+  return CreateFileW(widePath(path, "test").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST(ReplaceFileWin32, KeepsTheReadOnlyAttributeAndTheStoredName) {
+  TempDir dir;
+  dir.write("LASTCALL.ANS", "old");
+  ASSERT_TRUE(SetFileAttributesW(widePath(dir.file("LASTCALL.ANS"), "test").c_str(), FILE_ATTRIBUTE_READONLY));
+  replaceFile(dir.file("lastcall.ans"), "new");
+  EXPECT_EQ(dir.listing(), "LASTCALL.ANS");
+  EXPECT_EQ(dir.read("LASTCALL.ANS"), "new");
+  EXPECT_NE(attributesOf(dir.file("LASTCALL.ANS")) & FILE_ATTRIBUTE_READONLY, 0u);
+
+  dir.write("plain.asc", "old");
+  replaceFile(dir.file("plain.asc"), "new");
+  EXPECT_EQ(attributesOf(dir.file("plain.asc")) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST(ReplaceFileWin32, WaitsForANodeThatHasTheBulletinOpen) {
+  TempDir dir;
+  dir.write("last.asc", "old");
+  HANDLE node = openLikeANode(dir.file("last.asc"));
+  ASSERT_NE(node, INVALID_HANDLE_VALUE);
+  std::thread closeSoon([node] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CloseHandle(node);
+  });
+  replaceFile(dir.file("last.asc"), "new");
+  closeSoon.join();
+  EXPECT_EQ(dir.read("last.asc"), "new");
+  EXPECT_EQ(dir.listing(), "last.asc");
+}
+
+TEST(ReplaceFileWin32, GivesUpAfterTwoSecondsWithTheOldFileAndNoTemporary) {
+  TempDir dir;
+  dir.write("last.asc", "old");
+  ASSERT_TRUE(SetFileAttributesW(widePath(dir.file("last.asc"), "test").c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE node = openLikeANode(dir.file("last.asc"));
+  ASSERT_NE(node, INVALID_HANDLE_VALUE);
+  auto start = std::chrono::steady_clock::now();
+  try {
+    replaceFile(dir.file("last.asc"), "new");
+    ADD_FAILURE() << "replaced a file that a node has open";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.file(), dir.file("last.asc"));
+    EXPECT_FALSE(failure.reason().empty());
+  }
+  auto waited = std::chrono::steady_clock::now() - start;
+  CloseHandle(node);
+  EXPECT_GE(waited, std::chrono::milliseconds(1900));
+  EXPECT_LT(waited, std::chrono::milliseconds(4000));
+  EXPECT_EQ(dir.read("last.asc"), "old");
+  EXPECT_NE(attributesOf(dir.file("last.asc")) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(dir.listing(), "last.asc");
+}
+
+TEST(FilesWin32, PathsAreCodePage437WithEitherSeparator) {
+  TempDir dir;
+  dir.makeDir("sub");
+  // 84h is "ä" in code page 437, and so in the name the system stores.
+  std::string name = dir.file("sub") + "\\b\x84r.asc";
+  replaceFile(name, "text");
+  EXPECT_EQ(dir.listing("sub"), "b\xC3\xA4r.asc");
+  FileHandle file;
+  ASSERT_EQ(openForReading(dir.file("sub/B\x84R.ASC"), file), LookupResult::opened);
+  char buffer[8];
+  EXPECT_EQ(std::string(buffer, file.readUpTo(buffer, sizeof buffer)), "text");
+  file.close();
+  EXPECT_EQ(existingNameOrSelf(dir.file("sub\\B\x84R.ASC")), dir.file("sub\\b\x84r.asc"));
+
+  FileHandle none;
+  EXPECT_EQ(openForReading(dir.file("sub\\missing.dat"), none), LookupResult::missing);
+  EXPECT_EQ(openForReading(dir.file("nowhere\\missing.dat"), none), LookupResult::noDirectory);
+  EXPECT_THROW(replaceFile(dir.file("sub") + std::string("\\a\0b", 4), "x"), Failure);
+  EXPECT_EQ(dir.listing("sub"), "b\xC3\xA4r.asc");
+}
+
+TEST(FilesWin32, CausesAreTheSystemsMessages) {
+  TempDir dir;
+  try {
+    replaceFile(dir.file("nowhere\\last.asc"), "x");
+    ADD_FAILURE() << "wrote into a missing directory";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.reason(), systemMessage(ERROR_PATH_NOT_FOUND));
+  }
+  std::string message = systemMessage(ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(message.empty());
+  EXPECT_NE(message.back(), '\n');
+  EXPECT_NE(message.back(), '.');
+}
+
+}  // namespace
+}  // namespace briskole
