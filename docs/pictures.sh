@@ -19,8 +19,8 @@ for tool in tmux iconv ansilove; do
 done
 
 work=$(mktemp -d)
-socket=briskole-pictures-$$
-trap 'tmux -L "$socket" kill-server 2> /dev/null || true; rm -rf "$work"' EXIT
+socket=$work/tmux-socket  # the server leaves nothing in /tmp
+trap 'tmux -S "$socket" kill-server 2> /dev/null || true; rm -rf "$work"' EXIT
 
 # The BBS turns %CL into a cleared screen and %PA into its pause prompt;
 # a picture shows neither code.
@@ -40,15 +40,15 @@ render "$work/lastcall-ans.ans" "$out/lastcall-ans.png"
 render "$work/lastcall-asc.ans" "$out/lastcall-asc.png"
 
 # The configuration form in an 80x25 tmux pane, waiting for the first answer.
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 'sleep 600' \; set-option -g status off
-tmux -L "$socket" respawn-pane -k -t 0 -e TERM=xterm-256color \
+tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 'sleep 600' \; set-option -g status off
+tmux -S "$socket" respawn-pane -k -t 0 -e TERM=xterm-256color \
   "cd '$work/board' && exec '$briskole' CONFIG"
 for _ in $(seq 100); do
-  tmux -L "$socket" capture-pane -p -t 0 | grep -q 'Enter your BBS Name' && break
+  tmux -S "$socket" capture-pane -p -t 0 | grep -q 'Enter your BBS Name' && break
   sleep 0.05
 done
 sleep 0.2
-tmux -L "$socket" capture-pane -e -p -t 0 > "$work/form.txt"
+tmux -S "$socket" capture-pane -e -p -t 0 > "$work/form.txt"
 
 # The capture is UTF-8 with the colours tmux keeps; ansilove reads CP437
 # with the 16 colours as bold and non-bold 30-37, on 40-47. Each row goes

@@ -38,20 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!roundTrip) return 0;
   std::string written = settingsFileBytes(settings);
   ItemReader again{std::string_view(written)};
-  Settings back = readSettingsFrom(again);
-  if (back.bbsName != settings.bbsName || back.lastonPath != settings.lastonPath ||
-      back.bulletinBase != settings.bulletinBase || back.pauseAnswer != settings.pauseAnswer) {
-    std::abort();
+  if (readSettingsFrom(again) != settings) std::abort();
+  // Only the start of a long file is read: any start of this one that is
+  // read with the same line ends gives the same settings, or fails because
+  // the four run into its end.
+  auto hasCr = [](std::string_view text) { return text.substr(0, text.find('\x1a')).find('\r') != text.npos; };
+  for (std::size_t length = 0; length < bytes.size(); length += 1 + bytes.size() / 16) {
+    std::string_view start = std::string_view(bytes).substr(0, length);
+    if (hasCr(start) != hasCr(bytes)) continue;
+    try {
+      ItemReader reader{start, true};
+      if (readSettingsFrom(reader) != settings) std::abort();
+    } catch (const Failure&) {
+    }
   }
-  // The same file read a few bytes at a time gives the same settings.
-  std::size_t offset = 0;
-  ItemReader chunked([&](std::string& buffer) {
-    std::size_t n = std::min<std::size_t>(3, bytes.size() - offset);
-    buffer.append(bytes, offset, n);
-    offset += n;
-    return offset < bytes.size();
-  });
-  Settings same = readSettingsFrom(chunked);
-  if (same.bbsName != settings.bbsName || same.pauseAnswer != settings.pauseAnswer) std::abort();
   return 0;
 }

@@ -26,8 +26,8 @@ TEST(ScriptedConfig, WritesTheSettingsFile) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.read("briskole.cfg"), "\"My BBS, the best one\"\r\n" + completedLastonPath(dir.file("bbs")) + "\r\n" +
                                           dir.file("bbs/text/lastcall") + "\r\nyes\r\n");
-  EXPECT_EQ(r.out, programLines("Unsupported Video Mode\nMy BBS, the best one\n" + dir.file("bbs") + "\n" +
-                                dir.file("bbs/text/lastcall") + "\nyes\n\n\n\nHang on, writing BRISKOLE.CFG....\n"
+  EXPECT_EQ(r.out, programLines("My BBS, the best one\n" + dir.file("bbs") + "\n" + dir.file("bbs/text/lastcall") +
+                                "\nyes\n\n\n\nHang on, writing BRISKOLE.CFG....\n"
                                 "All done!  BRISKOLE is ready to GO!\n"));
 }
 
@@ -57,6 +57,43 @@ TEST(ScriptedConfig, EarlyEndOfInputWritesNothing) {
     EXPECT_EQ(r.out.substr(r.out.size() - programLines("*Break*\n").size()), programLines("*Break*\n")) << answers;
     EXPECT_EQ(dir.listing(), "LASTON.DAT") << answers;
   }
+}
+
+TEST(ScriptedConfig, AnAnswerThatCanNotBeKeptWritesNothing) {
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  dir.write("briskole.cfg", "old\r\n");
+  const std::string path = completedLastonPath(dir.path());
+  const std::string tooLong = "standard input: the answer is longer than 255 characters";
+  const std::string quote = "standard input: the answer holds a double quote (\"), which briskole.cfg can not keep";
+  struct Case {
+    std::string answers;
+    std::string message;
+    std::string cause;
+  } cases[] = {
+      {std::string(256, 'B') + "\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!", tooLong},
+      {"My BBS\n" + dir.path() + "\n" + std::string(250, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\ny\n",
+       path + " doesn't seem to exist!!!!", tooLong},
+      {"\"The Edge\" BBS\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!", quote},
+      {"My BBS\n" + dir.path() + "\nout\n\"y\"\n", path + " doesn't seem to exist!!!!", quote},
+  };
+  for (const auto& c : cases) {
+    ProcessResult r = configure(dir, c.answers);
+    EXPECT_EQ(r.status, 1) << c.answers;
+    EXPECT_EQ(r.err, programLines(c.message + "\nbriskole: " + c.cause + "\n")) << c.answers;
+    EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg");
+    EXPECT_EQ(dir.read("briskole.cfg"), "old\r\n");
+  }
+}
+
+TEST(ScriptedConfig, AnAnswerOf255CharactersIsKept) {
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  const std::string base = std::string(250, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
+  ProcessResult r = configure(dir, "My BBS\n" + dir.path() + "\n" + base + "\ny\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.read("briskole.cfg"), "My BBS\r\n" + completedLastonPath(dir.path()) + "\r\n" + std::string(250, 'x') +
+                                          std::string(5, '\x82') + "\r\ny\r\n");
 }
 
 TEST(ScriptedConfig, MissingLastCallersFileLeavesTheOldSettings) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -18,7 +18,8 @@ namespace {
 
 using namespace briskole::testing;
 
-const char* const kCalls[] = {"openat", "read", "write", "close", "rename", "newfstatat", "fchmod", "getdents64", "access", "unlink"};
+const char* const kCalls[] = {"openat", "read",   "write",     "close",  "rename",         "newfstatat", "fchmod",
+                              "fchown", "flock",  "getrandom", "access", "rt_sigprocmask", "getdents64", "unlink"};
 
 const std::set<std::string> kMessages = {
     "Can't find BRISKOLE.CFG in the current directory!",
@@ -27,8 +28,9 @@ const std::set<std::string> kMessages = {
 };
 
 // Standard error is one of `messages` and a cause that gives the injected
-// error's reason.
+// error's reason; or, when only the console's output failed, that cause alone.
 ::testing::AssertionResult fixedMessageAndCause(const std::string& err, const std::set<std::string>& messages) {
+  if (err == "briskole: standard output: Input/output error\n") return ::testing::AssertionSuccess();
   std::size_t end = err.find('\n');
   if (end == std::string::npos || messages.count(err.substr(0, end)) == 0) {
     return ::testing::AssertionFailure() << "no fixed message: " << err;
@@ -54,8 +56,12 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-bool straceWorks() {
-  return runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {}).status == 0;
+// Why the fault tests can not run here, or "" when they can.
+std::string straceMissing() {
+  ProcessResult r = runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {});
+  if (r.status == 127) return "strace is not installed";
+  if (r.status != 0) return "strace is installed but can not trace here: " + r.err;
+  return "";
 }
 
 std::vector<std::string> underStrace(const std::vector<std::string>& trace, const std::vector<std::string>& args) {
@@ -67,10 +73,8 @@ std::vector<std::string> underStrace(const std::vector<std::string>& trace, cons
 }
 
 // How often a normal run makes the call `name`.
-int callsIn(const std::string& dir, const std::string& name, const std::vector<std::string>& args,
-            const std::string& input) {
+int callsIn(const ProcessOptions& options, const std::string& name, const std::vector<std::string>& args) {
   TempDir log;
-  ProcessOptions options{dir, input, input.empty()};
   runProcess(underStrace({"-o", log.file("trace"), "-e", "trace=" + name}, args), options);
   std::istringstream lines(log.read("trace"));
   int n = 0;
@@ -80,14 +84,42 @@ int callsIn(const std::string& dir, const std::string& name, const std::vector<s
   return n;
 }
 
+// The C library's own first getrandom, at start-up (a key for its memory
+// allocator), which it does without when it fails.
+bool byTheCLibrary(const std::string& call, int n) { return call == "getrandom" && n == 1; }
+
+// Runs the program in `dir` with `args` and `input` once per call of kCalls
+// that a normal run makes, the nth such call failing with EIO in the nth run.
+// `reset` puts the files back before every run; `check` judges each run,
+// `where` naming the failed call. Returns the number of runs.
+int forEachFault(const std::string& dir, const std::vector<std::string>& args, const std::string& input,
+                 const std::function<void()>& reset,
+                 const std::function<void(const ProcessResult& r, const std::string& where)>& check) {
+  const ProcessOptions options{.dir = dir, .input = input, .closedInput = input.empty()};
+  int runs = 0;
+  for (const char* call : kCalls) {
+    reset();
+    int count = callsIn(options, call, args);
+    for (int n = 1; n <= count; ++n) {
+      if (byTheCLibrary(call, n)) continue;
+      reset();
+      std::string inject = std::string("inject=") + call + ":error=EIO:when=" + std::to_string(n);
+      ProcessResult r = runProcess(underStrace({"-o", "/dev/null", "-e", inject}, args), options);
+      check(r, std::string(call) + " #" + std::to_string(n));
+      ++runs;
+    }
+  }
+  return runs;
+}
+
 const std::string kRecord = std::string("\x39\x30\0\0\x04JOHN", 9) + std::string(83, '\0');
 
 class FaultInjection : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kSanitized) GTEST_SKIP() << "built with a sanitizer";
+    if (kSanitized) GTEST_SKIP() << "built with a sanitizer, whose own system calls would meet the faults";
     if (windowsProgram()) GTEST_SKIP() << "the system calls under wine are wine's, not the program's";
-    if (!straceWorks()) GTEST_SKIP() << "strace can not trace here";
+    if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing;
   }
 };
 
@@ -102,36 +134,29 @@ TEST_F(FaultInjection, RunModeLeavesEveryBulletinOldOrNew) {
       {"text/last.ans", ansiBulletin(settings, fields)},
       {"text/last.asc", asciiBulletin(settings, fields)},
   };
+  // One bulletin is already up to date, one differs at the same size (both
+  // are read to compare), one differs in size.
+  const std::string sameSizeAns(bulletins[1].second.size(), 'x');
   auto reset = [&] {
     dir.write("BRISKOLE.CFG", cfg);  // found through the case rule: the directory is read too
     dir.write("LASTON.DAT", kRecord);
-    for (const auto& b : bulletins) dir.write(b.first, "old " + b.first);
+    dir.write(bulletins[0].first, bulletins[0].second);
+    dir.write(bulletins[1].first, sameSizeAns);
+    dir.write(bulletins[2].first, "old " + bulletins[2].first);
   };
-  reset();
-  int injected = 0;
-  for (const char* call : kCalls) {
-    int count = callsIn(dir.path(), call, {}, "");
-    std::cout << "run mode: " << call << " x" << count << "\n";
-    for (int n = 1; n <= count; ++n) {
-      reset();
-      ProcessOptions options{dir.path(), "", true};
-      ProcessResult r = runProcess(
-          underStrace({"-o", "/dev/null", "-e", std::string("inject=") + call + ":error=EIO:when=" + std::to_string(n)}, {}),
-          options);
-      std::string where = std::string(call) + " #" + std::to_string(n);
-      EXPECT_NE(r.status, 0) << where;
-      EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages)) << where;
-      for (const auto& b : bulletins) {
-        std::string now = dir.read(b.first);
-        EXPECT_TRUE(now == "old " + b.first || now == b.second) << where << " " << b.first;
-      }
-      EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "last.ans\nlast.asc\nlast.rip\n") << where;
-      EXPECT_EQ(dir.read("LASTON.DAT"), kRecord) << where;
-      EXPECT_EQ(dir.listing(), "BRISKOLE.CFG LASTON.DAT text") << where;
-      ++injected;
+  const std::string old[] = {bulletins[0].second, sameSizeAns, "old " + bulletins[2].first};
+  int runs = forEachFault(dir.path(), {}, "", reset, [&](const ProcessResult& r, const std::string& where) {
+    EXPECT_NE(r.status, 0) << where;
+    EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages)) << where;
+    for (int i = 0; i < 3; ++i) {
+      std::string now = dir.read(bulletins[i].first);
+      EXPECT_TRUE(now == old[i] || now == bulletins[i].second) << where << " " << bulletins[i].first;
     }
-  }
-  EXPECT_GT(injected, 20);
+    EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "last.ans\nlast.asc\nlast.rip\n") << where;
+    EXPECT_EQ(dir.read("LASTON.DAT"), kRecord) << where;
+    EXPECT_EQ(dir.listing(), "BRISKOLE.CFG LASTON.DAT text") << where;
+  });
+  EXPECT_GT(runs, 20);
 }
 
 TEST_F(FaultInjection, ConfigModeLeavesTheSettingsOldOrNew) {
@@ -143,32 +168,18 @@ TEST_F(FaultInjection, ConfigModeLeavesTheSettingsOldOrNew) {
     dir.write("BRISKOLE.CFG", old);
     dir.write("laston.dat", kRecord);
   };
-  reset();
   // Before the second answer the path is still empty.
   const std::set<std::string> messages = {dir.path() + "/LASTON.DAT doesn't seem to exist!!!!",
                                           " doesn't seem to exist!!!!",
                                           "Can't write BRISKOLE.CFG in the current directory!"};
-  int injected = 0;
-  for (const char* call : kCalls) {
-    int count = callsIn(dir.path(), call, {"CONFIG"}, answers);
-    std::cout << "configuration mode: " << call << " x" << count << "\n";
-    for (int n = 1; n <= count; ++n) {
-      reset();
-      ProcessOptions options{dir.path(), answers, false};
-      ProcessResult r = runProcess(
-          underStrace({"-o", "/dev/null", "-e", std::string("inject=") + call + ":error=EIO:when=" + std::to_string(n)},
-                      {"CONFIG"}),
-          options);
-      std::string where = std::string(call) + " #" + std::to_string(n);
-      EXPECT_NE(r.status, 0) << where;
-      EXPECT_TRUE(fixedMessageAndCause(r.err, messages)) << where;
-      std::string now = dir.read("BRISKOLE.CFG");
-      EXPECT_TRUE(now == old || now == fresh) << where << ": " << now;
-      EXPECT_EQ(dir.listing(), "BRISKOLE.CFG laston.dat") << where;
-      ++injected;
-    }
-  }
-  EXPECT_GT(injected, 10);
+  int runs = forEachFault(dir.path(), {"CONFIG"}, answers, reset, [&](const ProcessResult& r, const std::string& where) {
+    EXPECT_NE(r.status, 0) << where;
+    EXPECT_TRUE(fixedMessageAndCause(r.err, messages)) << where;
+    std::string now = dir.read("BRISKOLE.CFG");
+    EXPECT_TRUE(now == old || now == fresh) << where << ": " << now;
+    EXPECT_EQ(dir.listing(), "BRISKOLE.CFG laston.dat") << where;
+  });
+  EXPECT_GT(runs, 10);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(GoldenBulletins, SameBytesOnEveryMachine) {
     dir.makeDir("text");
     dir.write("BRISKOLE.CFG", readSourceFile(board.settings));
     dir.write("LASTON.DAT", readSourceFile(board.lastCallers));
-    ProcessResult r = runBriskole({}, ProcessOptions{dir.path(), "", true});
+    ProcessResult r = runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true});
     ASSERT_EQ(r.status, 0) << board.name << ": " << r.err;
     for (const char* extension : {"rip", "ans", "asc"}) {
       std::string got = dir.read(std::string("text/lastcall.") + extension);

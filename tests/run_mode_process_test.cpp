@@ -39,10 +39,7 @@ class RunMode : public ::testing::Test {
     dir.write("LASTON.DAT", johnRecord());
   }
   ProcessResult run(const std::vector<std::string>& args = {}) {
-    ProcessOptions options;
-    options.dir = dir.path();
-    options.closedInput = true;
-    return runBriskole(args, options);
+    return runBriskole(args, ProcessOptions{.dir = dir.path(), .closedInput = true});
   }
   TempDir dir;
 };
@@ -68,16 +65,6 @@ TEST_F(RunMode, WritesTheThreeBulletins) {
   EXPECT_EQ(dir.read("text/lastcall.asc"), asciiBulletin(s, fields));
   EXPECT_NE(dir.read("text/lastcall.asc").find("JOHN Was a new user"), std::string::npos);
   EXPECT_EQ(dir.read("LASTON.DAT"), johnRecord());
-}
-
-TEST_F(RunMode, AnyOtherCommandLineRunsToo) {
-  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
-  for (auto args : {std::vector<std::string>{"CONFIG", "x"}, std::vector<std::string>{"/CONFIG"},
-                    std::vector<std::string>{"CONFIG "}}) {
-    ProcessResult r = run(args);
-    EXPECT_EQ(r.status, 0) << args[0];
-    EXPECT_NE(r.out.find("All Done....."), std::string::npos);
-  }
 }
 
 TEST_F(RunMode, FilesFoundUnderAnotherCase) {
@@ -124,14 +111,20 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
        true},
       {"speed overflows", "a\r\nbad.dat\r\ntext/x\r\ny\r\n", 3,
        "Please run BRISKOLE CONFIG, you config file is corrupt/old", "bad.dat: the speed \"9E99\" is too large", true},
+      {"zero byte in the last-callers path", std::string("a\r\n\"LASTON.DAT\0x\"\r\ntext/x\r\ny\r\n", 29), 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old",
+       "briskole.cfg: the last-callers path holds a zero byte", false},
+      {"zero byte in the bulletin name", std::string("a\r\nLASTON.DAT\r\n\"LASTON.DAT\0\"\r\ny\r\n", 33), 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old", "briskole.cfg: the bulletin name holds a zero byte",
+       false},
       {"output directory missing", "a\r\nLASTON.DAT\r\nnowhere/x\r\ny\r\n", 4,
        "Can't find the path to your output files....", "nowhere/x.rip: " + systemReason("No such file or directory"),
        true},
       {"empty bulletin name", "a\r\nLASTON.DAT\r\n\"\"\r\ny\r\n", 4, "Can't find the path to your output files....",
        "briskole.cfg: the bulletin name is empty or ends in \"/\"", true},
-      {"board name beyond the blank counts", std::string(70000, 'B') + "\r\nLASTON.DAT\r\ntext/x\r\ny\r\n", 4,
-       "Can't find the path to your output files....",
-       "briskole.cfg: the board name is too long for the bulletins (a blank count beyond -32768..32767)", true},
+      {"settings beyond 64 KiB", std::string(70000, 'B') + "\r\nLASTON.DAT\r\ntext/x\r\ny\r\n", 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old",
+       "briskole.cfg: the four settings do not end within its first 64 KiB", false},
   };
   dir.write("bad.dat", std::string(74, '\0') + pascal("9E99", 6));
   for (const auto& c : cases) {
@@ -183,11 +176,8 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
   dir.write("text/lastcall.rip", "old rip");
   dir.write("text/lastcall.ans", "old ans");
   dir.write("text/lastcall.asc", "old asc");
-  ProcessOptions options;
-  options.dir = dir.path();
-  options.closedInput = true;
-  options.fileSizeLimit = 1000;  // the RIP scene fits, the ANSI picture does not
-  ProcessResult r = runBriskole({}, options);
+  // The RIP scene fits in 1000 bytes, the ANSI picture does not.
+  ProcessResult r = runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true, .fileSizeLimit = 1000});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Can't find the path to your output files....\nbriskole: text/lastcall.ans: File too large\n");
   EXPECT_NE(dir.read("text/lastcall.rip"), "old rip");
@@ -201,7 +191,7 @@ TEST_F(RunMode, AFailureInsideTheHandlerEndsWithStatus70) {
   GTEST_SKIP() << "the Windows tests have no POSIX shell and no full device";
 #endif
   ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " > /dev/full 2>/dev/full; echo $?"},
-                               ProcessOptions{dir.path(), "", true});
+                               ProcessOptions{.dir = dir.path(), .closedInput = true});
   EXPECT_EQ(r.out, "70\n");
 }
 

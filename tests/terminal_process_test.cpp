@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "console/screen_model.h"
 #include "screen/crunched_image.h"
 #include "screen/form_image.h"
@@ -55,6 +57,124 @@ bool waitCursor(const TmuxSession& t, int row, int col) {
 
 bool formShown(const AnsiScreen& s) { return s.row(18).find("Would you like a pause") != std::string::npos; }
 
+// The form as drawn, with `typed` in the first field: true when every cell
+// matches, or the first cell that does not.
+::testing::AssertionResult wholeForm(const AnsiScreen& s, const std::string& typed = "") {
+  ScreenModel expected;
+  expected.clear();
+  decodeCrunched(expected, formImage(), 0);
+  const FormField& name = kFormFields[0];
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    expected.putCell(name.row, name.col + static_cast<int>(i), static_cast<unsigned char>(typed[i]), name.attribute());
+  }
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const Cell& cell = expected.cell(row, col);
+      if (s.text(row, col, 1) != utf8(std::string(1, static_cast<char>(cell.ch))) ||
+          s.at(row, col).pcAttribute() != cell.attr) {
+        return ::testing::AssertionFailure() << "row " << row << " col " << col << ": " << s.row(row);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string paneTty(const TmuxSession& t) {
+  std::string tty = t.tmux("display-message -p -t 0 '#{pane_tty}'");
+  return tty.substr(0, tty.find('\n'));
+}
+
+// The terminal as the user has it: cooked modes, the cursor visible and
+// autowrap on (for a program that has not ended yet, or under a shell).
+::testing::AssertionResult givenBack(const TmuxSession& t) {
+  std::string stty = shell("stty -a < " + shellQuote(paneTty(t)));
+  std::string flags = t.tmux("display-message -p -t 0 '#{cursor_flag} #{wrap_flag}'");
+  if (!cookedModes(stty)) return ::testing::AssertionFailure() << "terminal modes: " << stty;
+  if (flags != "1 1\n") return ::testing::AssertionFailure() << "cursor and wrap flags: " << flags;
+  return ::testing::AssertionSuccess();
+}
+
+// As in the middle of a refresh: the cursor hidden and autowrap off.
+void hideCursorAndWrap(const TmuxSession& t) {
+  shell("printf '\\033[?25l\\033[?7l' > " + shellQuote(paneTty(t)));
+  t.waitFor([&](const AnsiScreen&) { return t.tmux("display-message -p -t 0 '#{cursor_flag} #{wrap_flag}'") == "0 0\n"; });
+}
+
+bool rawModes(const TmuxSession& t) {
+  return shell("stty -a < " + shellQuote(paneTty(t))).find("-icanon") != std::string::npos;
+}
+
+// The pid of the program the pane's shell runs.
+std::string programPid(const TmuxSession& t) {
+  std::string shellPid = t.tmux("display-message -p -t 0 '#{pane_pid}'");
+  std::string pid = shell("pgrep -n -P " + shellPid.substr(0, shellPid.find('\n')));
+  return pid.substr(0, pid.find('\n'));
+}
+
+// Replaces the program in the pane with an interactive shell with job
+// control, in which the test types command lines as the operator would.
+void startShell(TmuxSession& t, const std::string& dir) {
+  t.waitForExit();
+  t.tmux("respawn-pane -k -t 0 -e TERM=xterm-256color " +
+         shellQuote("cd " + shellQuote(dir) + " && PS1='$ ' exec sh -i"));
+  t.waitForText("$");
+}
+
+void typeLine(TmuxSession& t, const std::string& line) {
+  t.type(line);
+  t.keys("Enter");
+}
+
+// Whether the text at `at` of a `capture-pane -e` capture is in the
+// terminal's default colours (SGR 39 and 49), not in colours a program chose.
+bool defaultColoursAt(const std::string& capture, std::size_t at) {
+  if (at == std::string::npos) return false;
+  bool foreground = true, background = true;
+  for (std::size_t i = capture.find("\x1b["); i < at; i = capture.find("\x1b[", i + 1)) {
+    std::size_t end = capture.find('m', i);
+    std::string params = capture.substr(i + 2, end - i - 2);
+    std::vector<int> numbers;
+    for (std::size_t p = 0; p <= params.size();) {
+      std::size_t q = params.find(';', p);
+      if (q == std::string::npos) q = params.size();
+      numbers.push_back(q > p ? std::stoi(params.substr(p, q - p)) : 0);
+      p = q + 1;
+    }
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+      int n = numbers[k];
+      if (n == 0) foreground = background = true;
+      if (n == 39) foreground = true;
+      if (n == 49) background = true;
+      if ((n >= 30 && n <= 38) || (n >= 90 && n <= 97)) foreground = false;
+      if ((n >= 40 && n <= 48) || (n >= 100 && n <= 107)) background = false;
+      if (n == 38 || n == 48) k += numbers[k + 1] == 5 ? 2 : 4;  // 256 colours or RGB
+    }
+  }
+  return foreground && background;
+}
+
+// The whole history of the pane, wrapped lines joined, trailing blanks dropped.
+std::string joinedLines(const TmuxSession& t) {
+  std::string out;
+  std::string capture = t.tmux("capture-pane -p -J -S - -t 0");
+  for (std::size_t start = 0; start < capture.size();) {
+    std::size_t end = capture.find('\n', start);
+    if (end == std::string::npos) end = capture.size();
+    std::string line = capture.substr(start, end - start);
+    out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+bool processStopped(const std::string& pid) {
+  for (int i = 0; i < 200; ++i) {
+    if (shell("ps -o stat= -p " + pid).find('T') != std::string::npos) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
   REQUIRE_TMUX();
   struct Case {
@@ -72,7 +192,8 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
   for (const auto& c : cases) {
     TempDir dir;
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
-    TmuxSession t(dir.path(), "");
+    dir.write("LASTON.DAT", "");  // no notice of its creation below the message
+    TmuxSession t(dir.path(), {});
     EXPECT_EQ(t.waitForExit(), c.status);
     AnsiScreen s = t.screen();
     expectCells(s, 4, 1, c.message, 0x0C);
@@ -86,29 +207,18 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
   }
 }
 
-TEST(Terminal, TheCommandLineChoosesTheMode) {
+TEST(Terminal, ConfigInAnyCaseAfterBlanksShowsTheForm) {
   REQUIRE_TMUX();
-  struct Case {
-    std::string args;
-    bool config;
-  } cases[] = {{"config", true}, {"'  Config'", true}, {"CONFIG x", false}, {"/CONFIG", false}, {"", false}};
-  for (const auto& c : cases) {
-    TempDir dir;
-    TmuxSession t(dir.path(), c.args);
-    if (c.config) {
-      EXPECT_TRUE(t.waitFor(formShown)) << c.args;
-    } else {
-      EXPECT_EQ(t.waitForExit(), 2) << c.args;
-      EXPECT_EQ(t.screen().row(4), "Can't find BRISKOLE.CFG in the current directory!") << c.args;
-    }
-  }
+  TempDir dir;
+  TmuxSession t(dir.path(), {"  Config"});
+  EXPECT_TRUE(t.waitFor(formShown));
 }
 
 TEST(Terminal, RunModeShowsItsLinesInTheirColours) {
   REQUIRE_TMUX();
   TempDir dir;
   dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\nlastcall\r\ny\r\n");
-  TmuxSession t(dir.path(), "");
+  TmuxSession t(dir.path(), {});
   EXPECT_EQ(t.waitForExit(), 0);
   AnsiScreen s = t.screen();
   expectCells(s, 1, 1, "- BRISKOLE v1.20 - By Kestrune", 0x09);
@@ -125,14 +235,23 @@ TEST(Terminal, RunModeShowsItsLinesInTheirColours) {
 }
 
 TEST(Terminal, ThePathIsShownAsTextNotAsControls) {
+  if (windowsProgram()) GTEST_SKIP() << "Windows allows no control characters in a file name";
   REQUIRE_TMUX();
   TempDir dir;
-  dir.write("briskole.cfg", "My BBS\r\n\x1b[2J\x1b]0;x\x07/LASTON.DAT\r\nlastcall\r\ny\r\n");
-  TmuxSession t(dir.path(), "");
-  EXPECT_EQ(t.waitForExit(), 3);
-  EXPECT_TRUE(t.waitForText("Please run BRISKOLE CONFIG"));
+  const std::string controls = "\x1b[2J\x1b]0;x\x07";
+  dir.makeDir(controls);
+  dir.write(controls + "/LASTON.DAT", "");
+  dir.write("briskole.cfg", "My BBS\r\n" + controls + "/LASTON.DAT\r\nlastcall\r\ny\r\n");
+  TmuxSession t(dir.path(), {});
+  EXPECT_EQ(t.waitForExit(), 0);
   AnsiScreen s = t.screen();
-  expectCells(s, 4, 1, "Please run BRISKOLE CONFIG, you config file is corrupt/old", 0x0C);
+  // ESC shows as a left arrow and BEL as a bullet; nothing is cleared or retitled.
+  EXPECT_EQ(s.row(4), "Reading \u2190[2J\u2190]0;x\u2022/LASTON.DAT");
+  const int cells = static_cast<int>(std::string("Reading /LASTON.DAT").size() + controls.size());
+  for (int col = 1; col <= cells; ++col) EXPECT_EQ(s.at(4, col).pcAttribute(), 0x0A) << col;
+  EXPECT_EQ(s.row(1), "- BRISKOLE v1.20 - By Kestrune");
+  EXPECT_NE(t.tmux("display-message -p -t 0 '#{pane_title}'"), "x\n");
+  expectCells(s, 10, 1, "All Done.....", 0x0F);
 }
 
 class ConfigForm : public ::testing::Test {
@@ -146,42 +265,36 @@ class ConfigForm : public ::testing::Test {
 };
 
 TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
-  TmuxSession t(dir.path(), "CONFIG");
+  const FormField& name = kFormFields[0];
+  const FormField& laston = kFormFields[1];
+  const FormField& bulletins = kFormFields[2];
+  const FormField& pause = kFormFields[3];
+  TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
-  ScreenModel expected;
-  expected.clear();
-  decodeCrunched(expected, formImage(), 0);
-  AnsiScreen s = t.screen();
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) {
-      const Cell& cell = expected.cell(row, col);
-      ASSERT_EQ(s.text(row, col, 1), utf8(std::string(1, static_cast<char>(cell.ch)))) << row << "," << col;
-      ASSERT_EQ(s.at(row, col).pcAttribute(), cell.attr) << row << "," << col;
-    }
-  }
-  expectCursor(t, 8, 47);
+  EXPECT_TRUE(wholeForm(t.screen()));
+  expectCursor(t, name.row, name.col);
 
   t.type("Bob's Board, the one with a long name");
   t.keys("Enter");
-  ASSERT_TRUE(waitCursor(t, 11, 47));
+  ASSERT_TRUE(waitCursor(t, laston.row, laston.col));
   AnsiScreen afterName = t.screen();
   // Past the field over the shading, in the field's colours, and on past column 80.
-  expectCells(afterName, 8, 47, "Bob's Board, the one with a long n", 0x40);
-  expectCells(afterName, 9, 1, "ame", 0x40);
-  expectCells(afterName, 9, 4, "\xB0\xB0\xB0", 0x0D);
+  expectCells(afterName, name.row, name.col, "Bob's Board, the one with a long n", name.attribute());
+  expectCells(afterName, name.row + 1, 1, "ame", name.attribute());
+  expectCells(afterName, name.row + 1, 4, "\xB0\xB0\xB0", 0x0D);
 
   t.type(dir.file("bbs"));
   t.keys("Enter");
-  ASSERT_TRUE(waitCursor(t, 15, 47));
-  expectCells(t.screen(), 11, 47, dir.file("bbs").substr(0, 34), 0x70);
+  ASSERT_TRUE(waitCursor(t, bulletins.row, bulletins.col));
+  expectCells(t.screen(), laston.row, laston.col, dir.file("bbs").substr(0, 34), laston.attribute());
 
   t.type("text/last");
   t.keys("Enter");
-  ASSERT_TRUE(waitCursor(t, 18, 68));
-  expectCells(t.screen(), 15, 47, "text/last", 0x10);
+  ASSERT_TRUE(waitCursor(t, pause.row, pause.col));
+  expectCells(t.screen(), bulletins.row, bulletins.col, "text/last", bulletins.attribute());
   t.type("y");
-  ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.row(18).find('y') != std::string::npos; }));
-  expectCells(t.screen(), 18, 68, "y", 0x20);
+  ASSERT_TRUE(t.waitFor([&](const AnsiScreen& s) { return s.row(pause.row).find('y') != std::string::npos; }));
+  expectCells(t.screen(), pause.row, pause.col, "y", pause.attribute());
   t.keys("Enter");
   EXPECT_EQ(t.waitForExit(), 0);
   AnsiScreen done = t.screen();
@@ -195,7 +308,7 @@ TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
 
 TEST_F(ConfigForm, LineEditingAndTheBoardNameCut) {
   if (windowsProgram()) GTEST_SKIP() << "wine drops Home and End that come from a terminal";
-  TmuxSession t(dir.path(), "CONFIG");
+  TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
   t.type("Heloo");
   t.keys("Left");
@@ -225,7 +338,7 @@ TEST_F(ConfigForm, LineEditingAndTheBoardNameCut) {
 
 TEST_F(ConfigForm, AMissingLastCallersFileShowsItsPath) {
   dir.write("briskole.cfg", "old\r\n");
-  TmuxSession t(dir.path(), "CONFIG");
+  TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
   t.type("My BBS");
   t.keys("Enter");
@@ -242,7 +355,7 @@ TEST_F(ConfigForm, AMissingLastCallersFileShowsItsPath) {
 }
 
 TEST_F(ConfigForm, CtrlCBreaksWithNothingWritten) {
-  TmuxSession t(dir.path(), "CONFIG");
+  TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
   t.type("My BBS");
   t.keys("Enter");
@@ -257,11 +370,11 @@ TEST_F(ConfigForm, CtrlCBreaksWithNothingWritten) {
   EXPECT_TRUE(restored(t));
 }
 
-TEST_F(ConfigForm, ASmallTerminalGetsUnsupportedVideoMode) {
-  TmuxSession t(dir.path(), "CONFIG", 20, 60);
-  EXPECT_TRUE(t.waitForText("Unsupported Video Mode"));
-  EXPECT_EQ(t.screen().row(1), "Unsupported Video Mode");
-  t.type("Small");
+TEST_F(ConfigForm, AQuoteIsNotTaken) {
+  TmuxSession t(dir.path(), {"CONFIG"});
+  ASSERT_TRUE(t.waitFor(formShown));
+  t.type("Say \"hi\"");
+  ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 7) == "Say hi "; }));
   t.keys("Enter");
   t.type(dir.file("bbs"));
   t.keys("Enter");
@@ -270,20 +383,163 @@ TEST_F(ConfigForm, ASmallTerminalGetsUnsupportedVideoMode) {
   t.type("y");
   t.keys("Enter");
   EXPECT_EQ(t.waitForExit(), 0);
-  EXPECT_EQ(dir.read("briskole.cfg"), "Small\r\n" + completedLastonPath(dir.file("bbs")) + "\r\nout\r\ny\r\n");
+  EXPECT_EQ(dir.read("briskole.cfg"), "Say hi\r\n" + completedLastonPath(dir.file("bbs")) + "\r\nout\r\ny\r\n");
 }
 
-TEST_F(ConfigForm, SignalsDuringAnAnswerRestoreTheTerminal) {
-  for (const char* sig : {"TERM", "HUP"}) {
-    TmuxSession t(dir.path(), "CONFIG");
+TEST_F(ConfigForm, ASmallTerminalGetsOnePromptALine) {
+  for (auto [rows, cols] : {std::pair{20, 60}, std::pair{24, 79}}) {
+    TmuxSession t(dir.path(), {"CONFIG"}, rows, cols);
+    EXPECT_TRUE(t.waitForText("Unsupported Video Mode"));
+    EXPECT_EQ(t.screen().row(1), "Unsupported Video Mode");
+    const std::string answers[] = {"Small", dir.file("bbs"), "out", "y"};
+    std::string lines = "Unsupported Video Mode\n";
+    for (std::size_t i = 0; i < kFormFields.size(); ++i) {
+      const FormField& field = kFormFields[i];
+      std::string prompt = std::string(field.question) + " (" + std::to_string(field.limit) + " Characters MAX) : ";
+      lines += prompt + answers[i] + "\n";
+      // The prompt wraps in the terminal itself: nothing is cut at its edge.
+      ASSERT_TRUE(t.waitFor([&](const AnsiScreen&) { return joinedLines(t).find(prompt.substr(0, prompt.size() - 1) + "\n") != std::string::npos; }))
+          << prompt << "\n" << joinedLines(t);
+      t.type(answers[i]);
+      t.keys("Enter");
+    }
+    EXPECT_EQ(t.waitForExit(), 0);
+    lines += "\n\n\nHang on, writing BRISKOLE.CFG....\nAll done!  BRISKOLE is ready to GO!\n";
+    EXPECT_EQ(joinedLines(t).substr(0, lines.size()), lines) << rows << "x" << cols;
+    EXPECT_EQ(dir.read("briskole.cfg"), "Small\r\n" + completedLastonPath(dir.file("bbs")) + "\r\nout\r\ny\r\n");
+    EXPECT_TRUE(restored(t));
+  }
+}
+
+TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX signals: wine ends a Windows program on them";
+  struct Case {
+    const char* name;
+    int number;
+  } cases[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP},   {"QUIT", SIGQUIT}, {"USR1", SIGUSR1},
+               {"USR2", SIGUSR2}, {"ALRM", SIGALRM}, {"PIPE", SIGPIPE}};
+  for (const auto& c : cases) {
+    TmuxSession t(dir.path(), {"CONFIG"});
     ASSERT_TRUE(t.waitFor(formShown));
     t.type("half");
     ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
-    std::string shellPid = t.tmux("display-message -p -t 0 '#{pane_pid}'");
-    shell(std::string("pkill -") + sig + " -P " + shellPid.substr(0, shellPid.find('\n')));
-    EXPECT_EQ(t.waitForExit(), std::string(sig) == "TERM" ? 143 : 129) << sig;
-    EXPECT_TRUE(restored(t)) << sig;
+    hideCursorAndWrap(t);
+    shell(std::string("kill -") + c.name + " " + programPid(t));
+    EXPECT_EQ(t.waitForExit(), 128 + c.number) << c.name;
+    EXPECT_TRUE(restored(t)) << c.name;
+    EXPECT_EQ(dir.listing(), "bbs") << c.name;
+  }
+}
+
+// A sanitizer's runtime makes writes of its own, which would take the
+// injected signal meant for the program's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(ConfigForm, SigintOutsideAReadRestoresTheTerminal) {
+  if (windowsProgram()) GTEST_SKIP() << "strace would see wine's writes, not the program's";
+  if (kSanitized) GTEST_SKIP() << "built with a sanitizer";
+  if (runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {}).status != 0) GTEST_SKIP() << "strace is not installed";
+  // The signal comes as a refresh is written, in raw mode: the form before
+  // the first key is awaited, or the echo of a key that was read.
+  for (int write : {1, 2}) {
+    TmuxSession t(dir.path(), {});
+    startShell(t, dir.path());
+    typeLine(t, "sh -c " + shellQuote("strace -qq -o /dev/null -e trace=write -e inject=write:signal=INT:when=" +
+                                      std::to_string(write) + " " + briskoleShellCommand() +
+                                      " CONFIG; echo status=$?"));
+    if (write == 2) {
+      ASSERT_TRUE(t.waitFor(formShown));
+      t.type("x");
+    }
+    EXPECT_TRUE(t.waitForText("status=130")) << write;
+    EXPECT_EQ(joinedLines(t).find("*Break*"), std::string::npos) << write << ": died of the signal, not in an answer";
+    EXPECT_TRUE(givenBack(t)) << write;
     EXPECT_EQ(dir.listing(), "bbs");
+  }
+}
+
+TEST_F(ConfigForm, AStopGivesTheTerminalBackAndFgRedrawsTheForm) {
+  if (windowsProgram()) GTEST_SKIP() << "Windows has no job control";
+  TmuxSession t(dir.path(), {});
+  startShell(t, dir.path());
+  // The program alone is the job, as the shell's stop and fg see it.
+  typeLine(t, briskoleShellCommand() + " CONFIG");
+  ASSERT_TRUE(t.waitFor(formShown));
+  t.type("half");
+  ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
+  std::string pid = programPid(t);
+  for (const char* how : {"Ctrl-Z", "SIGTSTP"}) {
+    hideCursorAndWrap(t);
+    if (std::string(how) == "Ctrl-Z") {
+      t.keys("C-z");
+    } else {
+      shell("kill -TSTP " + pid);
+    }
+    ASSERT_TRUE(processStopped(pid)) << how;
+    EXPECT_TRUE(givenBack(t)) << how;
+    shell("printf '\\033[2J' > " + shellQuote(paneTty(t)));
+    typeLine(t, "fg");
+    EXPECT_TRUE(t.waitFor([](const AnsiScreen& s) { return wholeForm(s, "half"); })) << wholeForm(t.screen(), "half");
+    EXPECT_TRUE(rawModes(t)) << how;
+    expectCursor(t, 8, 51);
+  }
+  t.type("!");
+  t.keys("Enter");
+  typeLine(t, dir.file("bbs"));
+  typeLine(t, "out");
+  typeLine(t, "y");
+  ASSERT_TRUE(t.waitForText("All done!"));
+  typeLine(t, "echo status=$?");
+  EXPECT_TRUE(t.waitForText("status=0"));
+  EXPECT_EQ(dir.read("briskole.cfg"), "half!\r\n" + dir.file("bbs") + "/LASTON.DAT\r\nout\r\ny\r\n");
+  EXPECT_TRUE(givenBack(t));
+}
+
+TEST_F(ConfigForm, AResizeRedrawsAtOnce) {
+  if (windowsProgram()) GTEST_SKIP() << "wine does not see a terminal's resize";
+  TmuxSession t(dir.path(), {"CONFIG"});
+  ASSERT_TRUE(t.waitFor(formShown));
+  t.type("half");
+  ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
+  // What the terminal showed is gone; no key is typed after the resizes.
+  shell("printf '\\033[2J' > " + shellQuote(paneTty(t)));
+  t.tmux("resize-window -t 0 -x 60 -y 20");
+  const std::string shown = utf8(std::string(4, '\xB0') + "Enter your BBS Name (24 Characters MAX) : half");
+  ASSERT_TRUE(t.waitFor([&](const AnsiScreen& s) { return s.row(8) == shown; })) << t.screen().row(8);
+  t.tmux("resize-window -t 0 -x 80 -y 25");
+  EXPECT_TRUE(t.waitFor([](const AnsiScreen& s) { return wholeForm(s, "half"); })) << wholeForm(t.screen(), "half");
+  expectCursor(t, 8, 51);
+}
+
+TEST(Terminal, TheShellGetsItsDefaultColoursBack) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  TmuxSession t(dir.path(), {});
+  startShell(t, dir.path());
+  struct Case {
+    const char* name;
+    std::string settings;  // empty: none
+    const char* status;
+  } cases[] = {{"run mode, all done in white", "My BBS\r\nLASTON.DAT\r\nlast\r\ny\r\n", "status=0"},
+               {"a trap's message, grey at the end", "", "status=2"}};
+  for (const auto& c : cases) {
+    unlink(dir.file("briskole.cfg").c_str());
+    if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
+    typeLine(t, "clear; " + briskoleShellCommand() + "; echo status=$?");
+    ASSERT_TRUE(t.waitForText(c.status)) << c.name;
+    std::string capture = t.capture();
+    EXPECT_TRUE(defaultColoursAt(capture, capture.find(c.status))) << c.name << ": " << capture;
   }
 }
 

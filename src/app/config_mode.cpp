@@ -10,12 +10,29 @@
 namespace briskole {
 namespace {
 
-constexpr std::size_t kBbsNameLength = 24;
+// briskole.cfg puts a value between double quotes where it must, and has
+// no way to write one inside a value.
+constexpr std::string_view kRefusedInAnswers = "\"";
 
-std::string ask(Console& console, int row, int col, int background) {
-  console.setColour(0, background);
-  console.moveCursor(row, col);
-  return console.readLine();
+// Where the questions are asked: in the form's fields, as prompt lines on a
+// terminal too small for the form, or not at all when the output goes to a
+// log or a pipe (the answers then come as lines, usually from a script).
+enum class Asking { inForm, byPrompts, silently };
+
+std::string ask(Console& console, const FormField& field, Asking asking) {
+  if (asking == Asking::byPrompts) {
+    console.print(std::string(field.question) + " (" + std::to_string(field.limit) + " Characters MAX) : ", false);
+  } else {
+    console.setColour(field.foreground, field.background);
+    console.moveCursor(field.row, field.col);
+  }
+  std::string answer = console.readLine(kRefusedInAnswers);
+  // The form refuses the key; a line of standard input can still hold one.
+  if (answer.find_first_of(kRefusedInAnswers) != std::string::npos) {
+    fail("standard input", "read an answer from",
+         "the answer holds a double quote (\"), which briskole.cfg can not keep");
+  }
+  return answer.substr(0, field.limit);
 }
 
 bool endsInDat(std::string_view text) {
@@ -43,11 +60,14 @@ std::string completeLastonPath(std::string_view text, const PathStyle& style) {
 void runConfigMode(Console& console, TrapState& traps) {
   traps.armTrap(ErrorTrap::lastonMissing);
   console.clearScreen();
+  Asking asking = console.textModeOk() ? Asking::inForm : console.plain() ? Asking::silently : Asking::byPrompts;
   drawCrunched(console, formImage(), 0);
+  if (asking == Asking::byPrompts) console.usePlainLines();
 
   Settings answers;
-  answers.bbsName = ask(console, 8, 47, 4).substr(0, kBbsNameLength);
-  answers.lastonPath = ask(console, 11, 47, 7);
+  answers.bbsName = ask(console, kFormFields[0], asking);
+  answers.lastonPath = ask(console, kFormFields[1], asking);
+  // The handler shows the path as typed until it is completed.
   traps.armTrap(ErrorTrap::lastonMissing, answers.lastonPath);
   answers.lastonPath = completeLastonPath(answers.lastonPath);
   traps.armTrap(ErrorTrap::lastonMissing, answers.lastonPath);
@@ -59,8 +79,8 @@ void runConfigMode(Console& console, TrapState& traps) {
     }
     lastonFile.close();
   }
-  answers.bulletinBase = ask(console, 15, 47, 1);
-  answers.pauseAnswer = ask(console, 18, 68, 2);
+  answers.bulletinBase = ask(console, kFormFields[2], asking);
+  answers.pauseAnswer = ask(console, kFormFields[3], asking);
 
   console.setColour(9, 0);
   for (int i = 0; i < 3; ++i) console.print("");

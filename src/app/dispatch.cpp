@@ -6,8 +6,11 @@
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
+#include "app/watch_mode.h"
 #include "console/console.h"
+#include "base/cp437.h"
 #include "base/ascii.h"
+#include "base/platform.h"
 
 namespace briskole {
 std::string commandTail(const std::vector<std::string>& args) {
@@ -19,50 +22,133 @@ std::string commandTail(const std::vector<std::string>& args) {
   return tail;
 }
 
-bool selectsConfigMode(std::string_view tail) {
+namespace {
+
+// Leading blanks removed, cut at the first CR or NUL, a-z upper-cased.
+std::string normalisedTail(std::string_view tail) {
   std::size_t start = tail.find_first_not_of(' ');
-  if (start == std::string_view::npos) return false;
+  if (start == std::string_view::npos) return "";
   tail.remove_prefix(start);
   tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
   std::string upper(tail);
   for (char& c : upper) c = upperCaseAscii(c);
-  return upper == "CONFIG";
+  return upper;
 }
 
-int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
+}  // namespace
+
+bool selectsConfigMode(std::string_view tail) { return normalisedTail(tail) == "CONFIG"; }
+
+bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "WATCH"; }
+
+std::string commandLineInfo(const std::vector<std::string>& args) {
+  if (args.size() != 1) return "";
+  if (args[0] == "--version" || args[0] == "-V") return "briskole 1.20\n";
+  if (args[0] != "--help" && args[0] != "-h") return "";
+  return "Usage: briskole [CONFIG | WATCH]\n"
+         "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
+         "\n"
+         "  briskole           read briskole.cfg in the current directory and the\n"
+         "                     newest caller, and write the three bulletins\n"
+         "  briskole CONFIG    ask the four settings and write briskole.cfg\n"
+         "  briskole WATCH     keep the bulletins current: write them again after\n"
+         "                     every change of the last-callers file, until stopped\n"
+         "  briskole --help    show this text (-h); --version shows the version (-V)\n"
+         "\n"
+         "Files: briskole.cfg in the current directory, the last-callers file it\n"
+         "names (LASTON.DAT), and the bulletins <name>.rip, <name>.ans, <name>.asc.\n"
+         "\n"
+         "Exit status: 0 done; 1 the last-callers file was not found (CONFIG);\n"
+         "2 no briskole.cfg; 3 briskole.cfg is corrupt or the last-callers file\n"
+         "can not be read; 4 a bulletin could not be written; 5 briskole.cfg could\n"
+         "not be written (CONFIG); 70 a failure while reporting a failure; 74 the\n"
+         "console could not be written; 130 interrupted, nothing written.\n"
+         "\n"
+         "The manual: man briskole\n";
+}
+
+namespace {
+
+// Runs the handler of the armed trap and returns its exit status.
+int handleFailure(Console& console, const TrapState& traps, const std::string& cause) {
+  runTrapHandler(console, traps, cause);
+  // The screen never showed the message: standard error gets it, as in plain mode.
+  if (!console.plain() && console.outputLost()) {
+    std::vector<std::string> lines{trapMessage(traps.armed(), traps.lastonPath())};
+    if (!cause.empty()) lines.push_back("briskole: " + cause);
+    console.reportError(lines);
+  }
+  return trapExitStatus(traps.armed());
+}
+
+int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vector<std::string>& notices) {
   Console console(io);
   TrapState traps;
   try {
+    int status = kExitOk;
     try {
       if (selectsConfigMode(commandTail(args))) {
         runConfigMode(console, traps);
       } else {
-        runRunMode(console, traps);
+        runRunMode(console, traps, notices);
       }
-      console.refresh();
-      return kExitOk;
     } catch (const Failure& failure) {
-      runTrapHandler(console, traps, failure.cause());
-      return trapExitStatus(traps.armed());
+      status = handleFailure(console, traps, failure.cause());
     } catch (const std::bad_alloc&) {
-      runTrapHandler(console, traps, "out of memory");
-      return trapExitStatus(traps.armed());
+      status = handleFailure(console, traps, "out of memory");
     } catch (const std::exception& error) {
-      runTrapHandler(console, traps, error.what());
-      return trapExitStatus(traps.armed());
+      status = handleFailure(console, traps, error.what());
     } catch (const Break&) {
-      console.refresh();
-      return kExitBreak;
+      status = kExitBreak;
     }
+    console.finish();
+    // A run that lost only its screen still wrote its files: a status of its
+    // own, so that a logoff script can tell it from a bulletin failure.
+    if (console.outputLost()) {
+      if (status == kExitOk) status = kExitConsoleLost;
+      try {
+        io.writeErr("briskole: " + console.lostCause() + std::string(kLineEnd));
+      } catch (const Failure&) {
+        // Nowhere left to say it; the status tells.
+      }
+    }
+    return status;
   } catch (const std::exception& failure) {
     try {
-      io.writeErr(std::string("briskole: ") + failure.what() + "\n");
+      io.writeErr(std::string("briskole: ") + failure.what() + std::string(kLineEnd));
     } catch (const std::exception&) {
     }
     return kExitHandlerFailed;
   } catch (const Break&) {
     return kExitBreak;
   }
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
+  if (std::string info = commandLineInfo(args); !info.empty()) {
+    try {
+      io.writeOut(plainLines(info));
+      return kExitOk;
+    } catch (const Failure&) {
+      return kExitConsoleLost;
+    }
+  }
+  // Watch mode writes plain lines, in a terminal too, and has no screen.
+  if (selectsWatchMode(commandTail(args))) return runWatchMode(io);
+  std::vector<std::string> notices;
+  int status = runChosenMode(args, io, notices);
+  // After the screen's last refresh, so that a notice never lands in the
+  // middle of the drawn screen. A notice that can not be written changes
+  // nothing about the run.
+  for (const std::string& notice : notices) {
+    try {
+      io.writeErr(toUtf8("briskole: " + notice) + std::string(kLineEnd));
+    } catch (const std::exception&) {
+    }
+  }
+  return status;
 }
 
 }  // namespace briskole

@@ -24,5 +24,27 @@ TEST(SelectsConfigMode, ComparesTheNormalisedTail) {
   for (const auto& c : cases) EXPECT_EQ(selectsConfigMode(c.tail), c.config) << c.tail;
 }
 
+TEST(CommandLineInfo, OnlyTheWholeCommandLineAsksForIt) {
+  EXPECT_EQ(commandLineInfo({"--version"}), "briskole 1.20\n");
+  EXPECT_EQ(commandLineInfo({"-V"}), "briskole 1.20\n");
+  EXPECT_EQ(commandLineInfo({"--help"}).rfind("Usage: briskole", 0), 0u);
+  EXPECT_EQ(commandLineInfo({"-h"}), commandLineInfo({"--help"}));
+  for (auto args : {std::vector<std::string>{}, {"CONFIG"}, {"--help", "x"}, {"-v"}, {"--HELP"}, {" --help"}}) {
+    EXPECT_EQ(commandLineInfo(args), "") << commandTail(args);
+  }
+}
+
+TEST(SelectsWatchMode, ComparesTheNormalisedTail) {
+  struct Case {
+    std::string tail;
+    bool watch;
+  } cases[] = {
+      {"WATCH", true},   {"watch", true},     {"   Watch", true},  {"WATCH\rjunk", true},
+      {"", false},       {"WATCH ", false},   {"WATCH x", false}, {"/WATCH", false},
+      {"WATCHES", false}, {"\tWATCH", false}, {"CONFIG", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(selectsWatchMode(c.tail), c.watch) << c.tail;
+}
+
 }  // namespace
 }  // namespace briskole

@@ -58,6 +58,7 @@ void runTrapHandler(Console& console, const TrapState& traps, const std::string&
 
 constexpr int kExitOk = 0;
 constexpr int kExitHandlerFailed = 70;
+constexpr int kExitConsoleLost = 74;
 constexpr int kExitBreak = 130;
 
 }  // namespace briskole

@@ -1,5 +1,6 @@
 #include "app/run_mode.h"
 
+#include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
@@ -7,22 +8,8 @@
 #include "config/settings.h"
 
 namespace briskole {
-namespace {
 
-// Runs `step`; a failure that names no file is said to be about `file`,
-// whose contents caused it.
-template <typename Step>
-auto withFile(const std::string& file, Step step) {
-  try {
-    return step();
-  } catch (const Failure& failure) {
-    throw failure.inFile(file);
-  }
-}
-
-}  // namespace
-
-void runRunMode(Console& console, TrapState& traps) {
+void runRunMode(Console& console, TrapState& traps, std::vector<std::string>& notices) {
   traps.armTrap(ErrorTrap::settingsMissing);
   console.clearScreen();
   console.setColour(9);
@@ -33,11 +20,17 @@ void runRunMode(Console& console, TrapState& traps) {
   FileHandle settingsFile = openSettingsFile();
 
   traps.armTrap(ErrorTrap::settingsCorrupt);
+  // Nodes that log off together take turns from here to the last bulletin,
+  // so that the last run reads the newest record and the three bulletins
+  // always name the same caller.
+  lockSettingsFile(settingsFile);
   Settings settings = readSettings(settingsFile);
   console.setColour(10);
   console.print("Reading ", false);
   console.print(settings.lastonPath);
-  CallerRecord record = readCallerRecord(settings.lastonPath);
+  bool created = false;
+  CallerRecord record = readCallerRecord(settings.lastonPath, &created);
+  if (created) notices.push_back(settings.lastonPath + " did not exist; created it empty");
   CallerFields fields = withFile(settings.lastonPath, [&] { return deriveCallerFields(record, settings); });
 
   traps.armTrap(ErrorTrap::outputPathBad);
@@ -48,16 +41,23 @@ void runRunMode(Console& console, TrapState& traps) {
              std::string(1, settings.bulletinBase.empty() ? '/' : settings.bulletinBase.back()) +
              "\"");
   }
+  auto bulletin = [&](auto writer) { return withFile(kSettingsFileName, [&] { return writer(settings, fields); }); };
   console.setColour(12);
   console.print("Writing RIP output file....");
-  auto bulletin = [&](auto writer) { return withFile(kSettingsFileName, [&] { return writer(settings, fields); }); };
-  replaceFile(settings.bulletinBase + ".rip", bulletin(ripBulletin));
-  console.setColour(14);
-  console.print("Writing ANSI output file....");
-  replaceFile(settings.bulletinBase + ".ans", bulletin(ansiBulletin));
-  console.setColour(13);
-  console.print("Writing ASCII output file....");
-  replaceFile(settings.bulletinBase + ".asc", bulletin(asciiBulletin));
+  {
+    // A kill from outside waits until all three are in place, so that the
+    // set is never half of one caller and half of another.
+    HeldSignals held(settings.bulletinBase + ".rip");
+    replaceFile(settings.bulletinBase + ".rip", bulletin(ripBulletin));
+    console.setColour(14);
+    console.print("Writing ANSI output file....");
+    replaceFile(settings.bulletinBase + ".ans", bulletin(ansiBulletin));
+    console.setColour(13);
+    console.print("Writing ASCII output file....");
+    replaceFile(settings.bulletinBase + ".asc", bulletin(asciiBulletin));
+    held.release();
+  }
+  settingsFile.close();  // the next run's turn
   console.print("");
   console.print("");
   console.setColour(15);

@@ -32,6 +32,17 @@ class Failure : public std::runtime_error {
   std::string reason_;
 };
 
+// Runs `step` and returns what it returns; a failure in it that names no
+// file is said to be about `file`, whose contents caused it.
+template <typename Step>
+auto withFile(const std::string& file, Step step) {
+  try {
+    return step();
+  } catch (const Failure& failure) {
+    throw failure.inFile(file);
+  }
+}
+
 // Never returns: throws Failure.
 [[noreturn]] void fail(std::string file, std::string operation, std::string reason);
 

@@ -2,6 +2,7 @@
 // File-system operations of the program. Each failure throws Failure (see
 // failure.h) naming the file and the system's reason; nothing is retried.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ class FileHandle {
   const std::string& path() const { return path_; }
   // Reads up to `size` bytes, fewer only at the end of the file.
   std::size_t readUpTo(char* buffer, std::size_t size);
+  // Takes the exclusive lock on the open file, waiting up to `timeout` while
+  // another process holds it; the lock lasts until the file is closed.
+  // Returns false when the other process still holds it then.
+  bool lockExclusive(std::chrono::milliseconds timeout);
   // Closes and checks the result.
   void close();
 
@@ -35,26 +40,35 @@ class FileHandle {
 
 enum class LookupResult { opened, missing, noDirectory };
 
-// Opens `path` for reading. When no file has that exact name, a file in the
+// Opens `path` for reading, without blocking and without taking it as the
+// controlling terminal. When no file has that exact name, a file in the
 // same directory whose name differs only in the case of a-z is opened
 // instead (the first such name in byte order). `missing` means the directory
 // exists but holds no such file; `noDirectory` that the directory is not
-// there. Any other error fails.
+// there. What is opened must be a regular file: a directory, FIFO, device or
+// socket fails at once, as does any other error.
 LookupResult openForReading(const std::string& path, FileHandle& file);
 
 // The name under which an existing file is found by the case rule above, or
 // `path` itself when there is none.
 std::string existingNameOrSelf(const std::string& path);
 
-// Creates `path` as an empty file; fails when it can not be created.
-void createEmptyFile(const std::string& path);
+// Creates `path` as an empty file. Returns false, changing nothing, when
+// something of that name already exists; any other error fails.
+bool createEmptyFile(const std::string& path);
 
-// Replaces `target` with `bytes` atomically: a temporary file in the same
-// directory is written, closed and renamed over it. On failure the previous
-// file stays as it was and the temporary file is removed. A symbolic link is
-// followed and the file it points to is replaced; an existing file's
-// permission bits are kept.
-void replaceFile(const std::string& target, std::string_view bytes);
+// Replaces `target` with `bytes` atomically: a temporary file with an
+// unguessable name in the same directory is written, closed and renamed over
+// it. Returns false, touching nothing, when the file already holds exactly
+// these bytes. On failure the previous file stays as it was and the
+// temporary file is removed. A symbolic link is followed only when it
+// belongs to the user running the program or to root; along a chain, the
+// first link of anyone else is itself replaced by the new file. A replaced
+// regular file keeps its permission bits (never set-user-ID, set-group-ID
+// or sticky) and, where the user may set it, its group; a new file gets
+// 0666 less the umask. The interrupt, terminate, hang-up and quit signals
+// are held back from the temporary file to the rename.
+bool replaceFile(const std::string& target, std::string_view bytes);
 
 // Writes all of `bytes` to `fd`, retrying partial writes and EINTR.
 // Returns false with errno set when the write fails.

@@ -2,54 +2,39 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include <chrono>
 
 #include "base/failure.h"
 #include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <functional>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#endif
 
 namespace briskole {
 namespace {
 
 using testing::TempDir;
+using namespace std::chrono_literals;
 
 TEST(ReplaceFile, WritesNewAndReplacesOld) {
   TempDir dir;
   const std::string bytes = "new\x1a\f\x1b";
-  replaceFile(dir.file("b.asc"), bytes);
+  EXPECT_TRUE(replaceFile(dir.file("b.asc"), bytes));
   EXPECT_EQ(dir.read("b.asc"), bytes);
   dir.write("c.asc", "an old and longer bulletin");
-#ifndef _WIN32
-  // Mode bits are POSIX's; Windows keeps the read-only attribute (files_win32_test.cpp).
-  chmod(dir.file("c.asc").c_str(), 0640);
-#endif
-  replaceFile(dir.file("c.asc"), bytes);
+  EXPECT_TRUE(replaceFile(dir.file("c.asc"), bytes));
   EXPECT_EQ(dir.read("c.asc"), bytes);
-#ifndef _WIN32
-  struct stat info {};
-  stat(dir.file("c.asc").c_str(), &info);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-#endif
   EXPECT_EQ(dir.listing(), "b.asc c.asc");
 }
-
-// Symbolic links are POSIX's here: on Windows making one needs a privilege.
-#ifndef _WIN32
-
-TEST(ReplaceFile, ASymbolicLinkIsFollowed) {
-  TempDir dir;
-  dir.makeDir("real");
-  dir.write("real/last.ans", "old");
-  ASSERT_EQ(symlink("real/last.ans", dir.file("link.ans").c_str()), 0);
-  replaceFile(dir.file("link.ans"), "new");
-  EXPECT_EQ(dir.read("real/last.ans"), "new");
-  char target[64] = {};
-  ASSERT_GT(readlink(dir.file("link.ans").c_str(), target, sizeof target - 1), 0);
-  EXPECT_STREQ(target, "real/last.ans");
-}
-#endif
 
 TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
   TempDir dir;
@@ -58,6 +43,274 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
   EXPECT_THROW(replaceFile(dir.file("missing/out.asc"), "new"), Failure);
   EXPECT_EQ(dir.listing(), "out.asc");
 }
+
+// Owners, mode bits, links, FIFOs, sockets and fork are POSIX's; the
+// Windows build's own rules are tested in files_win32_test.cpp.
+#ifndef _WIN32
+
+// Accounts the tests act as. The numbers need no entry in /etc/passwd.
+struct Account {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;
+};
+constexpr uid_t kUser = 64531;      // a sysop's or the BBS's account
+constexpr uid_t kStranger = 64532;  // anyone else who can write the directory
+constexpr gid_t kUserGroup = 64533;
+constexpr gid_t kBoardGroup = 64534;  // the BBS's group
+const Account kRoot{0, 0, {}};
+
+struct stat statOf(const std::string& path) {
+  struct stat info {};
+  lstat(path.c_str(), &info);
+  return info;
+}
+
+// Runs `body` in a child process as `who`, for at most five seconds.
+// Returns "" when it ran through, else the cause of its Failure ("hung" or
+// "died" otherwise).
+std::string inChild(const Account& who, const std::function<void()>& body) {
+  int report[2];
+  if (pipe(report) != 0) return "no pipe";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    std::string outcome;
+    if (who.uid != 0 && (setgroups(who.groups.size(), who.groups.data()) != 0 ||
+                         setresgid(who.gid, who.gid, who.gid) != 0 || setresuid(who.uid, who.uid, who.uid) != 0)) {
+      outcome = "can not become the user";
+    } else {
+      try {
+        body();
+      } catch (const Failure& failure) {
+        outcome = failure.cause();
+      }
+    }
+    ssize_t ignored = write(report[1], outcome.data(), outcome.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(report[1]);
+  std::string outcome;
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      close(report[0]);
+      return "hung";
+    }
+    usleep(1000);
+  }
+  char buffer[512];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) outcome.append(buffer, static_cast<std::size_t>(n));
+  close(report[0]);
+  if (!WIFEXITED(status)) return "died";
+  return outcome;
+}
+
+#define REQUIRE_ROOT() \
+  if (geteuid() != 0) GTEST_SKIP() << "acting as other users needs root"
+
+TEST(ReplaceFile, TheSameBytesLeaveTheFileAsItWas) {
+  TempDir dir;
+  const std::string bytes = "the bulletin";
+  struct Case {
+    const char* name;
+    std::string old;
+    bool written;
+  } cases[] = {
+      {"the same bytes", bytes, false},
+      {"the same size", "the bulletiN", true},
+      {"one byte more", bytes + "!", true},
+      {"one byte less", bytes.substr(1), true},
+      {"empty", "", true},
+  };
+  for (const auto& c : cases) {
+    dir.write("last.asc", c.old);
+    struct stat before = statOf(dir.file("last.asc"));
+    EXPECT_EQ(replaceFile(dir.file("last.asc"), bytes), c.written) << c.name;
+    struct stat after = statOf(dir.file("last.asc"));
+    EXPECT_EQ(dir.read("last.asc"), bytes) << c.name;
+    EXPECT_EQ(after.st_ino != before.st_ino, c.written) << c.name;
+    EXPECT_EQ(dir.listing(), "last.asc") << c.name;
+  }
+}
+
+TEST(ReplaceFile, ALinkIsFollowedOnlyWhenTheRunnerOrRootMadeIt) {
+  REQUIRE_ROOT();
+  const Account user{kUser, kUserGroup, {}};
+  struct Case {
+    const char* name;
+    const Account& runner;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"root's own link", kRoot, 0, true},
+      {"a user's link, run by root", kRoot, kStranger, false},
+      {"the user's own link", user, kUser, true},
+      {"root's link, run by the user", user, 0, true},
+      {"another user's link, run by the user", user, kStranger, false},
+  };
+  const std::string bytes = "new bulletin";
+  for (const auto& c : cases) {
+    TempDir dir;
+    chmod(dir.path().c_str(), 0777);
+    dir.makeDir("real");
+    chmod(dir.file("real").c_str(), 0777);
+    // Where the link is not to be followed, its target already holds the
+    // new bytes: comparing through the link would leave the link in place.
+    dir.write("real/last.ans", c.followed ? "old" : bytes);
+    ASSERT_EQ(symlink("real/last.ans", dir.file("last.ans").c_str()), 0);
+    ASSERT_EQ(lchown(dir.file("last.ans").c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+    ino_t realInode = statOf(dir.file("real/last.ans")).st_ino;
+
+    EXPECT_EQ(inChild(c.runner, [&] { replaceFile(dir.file("last.ans"), bytes); }), "") << c.name;
+    EXPECT_EQ(S_ISLNK(statOf(dir.file("last.ans")).st_mode), c.followed) << c.name;
+    EXPECT_EQ(dir.read("last.ans"), bytes) << c.name;
+    EXPECT_EQ(statOf(dir.file("real/last.ans")).st_ino != realInode, c.followed) << c.name;
+    EXPECT_EQ(dir.listing(), "last.ans real") << c.name;
+  }
+}
+
+TEST(ReplaceFile, AlongAChainTheFirstLinkOfAnotherUserIsReplaced) {
+  REQUIRE_ROOT();
+  TempDir dir;
+  dir.makeDir("inner");
+  dir.write("target.rip", "precious");
+  ASSERT_EQ(symlink("inner/last.rip", dir.file("last.rip").c_str()), 0);  // root's: followed
+  ASSERT_EQ(symlink("../target.rip", dir.file("inner/last.rip").c_str()), 0);
+  ASSERT_EQ(lchown(dir.file("inner/last.rip").c_str(), kStranger, static_cast<gid_t>(-1)), 0);
+  EXPECT_TRUE(replaceFile(dir.file("last.rip"), "new"));
+  EXPECT_TRUE(S_ISLNK(statOf(dir.file("last.rip")).st_mode));
+  EXPECT_TRUE(S_ISREG(statOf(dir.file("inner/last.rip")).st_mode));
+  EXPECT_EQ(dir.read("inner/last.rip"), "new");
+  EXPECT_EQ(dir.read("target.rip"), "precious");
+
+  ASSERT_EQ(symlink("loop.rip", dir.file("loop.rip").c_str()), 0);
+  EXPECT_THROW(replaceFile(dir.file("loop.rip"), "new"), Failure);
+}
+
+TEST(ReplaceFile, KeepsOnlyThePermissionBitsAndTheGroupItMaySet) {
+  REQUIRE_ROOT();
+  struct Case {
+    const char* name;
+    Account runner;
+    mode_t oldMode;
+    mode_t newMode;
+    gid_t newGroup;
+  } cases[] = {
+      {"root keeps bits and group", kRoot, 0640, 0640, kBoardGroup},
+      {"set-ID and sticky bits are dropped", kRoot, 07755, 0755, kBoardGroup},
+      {"a member keeps the group", {kUser, kUserGroup, {kBoardGroup}}, 0660, 0660, kBoardGroup},
+      {"a non-member gets its own group", {kUser, kUserGroup, {}}, 0664, 0664, kUserGroup},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    chmod(dir.path().c_str(), 0777);
+    dir.write("last.asc", "old");
+    ASSERT_EQ(chown(dir.file("last.asc").c_str(), 0, kBoardGroup), 0);
+    ASSERT_EQ(chmod(dir.file("last.asc").c_str(), c.oldMode), 0);
+    EXPECT_EQ(inChild(c.runner, [&] { replaceFile(dir.file("last.asc"), "new"); }), "") << c.name;
+    struct stat info = statOf(dir.file("last.asc"));
+    EXPECT_EQ(dir.read("last.asc"), "new") << c.name;
+    EXPECT_EQ(info.st_mode & 07777, c.newMode) << c.name;
+    EXPECT_EQ(info.st_gid, c.newGroup) << c.name;
+  }
+}
+
+TEST(ReplaceFile, ANewFileGetsTheUmasksMode) {
+  TempDir dir;
+  mode_t before = umask(027);
+  replaceFile(dir.file("new.asc"), "new");
+  umask(before);
+  EXPECT_EQ(statOf(dir.file("new.asc")).st_mode & 07777, 0640u);
+}
+
+TEST(ReplaceFile, CausesNameTheFileNotTheTemporary) {
+  REQUIRE_ROOT();
+  TempDir dir;
+  dir.makeDir("text");
+  dir.write("text/last.rip", "old");
+  std::string target = dir.file("text/last.rip");
+  EXPECT_EQ(inChild({kUser, kUserGroup, {}}, [&] { replaceFile(target, "new"); }), target + ": Permission denied");
+  EXPECT_EQ(dir.read("text/last.rip"), "old");
+}
+
+TEST(OpenForReading, OnlyARegularFileIsOpenedAndNothingWaits) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.file("zero").c_str()), 0);
+  dir.makeDir("directory.dat");
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = dir.file("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"fifo", "not a regular file (a FIFO)"},
+      {"zero", "not a regular file (a character device)"},
+      {"directory.dat", "Is a directory"},
+      {"socket", "not a regular file (a socket)"},
+  };
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(inChild(kRoot,
+                      [&] {
+                        FileHandle file;
+                        openForReading(dir.file(c.name), file);
+                      }),
+              dir.file(c.name) + ": " + c.reason);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.name;
+  }
+  close(sock);
+}
+
+TEST(FileLock, RunsTakeTurnsAndAWaitEndsInTime) {
+  TempDir dir;
+  dir.write("briskole.cfg", "");
+  FileHandle first, second;
+  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), first), LookupResult::opened);
+  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), second), LookupResult::opened);
+  EXPECT_TRUE(first.lockExclusive(0ms));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(second.lockExclusive(100ms));
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 100ms);
+  EXPECT_LT(waited, 1s);
+
+  // A holder that lets go after 100 ms: the waiting run goes on then.
+  first.close();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    FileHandle held;
+    openForReading(dir.file("briskole.cfg"), held);
+    bool locked = held.lockExclusive(0ms);
+    ssize_t ignored = write(ready[1], locked ? "y" : "n", 1);
+    (void)ignored;
+    usleep(100000);
+    _exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'y');
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(second.lockExclusive(5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace briskole

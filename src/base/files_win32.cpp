@@ -145,6 +145,8 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
   return got;
 }
 
+bool FileHandle::lockExclusive(std::chrono::milliseconds) { return true; }
+
 void FileHandle::close() {
   int fd = fd_;
   fd_ = -1;
@@ -203,11 +205,16 @@ std::string existingNameOrSelf(const std::string& path) {
   return dir + stored;
 }
 
-void createEmptyFile(const std::string& path) {
+bool createEmptyFile(const std::string& path) {
   HANDLE handle = CreateFileW(widePath(path, "create").c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) failWin32(path, "create", GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
+    failWin32(path, "create", error);
+  }
   if (!CloseHandle(handle)) failWin32(path, "close", GetLastError());
+  return true;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -216,7 +223,7 @@ bool writeAll(int fd, std::string_view bytes) {
   return false;
 }
 
-void replaceFile(const std::string& requested, std::string_view bytes) {
+bool replaceFile(const std::string& requested, std::string_view bytes) {
   // An existing file keeps the name it is stored under, whatever the case
   // of the name asked for.
   std::string target = existingNameOrSelf(requested);
@@ -269,6 +276,7 @@ void replaceFile(const std::string& requested, std::string_view bytes) {
     if (!busy || GetTickCount64() >= deadline) abandon("replace", error);
     Sleep(kReplacePauseMs);
   }
+  return true;
 }
 
 }  // namespace briskole

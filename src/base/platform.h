@@ -3,6 +3,7 @@
 // shared code must follow. Everything else that differs lives in the
 // platform files (*_posix.cpp, *_win32.cpp).
 
+#include <string>
 #include <string_view>
 
 namespace briskole {
@@ -30,5 +31,18 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr PathStyle kPathStyle = kPosixPaths;
 inline constexpr std::string_view kLineEnd = "\n";
 #endif
+
+// `text` with each LF as plain output ends its lines.
+inline std::string plainLines(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += kLineEnd;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 }  // namespace briskole

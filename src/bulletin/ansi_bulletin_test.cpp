@@ -28,7 +28,7 @@ constexpr int kMagentaOnBlack = 0x0D;
 
 TEST(AnsiBulletin, DataLinesByteForByte) {
   Settings s{"My BBS", "", "", "y"};
-  std::vector<std::string> lines = linesOf(ansiBulletin(s, johnQPublic()));
+  std::vector<std::string> lines = linesOf(ansiBulletin(s, johnQPublic(s.bbsName)));
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1].rfind("\x1b[40m\x1b[2J", 0), 0u);
@@ -53,38 +53,35 @@ TEST(AnsiBulletin, DataLinesByteForByte) {
 
 TEST(AnsiBulletin, WithoutPauseTheLastLineResetsColours) {
   Settings s{"", "", "", "yes"};
-  std::string out = ansiBulletin(s, emptyCaller());
+  std::string out = ansiBulletin(s, emptyCaller(s.bbsName));
   const std::string end = "\x1b[20;7H\x1b[0m\r\n";
   EXPECT_EQ(out.substr(out.size() - end.size()), end);
   EXPECT_NE(out.find("\x1b[8;63H\x1b[1;33;41m     0\x1b[10;14H\x1b[33C\x1b[10;62H      0\x1b[40m"), std::string::npos);
   EXPECT_EQ(out.find('\x1a'), std::string::npos);
 }
 
-TEST(AnsiBulletin, EveryPictureLineContinuesFromASavedOrAbsolutePosition) {
+// A misplaced line can land on cells of the same glyph and colour, where the
+// picture looks right: the chaining is checked line by line.
+TEST(AnsiBulletin, EveryLineContinuesFromASavedOrAbsolutePosition) {
   Settings s{"My BBS", "", "", ""};
-  std::vector<std::string> lines = linesOf(ansiBulletin(s, johnQPublic()));
-  auto startsAbsolute = [](const std::string& line) {
-    if (line.rfind("\x1b[", 0) != 0) return false;
-    std::size_t i = 2;
-    while (i < line.size() && (isdigit(static_cast<unsigned char>(line[i])) || line[i] == ';')) ++i;
-    return i < line.size() && line[i] == 'H' && i > 2;
+  std::vector<std::string> lines = linesOf(ansiBulletin(s, johnQPublic(s.bbsName)));
+  auto absolute = [](const std::string& line) {
+    std::size_t end = line.find_first_not_of("0123456789;", 2);
+    return line.rfind("\x1b[", 0) == 0 && end > 2 && end != std::string::npos && line[end] == 'H';
   };
-  // Lines 2 .. the data lines: all but the empty first line and the final two.
-  for (std::size_t i = 2; i + 2 < lines.size(); ++i) {
-    EXPECT_TRUE(lines[i].rfind("\x1b[u", 0) == 0 || startsAbsolute(lines[i])) << i << ": " << lines[i];
-    bool nextAbsolute = startsAbsolute(lines[i + 1]);
-    bool saves = lines[i].size() >= 3 && lines[i].substr(lines[i].size() - 3) == "\x1b[s";
-    if (i + 3 < lines.size() - 1) {
-      EXPECT_TRUE(saves || nextAbsolute) << i << ": " << lines[i];
-    }
+  auto restores = [](const std::string& line) { return line.rfind("\x1b[u", 0) == 0; };
+  auto saves = [](const std::string& line) { return line.ends_with("\x1b[s"); };
+  // Line 0 is empty and line 1 clears the screen.
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    EXPECT_TRUE(restores(lines[i]) || absolute(lines[i])) << i << ": " << lines[i];
+    EXPECT_TRUE(!restores(lines[i]) || saves(lines[i - 1])) << i - 1 << ": " << lines[i - 1];
   }
-  EXPECT_TRUE(lines[1].size() > 3);
 }
 
 TEST(AnsiBulletin, ATerminalShowsThePicture) {
   Settings s{"My BBS", "", "", ""};
   AnsiScreen screen;
-  screen.playCp437(ansiBulletin(s, johnQPublic()));
+  screen.playCp437(ansiBulletin(s, johnQPublic(s.bbsName)));
   EXPECT_EQ(screen.scrolls(), 0);
   struct Label {
     int row, col;
@@ -150,7 +147,7 @@ TEST(AnsiBulletin, ATerminalShowsThePicture) {
 
 TEST(AnsiBulletin, HostileCallerDataIsHarmless) {
   Settings s{"", "", "", ""};
-  std::string out = ansiBulletin(s, hostileCaller());
+  std::string out = ansiBulletin(s, hostileCaller(s.bbsName));
   EXPECT_NE(out.find("\x1b[8;14H\x1b[1;33;41m?[2J?\?!|1K|\\ X\x1b[41m"), std::string::npos);
   EXPECT_NE(out.find("\x1b[10;14H??|c0F?\x1b[33C"), std::string::npos);
   EXPECT_NE(out.find("\x1b[12;63H\x1b[41m??[5m\\\x1b[0m"), std::string::npos);

@@ -26,7 +26,6 @@ std::string asciiBulletin(const Settings& settings, const CallerFields& callerFi
   const std::string emptyRow = frameLine('\xBA', ' ', '\xBA');
   const std::string bottomBorder = frameLine('\xD3', '\xC4', '\xBD');
   const std::string rowEnd = kIndent + "\xBA";
-  auto length = [](const std::string& text) { return static_cast<long>(text.size()); };
 
   BulletinWriter out;
   out.line("%CL");
@@ -35,22 +34,22 @@ std::string asciiBulletin(const Settings& settings, const CallerFields& callerFi
   out.line(topBorder);
   out.line(titleRow);
   out.writeText(kIndent + "\xBA" + std::string(21, ' '));
-  out.spaces(f.centerPad);
+  out.spacesRounded(f.centerPad);
   out.writeText(settings.bbsName);
-  out.spaces(46.0f - f.centerPad - static_cast<float>(settings.bbsName.size()));
+  out.spacesRounded(46.0f - f.centerPad - static_cast<float>(settings.bbsName.size()));
   out.line("\xBA");
   out.line(separator);
   out.line(emptyRow);
   out.writeText("     \xBA  Was : ");
   out.writeText(f.callerName);
-  out.spaces(35 - length(f.callerName));
+  out.spaces(35 - std::ssize(f.callerName));
   out.writeText("Baud Rate : ");
   out.masked(f.bpsRate, "###,###");
   out.line(rowEnd);
   out.line(emptyRow);
   out.writeText("     \xBA From : ");
   out.writeText(f.location);
-  out.spaces(35 - length(f.location));
+  out.spaces(35 - std::ssize(f.location));
   out.writeText(" Caller # : ");
   out.masked(f.callerNumber, "###,###");
   out.line(rowEnd);
@@ -60,8 +59,8 @@ std::string asciiBulletin(const Settings& settings, const CallerFields& callerFi
   out.writeText(" ");
   out.writeText(f.newUserWas);
   out.writeText(" a new user");
-  out.spaces(12 - length(f.firstName));
-  out.spaces(6 - length(f.newUserWas));
+  out.spaces(12 - std::ssize(f.firstName));
+  out.spaces(6 - std::ssize(f.newUserWas));
   out.writeText("       Time Logged on :  ");
   out.writeText(f.logonTime);
   out.line(rowEnd);

@@ -32,7 +32,7 @@ TEST(AsciiBulletin, TypicalCallerWithPause) {
             "     \xBA From : Springfield, USA" + blanks(19) + " Caller # :  12,345" + kRowEnd,
             "     \xBA JOHN Was a new user" + blanks(8) + blanks(3) + "       Time Logged on :  21:34" + kRowEnd) +
       "%PA\r\n";
-  EXPECT_EQ(asciiBulletin(s, johnQPublic()), expected);
+  EXPECT_EQ(asciiBulletin(s, johnQPublic(s.bbsName)), expected);
 }
 
 TEST(AsciiBulletin, EmptyRecordAndBoardName) {
@@ -43,7 +43,7 @@ TEST(AsciiBulletin, EmptyRecordAndBoardName) {
               "     \xBA  Was : " + blanks(35) + "Baud Rate :       0" + kRowEnd,
               "     \xBA From : " + blanks(35) + " Caller # :       0" + kRowEnd,
               "     \xBA  Wasn't a new user" + blanks(12) + "       Time Logged on :  " + kRowEnd);
-    EXPECT_EQ(asciiBulletin(s, emptyCaller()), expected) << pause;
+    EXPECT_EQ(asciiBulletin(s, emptyCaller(s.bbsName)), expected) << pause;
   }
 }
 
@@ -56,12 +56,12 @@ TEST(AsciiBulletin, LongestFieldsAnd24ByteBoardName) {
             "     \xBA " + std::string(36, 'N') + " Wasn't a new user" + "       Time Logged on :  12:34:56" +
                 kRowEnd) +
       "%PA\r\n";
-  EXPECT_EQ(asciiBulletin(s, longestCaller()), expected);
+  EXPECT_EQ(asciiBulletin(s, longestCaller(s.bbsName)), expected);
 }
 
 TEST(AsciiBulletin, HostileCallerDataIsHarmless) {
   Settings s{"", "", "", ""};
-  std::string out = asciiBulletin(s, hostileCaller());
+  std::string out = asciiBulletin(s, hostileCaller(s.bbsName));
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out.find('\x1a'), std::string::npos);
   EXPECT_EQ(out.find('\x01'), std::string::npos);
@@ -79,9 +79,7 @@ TEST(AsciiBulletin, HostileCallerDataIsHarmless) {
 
 TEST(AsciiBulletin, OverlongBoardNameFailsOnTheBlankCount) {
   Settings s{std::string(70000, 'B'), "", "", ""};
-  CallerFields f = emptyCaller();
-  f.centerPad = 12.0f - 35000.0f;
-  EXPECT_THROW(asciiBulletin(s, f), Failure);
+  EXPECT_THROW(asciiBulletin(s, emptyCaller(s.bbsName)), Failure);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #pragma once
-// Callers the bulletin tests share.
+// Callers the bulletin tests share, each for the board it is shown on.
+
+#include <string_view>
 
 #include "caller/caller_fields.h"
-#include "config/settings.h"
 
 namespace briskole::testing {
 
-inline CallerFields johnQPublic() {
+inline CallerFields johnQPublic(std::string_view bbsName = "My BBS") {
   CallerFields f;
   f.callerName = "JOHN Q PUBLIC";
   f.firstName = "JOHN";
@@ -16,20 +17,20 @@ inline CallerFields johnQPublic() {
   f.newUserWas = "Was";
   f.bpsRate = 14400;
   f.callerNumber = 12345;
-  f.centerPad = 9;  // "My BBS"
+  f.centerPad = centerPadFor(bbsName);
   return f;
 }
 
-inline CallerFields emptyCaller() {
+inline CallerFields emptyCaller(std::string_view bbsName) {
   CallerFields f;
   f.newUserYesNo = "Nope";
   f.newUserWas = "Wasn't";
-  f.centerPad = 12;
+  f.centerPad = centerPadFor(bbsName);
   return f;
 }
 
 // The longest fields the record allows; numbers beyond the masks.
-inline CallerFields longestCaller() {
+inline CallerFields longestCaller(std::string_view bbsName) {
   CallerFields f;
   f.callerName = std::string(36, 'N');
   f.firstName = f.callerName;
@@ -39,11 +40,11 @@ inline CallerFields longestCaller() {
   f.newUserWas = "Wasn't";
   f.bpsRate = 1e9f;
   f.callerNumber = 2147483647;
-  f.centerPad = 0;  // a 24-byte board name
+  f.centerPad = centerPadFor(bbsName);
   return f;
 }
 
-inline CallerFields hostileCaller() {
+inline CallerFields hostileCaller(std::string_view bbsName) {
   CallerFields f;
   f.callerName = "\x1b[2J\r\n!|1K|\\ X";
   f.firstName = "\x1b[2J\r\n!|1K|\\";
@@ -53,7 +54,7 @@ inline CallerFields hostileCaller() {
   f.newUserWas = "Wasn't";
   f.bpsRate = -300;
   f.callerNumber = -5;
-  f.centerPad = 12;
+  f.centerPad = centerPadFor(bbsName);
   return f;
 }
 

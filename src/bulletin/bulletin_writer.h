@@ -2,6 +2,7 @@
 // How text items and numbers become the bytes of a bulletin. A bulletin is
 // built in memory; replaceFile (app/files.h) then puts it in place whole.
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,8 +21,10 @@ class BulletinWriter {
   }
   // Blanks: none for n <= 0, n for 1..254, n mod 255 from 255 on.
   void spaces(long n);
-  // `count` rounded to an integer (ties to even) first; fails outside -32768..32767.
-  void spaces(float count) { spaces(static_cast<long>(roundCount(count))); }
+  // A real count is never cut to an integer here: it goes to spacesRounded.
+  void spaces(std::floating_point auto) = delete;
+  // spaces() of `count` rounded to an integer (ties to even); fails outside -32768..32767.
+  void spacesRounded(float count) { spaces(roundCount(count)); }
   // Sign position (blank or "-"), digits, one blank.
   void numberText(std::int32_t v);
   // `v` through "##,###" or "###,###": right-aligned in the mask's width, "%"

@@ -65,6 +65,12 @@ TEST(BulletinWriter, NumberTextAndSpaces) {
   }
 }
 
+// An integer count takes spaces(); a real one must ask for rounding.
+template <typename Count>
+concept SpacesTakes = requires(BulletinWriter w, Count n) { w.spaces(n); };
+static_assert(SpacesTakes<int> && SpacesTakes<long> && SpacesTakes<std::ptrdiff_t>);
+static_assert(!SpacesTakes<float> && !SpacesTakes<double>);
+
 TEST(BulletinWriter, CountsFromRealsRoundTiesToEvenAndFailOutside16Bits) {
   EXPECT_EQ(BulletinWriter::roundCount(12.0f), 12);
   EXPECT_EQ(BulletinWriter::roundCount(2.5f), 2);

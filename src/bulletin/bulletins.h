@@ -13,7 +13,8 @@ inline bool wantsPause(const Settings& settings) {
   return settings.pauseAnswer == "y" || settings.pauseAnswer == "Y";
 }
 
-// Each fails (Failure) only when a blank count from `centerPad` overflows.
+// ripBulletin and asciiBulletin fail (Failure) only when a blank count from
+// `centerPad` overflows; ansiBulletin, which counts no blanks, never fails.
 std::string ripBulletin(const Settings& settings, const CallerFields& fields);
 std::string ansiBulletin(const Settings& settings, const CallerFields& fields);
 std::string asciiBulletin(const Settings& settings, const CallerFields& fields);

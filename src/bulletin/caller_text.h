@@ -9,7 +9,9 @@
 
 namespace briskole {
 
-// Every byte 00h-1Fh and 7Fh becomes "?"; the length stays.
+// Every byte 00h-1Fh and 7Fh, which would drive the caller's terminal, and
+// every "%", which starts one of the BBS's own display codes (%CL, %PA,
+// ...), becomes "?"; the length stays.
 std::string harmless(std::string_view text);
 
 // The fields with `callerName`, `firstName`, `location` and `logonTime`

@@ -14,7 +14,7 @@ std::string ripBulletin(const Settings& settings, const CallerFields& callerFiel
   out.line("!|1K|*|w0010271610|W00|=00000001|c0D|R0K11H86Y|c0B|S0B02|F695Y0D");
   out.line("!|R2I15FA2J|S0001|B2J16F92I|c0C|Y09000100|@5A11The Last Caller To|c0D");
   out.writeText("!|Y03000100|@5V1V");
-  out.spaces(f.centerPad);
+  out.spacesRounded(f.centerPad);
   out.writeText(ripEscaped(settings.bbsName));
   out.line("|c09|R182X9Q3L|B192Y9P3K");
   out.line("!|RB22XGR3L|RB245GR4T|BB32YGQ3K|BB346GQ4S|R18459Q4T|R185A9Q5Y");

@@ -30,7 +30,7 @@ TEST(RipBulletin, TypicalCallerWithPause) {
             "!|@2X2XJOHN Q PUBLIC|@E72X14,400|@DV45 12345 ",
             "!|@3C45Springfield, USA|@7S5AYep\\!|@E85A21:34|Y06000100") +
       "%PA\r\n";
-  EXPECT_EQ(ripBulletin(s, johnQPublic()), expected);
+  EXPECT_EQ(ripBulletin(s, johnQPublic(s.bbsName)), expected);
 }
 
 TEST(RipBulletin, EmptyRecordAndBoardName) {
@@ -38,7 +38,7 @@ TEST(RipBulletin, EmptyRecordAndBoardName) {
   std::string expected = scene("!|Y03000100|@5V1V            |c09|R182X9Q3L|B192Y9P3K",
                                "!|@1F5AWas  a new user?|@B55ALogged On :|c0B",
                                "!|@2X2X|@E72X     0|@DV45 0 ", "!|@3C45|@7S5ANope|@E85A|Y06000100");
-  EXPECT_EQ(ripBulletin(s, emptyCaller()), expected);
+  EXPECT_EQ(ripBulletin(s, emptyCaller(s.bbsName)), expected);
 }
 
 TEST(RipBulletin, LongestFields) {
@@ -48,7 +48,7 @@ TEST(RipBulletin, LongestFields) {
   std::string expected = scene("!|Y03000100|@5V1V" + std::string(24, 'B') + "|c09|R182X9Q3L|B192Y9P3K",
                                "!|@1F5AWas " + std::string(36, 'N') + " a new user?|@B55ALogged On :|c0B",
                                "!|@2X2X" + std::string(36, 'N') + "|@E72X%1.0000E+09|@DV45 2147483647 ", line10);
-  EXPECT_EQ(ripBulletin(s, longestCaller()), expected);
+  EXPECT_EQ(ripBulletin(s, longestCaller(s.bbsName)), expected);
 }
 
 TEST(RipBulletin, HostileCallerDataCanNotAddCommands) {
@@ -58,9 +58,7 @@ TEST(RipBulletin, HostileCallerDataCanNotAddCommands) {
             "!|@1F5AWas ?[2J??\\!\\|1K\\|\\\\ a new user?|@B55ALogged On :|c0B",
             "!|@2X2X?[2J??\\!\\|1K\\|\\\\ X|@E72X  -300|@DV45-5 ",
             "!|@3C45??\\|c0F?|@7S5ANope|@E85A??[5m\\\\|Y06000100");
-  CallerFields f = hostileCaller();
-  f.centerPad = 10;  // five bytes of board name
-  EXPECT_EQ(ripBulletin(s, f), expected);
+  EXPECT_EQ(ripBulletin(s, hostileCaller(s.bbsName)), expected);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 namespace briskole {
 
+float centerPadFor(std::string_view bbsName) { return 12.0f - static_cast<float>(bbsName.size() / 2); }
+
 CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings) {
   CallerFields fields;
   fields.callerName = pascalToString(record.callerName);
@@ -21,7 +23,7 @@ CallerFields deriveCallerFields(const CallerRecord& record, const Settings& sett
     fail("", "read the speed", "the speed \"" + speed + "\" is too large");
   }
   fields.callerNumber = record.callerNumber;
-  fields.centerPad = 12.0f - static_cast<float>(settings.bbsName.size() / 2);
+  fields.centerPad = centerPadFor(settings.bbsName);
   return fields;
 }
 

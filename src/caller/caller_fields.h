@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "caller/caller_record.h"
 #include "config/settings.h"
@@ -20,6 +21,10 @@ struct CallerFields {
   std::int32_t callerNumber = 0;
   float centerPad = 0;
 };
+
+// The blanks before the board's name in the bulletins' title rows: 12 less
+// half its length, the half rounded down.
+float centerPadFor(std::string_view bbsName);
 
 // Fails when the speed text overflows.
 CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings);

@@ -33,13 +33,21 @@ CallerRecord decodeCallerRecord(std::string_view bytes) {
   return record;
 }
 
-CallerRecord readCallerRecord(const std::string& lastonPath) {
+CallerRecord readCallerRecord(const std::string& lastonPath, bool* created) {
+  if (created != nullptr) *created = false;
   FileHandle file;
   switch (openForReading(lastonPath, file)) {
     case LookupResult::opened: break;
     case LookupResult::missing:
-      createEmptyFile(lastonPath);
-      return CallerRecord{};
+      if (createEmptyFile(lastonPath)) {
+        if (created != nullptr) *created = true;
+        return CallerRecord{};
+      }
+      // Another node created it between the look and the creation: read
+      // what is there now.
+      if (openForReading(lastonPath, file) == LookupResult::opened) break;
+      errno = EEXIST;
+      failSystem(lastonPath, "create");
     case LookupResult::noDirectory:
       errno = ENOENT;
       failSystem(lastonPath, "open");

@@ -23,11 +23,12 @@ struct CallerRecord {
 // Decodes a record from up to 92 bytes; bytes that are not there read as zero.
 CallerRecord decodeCallerRecord(std::string_view bytes);
 
-// Reads record 1 of the file at `lastonPath` (found by the case rule). A
-// missing file in an existing directory is created empty and gives the
-// all-zero record; any other failure to open or read fails. The file is
-// only ever opened for reading when it exists.
-CallerRecord readCallerRecord(const std::string& lastonPath);
+// Reads record 1 of the file at `lastonPath` (found by the case rule; a
+// regular file). A missing file in an existing directory is created empty
+// (`*created` tells whether this call made it) and gives the all-zero
+// record; any other failure to open or read fails. The file is only ever
+// opened for reading when it exists.
+CallerRecord readCallerRecord(const std::string& lastonPath, bool* created = nullptr);
 
 // The text of a length-prefixed field: its length byte, then storage.
 template <std::size_t N>

@@ -12,7 +12,8 @@ namespace {
 
 using testing::TempDir;
 
-// A record with the given fields; `lengths` may claim more than is stored.
+// The 92 bytes of a record with the given fields, each string's length byte
+// its true length (a test may then set another).
 std::string recordBytes(std::int32_t number, const std::string& name, const std::string& location,
                         const std::string& speed, const std::string& time, std::int16_t flag) {
   std::string r(kCallerRecordSize, '\0');

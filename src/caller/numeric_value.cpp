@@ -1,6 +1,5 @@
 #include "caller/numeric_value.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -40,6 +39,8 @@ double radixValue(std::string_view digits, int base) {
 
 double numericValue(std::string_view text) {
   std::size_t i = 0;
+  // Not isGap: a CR before "&H" or "&O" makes the text no radix number (the
+  // decimal scan below skips the CR and stops at the "&", giving 0).
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
   text.remove_prefix(i);
   if (!text.empty() && text[0] == '&') {
@@ -101,7 +102,6 @@ double numericValue(std::string_view text) {
   if (!anyDigit || digits.empty()) return 0.0;
 
   std::string literal = digits + "e" + std::to_string(scale + exponent);
-  errno = 0;
   double value = std::strtod(literal.c_str(), nullptr);
   if (std::isinf(value)) fail("", "read a number", "the number is too large");
   if (value < DBL_MIN) value = 0.0;  // too small for a double: zero

@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/failure.h"
@@ -7,19 +8,21 @@
 namespace briskole {
 namespace {
 
-constexpr int kEndOfFile = 0x1A;
+constexpr char kEndOfFile = 0x1A;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool needsQuotes(const std::string& value) {
   if (value.find('"') != std::string::npos) return false;
-  return value.find(',') != std::string::npos || (!value.empty() && value.back() == ' ');
+  return value.find(',') != std::string::npos || (!value.empty() && (value.back() == ' ' || value.back() == '\t'));
 }
 
 }  // namespace
 
 std::string settingsFileBytes(const Settings& settings) {
+  Settings stored = settings;
   std::string out;
-  for (const std::string* value :
-       {&settings.bbsName, &settings.lastonPath, &settings.bulletinBase, &settings.pauseAnswer}) {
+  for (std::string* value : {&stored.bbsName, &stored.lastonPath, &stored.bulletinBase, &stored.pauseAnswer}) {
+    value->erase(0, std::min(value->find_first_not_of(' '), value->size()));
     if (needsQuotes(*value)) {
       out += '"';
       out += *value;
@@ -29,29 +32,59 @@ std::string settingsFileBytes(const Settings& settings) {
     }
     out += "\r\n";
   }
+  ItemReader reader{std::string_view(out)};
+  Settings asRead;
+  try {
+    asRead = readSettingsFrom(reader);
+  } catch (const Failure&) {
+  }
+  if (!(asRead == stored)) fail("", "write", "a value would not read back as written (it holds a double quote)");
   return out;
 }
 
 void writeSettings(const Settings& settings) {
-  replaceFile(existingNameOrSelf(kSettingsFileName), settingsFileBytes(settings));
+  std::string bytes = withFile(kSettingsFileName, [&] { return settingsFileBytes(settings); });
+  replaceFile(existingNameOrSelf(kSettingsFileName), bytes);
 }
 
-int ItemReader::peek() {
-  while (pos_ >= buffer_.size()) {
-    if (!refill_) return -1;
-    buffer_.erase(0, pos_);
-    pos_ = 0;
-    if (!refill_(buffer_)) {
-      refill_ = nullptr;
-      if (buffer_.empty()) return -1;
-    }
+ItemReader::ItemReader(std::string_view bytes, bool cut) : buffer_(bytes), cut_(cut) { start(); }
+
+void ItemReader::start() {
+  end_ = std::min(buffer_.find(kEndOfFile), buffer_.size());
+  if (std::string_view(buffer_).substr(0, end_).starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+  lineFeedEnds_ = std::string_view(buffer_).substr(0, end_).find('\r') == std::string_view::npos;
+}
+
+int ItemReader::peek() const { return pos_ < end_ ? static_cast<unsigned char>(buffer_[pos_]) : -1; }
+
+bool ItemReader::atLineEnd() const { return peek() == (lineFeedEnds_ ? '\n' : '\r'); }
+
+// Consumes the line end at the position: CR and an LF directly after it, or
+// the LF of a file without CR bytes.
+void ItemReader::skipLineEnd() {
+  ++pos_;
+  if (!lineFeedEnds_ && peek() == '\n') ++pos_;
+}
+
+ItemReader::Rest ItemReader::restOfFile() const {
+  std::size_t at = pos_;
+  // The rest of the last item's line belongs to it ("y, please").
+  if (at > 0 && buffer_[at - 1] != '\n') {
+    std::size_t lineFeed = buffer_.find('\n', at);
+    at = lineFeed < end_ ? lineFeed + 1 : end_;
   }
-  unsigned char b = static_cast<unsigned char>(buffer_[pos_]);
-  return b == kEndOfFile ? -1 : b;
+  auto lineFeeds = std::count(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+  return Rest{buffer_.substr(at), static_cast<int>(lineFeeds) + 1};
 }
 
 std::string ItemReader::readItem() {
+  auto ranOut = [this] {
+    if (cut_ && pos_ >= buffer_.size()) {
+      fail("", "read", "the four settings do not end within its first " + std::to_string(buffer_.size() / 1024) + " KiB");
+    }
+  };
   while (peek() == ' ') ++pos_;
+  ranOut();
   if (peek() < 0) fail("", "read", "the file ends before the fourth setting");
 
   std::string value;
@@ -59,31 +92,37 @@ std::string ItemReader::readItem() {
   if (quoted) {
     ++pos_;
     for (int b; (b = peek()) >= 0 && b != '"'; ++pos_) value += static_cast<char>(b);
+    ranOut();
     if (peek() == '"') ++pos_;
     while (peek() == ' ') ++pos_;
     if (peek() == ',') {
       ++pos_;
-    } else if (peek() == '\r') {
-      ++pos_;
-      if (peek() == '\n') ++pos_;
+    } else if (atLineEnd()) {
+      skipLineEnd();
     }
   } else {
     bool afterLineFeed = false;
     for (int b; (b = peek()) >= 0;) {
+      if (b == ',') {
+        ++pos_;
+        break;
+      }
+      if (atLineEnd() && !afterLineFeed) {
+        skipLineEnd();
+        break;
+      }
       ++pos_;
-      if (b == ',') break;
+      // In a file with CR LF line ends, LF bytes are not stored, and a CR
+      // that directly follows them does not end the item.
       if (b == '\r') {
-        if (!afterLineFeed) {
-          if (peek() == '\n') ++pos_;
-          break;
-        }
-        afterLineFeed = false;  // a CR after LF bytes is dropped
+        afterLineFeed = false;
         continue;
       }
       afterLineFeed = b == '\n';
       if (b != '\n' && b != 0) value += static_cast<char>(b);
     }
-    std::size_t end = value.find_last_not_of(' ');
+    ranOut();
+    std::size_t end = value.find_last_not_of(" \t");
     value.erase(end == std::string::npos ? 0 : end + 1);
   }
   std::size_t start = value.find_first_not_of(" \t\n");
@@ -97,6 +136,12 @@ Settings readSettingsFrom(ItemReader& reader) {
   settings.lastonPath = reader.readItem();
   settings.bulletinBase = reader.readItem();
   settings.pauseAnswer = reader.readItem();
+  for (const std::string* path : {&settings.lastonPath, &settings.bulletinBase}) {
+    if (path->find('\0') != std::string::npos) {
+      fail("", "read", std::string(path == &settings.lastonPath ? "the last-callers path" : "the bulletin name") +
+                           " holds a zero byte");
+    }
+  }
   return settings;
 }
 
@@ -109,16 +154,24 @@ FileHandle openSettingsFile() {
   return file;
 }
 
-Settings readSettings(FileHandle& file) {
-  ItemReader reader([&file](std::string& buffer) {
-    char chunk[4096];
-    std::size_t got = file.readUpTo(chunk, sizeof chunk);
-    buffer.append(chunk, got);
-    return got == sizeof chunk;
-  });
+void lockSettingsFile(FileHandle& file) {
+  if (!file.lockExclusive(kSettingsLockWait)) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kSettingsLockWait).count();
+    fail(file.path(), "lock", "another run of briskole holds its lock (waited " + std::to_string(seconds) + " s)");
+  }
+}
+
+Settings readSettings(FileHandle& file, ItemReader::Rest* rest) {
+  // One read of at most the limit and one byte more, to tell whether the
+  // file goes on: a huge file costs no memory and no time.
+  std::string bytes(kSettingsReadLimit + 1, '\0');
+  bytes.resize(file.readUpTo(bytes.data(), bytes.size()));
+  bool cut = bytes.size() > kSettingsReadLimit;
+  if (cut) bytes.resize(kSettingsReadLimit);
+  ItemReader reader(bytes, cut);
   try {
     Settings settings = readSettingsFrom(reader);
-    file.close();
+    if (rest != nullptr) *rest = reader.restOfFile();
     return settings;
   } catch (const Failure& failure) {
     throw failure.inFile(file.path());

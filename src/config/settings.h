@@ -1,8 +1,8 @@
 #pragma once
 // BRISKOLE.CFG: the four settings, one per line, each ended by CR LF.
 
+#include <chrono>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,47 +15,81 @@ struct Settings {
   std::string lastonPath;
   std::string bulletinBase;
   std::string pauseAnswer;
+  bool operator==(const Settings&) const = default;
 };
 
 // The name the settings file is opened under, in the current directory.
 inline constexpr char kSettingsFileName[] = "briskole.cfg";
 
-// The bytes of the settings file for `settings`. A value holding a comma or
-// ending in a blank is put between double quotes (unless it holds one
-// itself), so that it reads back as written.
+// The bytes of the settings file for `settings`. Leading blanks are left
+// out (the reader drops them), and a value holding a comma or ending in a
+// blank or tab is put between double quotes. Fails when the bytes would
+// not read back as those values (a value holding a double quote).
 std::string settingsFileBytes(const Settings& settings);
 
 // Replaces the settings file in the current directory (an existing file
-// whose name differs only in case is replaced in place). Fails on any error.
+// whose name differs only in case is replaced in place). Fails on any
+// error, and without writing when the file would not read back as the
+// settings written (a value holding a double quote, for one).
 void writeSettings(const Settings& settings);
 
-// Reads items from a stream of bytes, by the rules of the settings file.
+// Reads items from the bytes of a settings file, by its rules. Line ends
+// are CR LF, as the program writes them; a file that holds no CR at all (as
+// an editor on Linux writes it) has LF line ends instead. A UTF-8
+// byte-order mark at the start is skipped.
 class ItemReader {
  public:
-  // `refill` appends more bytes to its argument and returns false at the
-  // physical end of the file.
-  explicit ItemReader(std::function<bool(std::string&)> refill) : refill_(std::move(refill)) {}
-  explicit ItemReader(std::string_view bytes) : buffer_(bytes) {}
+  // `bytes` are the whole file, or with `cut` only its start: an item that
+  // runs into their end then fails, since the file goes on.
+  explicit ItemReader(std::string_view bytes, bool cut = false);
 
   // The next item; fails when the file ends before it starts.
   std::string readItem();
 
- private:
-  int peek();  // -1 at the end of the file (also at a 1Ah byte)
+  // What follows the line in which the last item read ends (lines end in
+  // LF), to the physical end of the file, and the number of its first line.
+  struct Rest {
+    std::string bytes;
+    int firstLine = 1;
+  };
+  Rest restOfFile() const;
 
-  std::function<bool(std::string&)> refill_;
+ private:
+  void start();
+  int peek() const;  // -1 at the end of the file (also at a 1Ah byte)
+  bool atLineEnd() const;
+  void skipLineEnd();
+
   std::string buffer_;
   std::size_t pos_ = 0;
+  std::size_t end_ = 0;  // the first 1Ah byte, or the size
+  bool lineFeedEnds_ = false;
+  bool cut_ = false;
 };
 
-// Reads the four settings, in file order, from `reader`.
+// Reads the four settings, in file order, from `reader`. A last-callers
+// path or bulletin name holding a zero byte fails: the system would cut
+// the path there.
 Settings readSettingsFrom(ItemReader& reader);
 
 // Opens the settings file for reading (found by the case rule); fails when
-// it is not there or can not be opened.
+// it is not there, can not be opened or is not a regular file.
 FileHandle openSettingsFile();
 
-// Reads the four settings from the open file and closes it.
-Settings readSettings(FileHandle& file);
+// How long a run waits for another run of the same board to finish.
+inline constexpr std::chrono::milliseconds kSettingsLockWait{10000};
+
+// Takes the exclusive lock on the open settings file, by which runs of the
+// same board take turns; it lasts until the file is closed. Fails when
+// another run still holds it after kSettingsLockWait.
+void lockSettingsFile(FileHandle& file);
+
+// At most this much of the settings file is read.
+inline constexpr std::size_t kSettingsReadLimit = 64 * 1024;
+
+// Reads the four settings from the open file, which stays open. The four
+// must end within its first kSettingsReadLimit bytes; `rest`, when given,
+// receives the lines after the fourth item's line, up to there.
+Settings readSettings(FileHandle& file, ItemReader::Rest* rest = nullptr);
 
 }  // namespace briskole

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "base/cp437.h"
+#include "base/failure.h"
 #include "base/platform.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
@@ -10,6 +11,11 @@ namespace {
 
 // How long an ESC may wait for the rest of a key's sequence.
 constexpr int kEscapeTimeoutMs = 50;
+
+// A key's bytes from a line of standard input are decoded as they come;
+// a sequence still unfinished after this many is cut off, so that a line
+// of garbage can not grow without end.
+constexpr std::size_t kLongestKey = 64;
 
 // Leaves raw mode on every way out of an answer.
 class RawMode {
@@ -25,7 +31,7 @@ class RawMode {
 
 }  // namespace
 
-Console::Console(TerminalIo& io) : io_(io), plain_(!io.outputIsTerminal()) {}
+Console::Console(TerminalIo& io) : io_(io), terminal_(io.outputIsTerminal()), plain_(!terminal_) {}
 
 void Console::print(std::string_view text, bool endLine) {
   model_.print(text, endLine);
@@ -41,7 +47,27 @@ bool Console::textModeOk() {
   if (plain_) return false;
   int rows = 0, cols = 0;
   io_.size(rows, cols);
-  return cols >= ScreenModel::kCols && rows >= 24;
+  return cols >= ScreenModel::kCols && rows >= ScreenModel::kScrollRows;
+}
+
+void Console::usePlainLines() {
+  refresh();
+  plain_ = true;
+}
+
+void Console::send(std::string_view bytes) {
+  if (lost_) return;
+  try {
+    io_.writeOut(bytes);
+  } catch (const Failure& failure) {
+    loseOutput(failure);
+  }
+}
+
+void Console::loseOutput(const Failure& failure) {
+  // The files are what the program is for: it goes on without a screen.
+  lost_ = true;
+  lostCause_ = failure.cause();
 }
 
 void Console::refresh() {
@@ -49,34 +75,53 @@ void Console::refresh() {
     if (!pendingPlain_.empty()) {
       std::string out;
       out.swap(pendingPlain_);
-      io_.writeOut(out);
+      send(out);
     }
     return;
   }
-  if (io_.drawCells(model_)) return;
+  if (lost_) return;
+  if (io_.drawsCells()) {
+    try {
+      io_.drawCells(model_);
+    } catch (const Failure& failure) {
+      loseOutput(failure);
+    }
+    return;
+  }
   int rows = 0, cols = 0;
   io_.size(rows, cols);
   if (rows <= 0 || cols <= 0) {
     rows = ScreenModel::kRows;
     cols = ScreenModel::kCols;
   }
-  io_.writeOut(renderer_.refresh(model_, rows, cols));
+  send(renderer_.refresh(model_, rows, cols));
+}
+
+void Console::redrawAll() {
+  renderer_.invalidate();
+  refresh();
+}
+
+void Console::finish() {
+  refresh();
+  // A console drawn cell by cell never changed the colours the shell writes in.
+  if (terminal_ && !io_.drawsCells()) send(kDefaultColours);
 }
 
 void Console::reportError(const std::vector<std::string>& lines) {
   refresh();
-  if (!plain_) return;
+  if (!plain_ && !lost_) return;
   std::string out;
   for (const std::string& line : lines) out += toUtf8(line) + std::string(kLineEnd);
   io_.writeErr(out);
 }
 
-std::string Console::readLine() {
-  if (!plain_ && io_.inputIsTerminal()) return editLine();
+std::string Console::readLine(std::string_view refused) {
+  if (!plain_ && io_.inputIsTerminal()) return editLine(refused);
   return readPlainLine();
 }
 
-void Console::interrupted() {
+void Console::showBreakAndStop() {
   print("*Break*", true);
   refresh();
   throw Break{};
@@ -84,71 +129,70 @@ void Console::interrupted() {
 
 // Writes the answer into the cells from its start on, and blanks `erase`
 // further cells where longer text stood.
-void Console::drawAnswer(int startRow, int startCol, const std::string& text, std::size_t erase) {
+void Console::drawAnswer(const AnswerLayout& layout, const std::string& text, std::size_t erase) {
   std::size_t cells = text.size() + erase;
   unsigned char attr = model_.attribute();
   for (std::size_t i = 0; i < cells; ++i) {
-    std::size_t linear = static_cast<std::size_t>(startCol - 1) + i;
-    int row = startRow + static_cast<int>(linear / ScreenModel::kCols);
-    int col = static_cast<int>(linear % ScreenModel::kCols) + 1;
-    model_.putCell(row, col, i < text.size() ? static_cast<unsigned char>(text[i]) : ' ', attr);
+    CellPosition at = layout.cellOf(i);
+    model_.putCell(at.row, at.col, i < text.size() ? static_cast<unsigned char>(text[i]) : ' ', attr);
   }
 }
 
-std::string Console::editLine() {
+std::string Console::editLine(std::string_view refused) {
   RawMode raw(io_);
-  LineEditor editor;
-  int startRow = model_.cursorRow();
-  int startCol = model_.cursorCol() > ScreenModel::kCols ? ScreenModel::kCols : model_.cursorCol();
+  LineEditor editor(refused);
+  AnswerLayout layout(model_.cursorRow(), model_.cursorCol());
   std::size_t shownLength = 0;
-  auto place = [&](std::size_t index) {
-    std::size_t linear = static_cast<std::size_t>(startCol - 1) + index;
-    int row = startRow + static_cast<int>(linear / ScreenModel::kCols);
-    // The answer may have to push the screen up to stay above row 25.
-    while (row > 24 && startRow > 1 && startRow <= 24) {
-      model_.scrollUp();
-      --startRow;
-      --row;
-    }
-    model_.moveCursor(row, static_cast<int>(linear % ScreenModel::kCols) + 1);
+  // Scrolls first when byte `index` would reach row 25, then puts the cursor there.
+  auto pushUpAndPlace = [&](std::size_t index) {
+    for (int n = layout.pushUpFor(index); n > 0; --n) model_.scrollUp();
+    CellPosition at = layout.cellOf(index);
+    model_.moveCursor(at.row, at.col);
   };
   auto show = [&]() {
-    place(editor.text().size());
+    pushUpAndPlace(editor.text().size());
     std::size_t erase = shownLength > editor.text().size() ? shownLength - editor.text().size() : 0;
-    drawAnswer(startRow, startCol, editor.text(), erase);
+    drawAnswer(layout, editor.text(), erase);
     shownLength = editor.text().size();
-    place(editor.cursor());
+    pushUpAndPlace(editor.cursor());
     refresh();
   };
   // "*Break*" goes after the answer as it stands.
-  auto breakOff = [&]() {
-    place(editor.text().size());
-    interrupted();
+  auto breakAfterAnswer = [&]() {
+    pushUpAndPlace(editor.text().size());
+    showBreakAndStop();
   };
   refresh();
 
   std::string pending;
   for (;;) {
     int b = io_.readByte(pending.empty() ? -1 : kEscapeTimeoutMs);
-    if (b == TerminalIo::kInterrupted || b == TerminalIo::kEnd) breakOff();
-    bool final = b == TerminalIo::kTimeout;
-    if (!final) pending += static_cast<char>(b);
+    if (b == TerminalIo::kInterrupted || b == TerminalIo::kEnd) breakAfterAnswer();
+    if (b == TerminalIo::kRedraw) {
+      redrawAll();
+      continue;
+    }
+    bool timedOut = b == TerminalIo::kTimeout;
+    if (!timedOut) pending += static_cast<char>(b);
     while (!pending.empty()) {
-      DecodedKey decoded = decodeKey(pending, final);
+      DecodedKey decoded = decodeKey(pending, timedOut);
       if (decoded.incomplete) break;
       pending.erase(0, decoded.used);
       switch (editor.apply(decoded.key)) {
         case LineEditor::Outcome::edited: show(); break;
-        case LineEditor::Outcome::bell: io_.writeOut("\a"); break;
-        case LineEditor::Outcome::interrupted: breakOff(); break;
+        case LineEditor::Outcome::bell: send("\a"); break;
+        case LineEditor::Outcome::interrupted: breakAfterAnswer(); break;
+        // The terminal says kRedraw once the program is continued.
+        case LineEditor::Outcome::suspend: io_.suspend(); break;
         case LineEditor::Outcome::done: {
           // The cursor ends up just past the answer, as if it had been
           // printed, and then goes to the next line.
           std::string answer = editor.text();
           if (answer.empty()) {
-            model_.moveCursor(startRow, startCol);
+            CellPosition at = layout.start();
+            model_.moveCursor(at.row, at.col);
           } else {
-            place(answer.size() - 1);
+            pushUpAndPlace(answer.size() - 1);
             model_.writeByte(static_cast<unsigned char>(answer.back()));
           }
           model_.lineEnd();
@@ -162,34 +206,42 @@ std::string Console::editLine() {
 }
 
 // A line of standard input (not a terminal, or with plain output): up to LF,
-// a CR before it dropped, taken as UTF-8 like typed keys, then shown as if
-// typed.
+// taken as UTF-8 like typed keys, then shown as if typed. Keys other than
+// characters (a CR before the LF among them) are dropped.
 std::string Console::readPlainLine() {
   refresh();
-  std::string raw;
+  std::string answer;
+  std::string pending;
+  auto take = [&](bool lineEnded) {
+    while (!pending.empty()) {
+      DecodedKey decoded = decodeKey(pending, lineEnded || pending.size() >= kLongestKey);
+      if (decoded.incomplete) return;
+      pending.erase(0, decoded.used);
+      if (decoded.key.type != KeyType::character) continue;
+      // Cutting the answer would store something else than was meant, a
+      // path to another directory for one.
+      if (answer.size() == LineEditor::kMaxLength) {
+        fail("standard input", "read an answer from", "the answer is longer than 255 characters");
+      }
+      answer += static_cast<char>(decoded.key.byte);
+    }
+  };
   bool any = false;
   for (;;) {
     int b = io_.readByte(-1);
-    if (b == TerminalIo::kInterrupted) interrupted();
+    if (b == TerminalIo::kInterrupted) showBreakAndStop();
+    if (b == TerminalIo::kRedraw || b == TerminalIo::kTimeout) continue;
     if (b == TerminalIo::kEnd) {
-      if (!any) interrupted();
+      if (!any) showBreakAndStop();
       break;
     }
     any = true;
     if (b == '\n') break;
-    raw += static_cast<char>(b);
+    pending += static_cast<char>(b);
+    take(false);
   }
-  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  take(true);
 
-  std::string answer;
-  std::string_view rest(raw);
-  while (!rest.empty()) {
-    DecodedKey decoded = decodeKey(rest, true);
-    rest.remove_prefix(decoded.used == 0 ? 1 : decoded.used);
-    if (decoded.key.type == KeyType::character && answer.size() < LineEditor::kMaxLength) {
-      answer += static_cast<char>(decoded.key.byte);
-    }
-  }
   for (unsigned char c : answer) model_.writeByte(c);
   model_.lineEnd();
   if (plain_ && !io_.inputIsTerminal()) {

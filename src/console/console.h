@@ -1,12 +1,15 @@
 #pragma once
 // The console operations every screen of the program uses, on the 80x25
 // model. In terminal mode the model is drawn on the terminal; in plain mode
-// (output not a terminal) printed text comes out as plain UTF-8 lines.
+// (output not a terminal, or a terminal too small for the screen) printed
+// text comes out as plain UTF-8 lines.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
+#include "console/answer_layout.h"
 #include "console/renderer.h"
 #include "console/screen_model.h"
 #include "console/terminal.h"
@@ -14,15 +17,20 @@
 namespace briskole {
 
 // Ctrl-C or Ctrl-Break during an answer, or input that ended before one.
+// Deliberately not a std::exception: the modes' top level turns every
+// std::exception into the armed trap's message, and a break is the
+// operator's choice, not a failure; it must pass those handlers and end the
+// program with "*Break*" alone.
 class Break {};
 
 class Console {
  public:
   explicit Console(TerminalIo& io);
 
+  // Text goes out as plain lines, not as a drawn screen.
   bool plain() const { return plain_; }
-  ScreenModel& model() { return model_; }
-  const ScreenModel& model() const { return model_; }
+  // What the 80x25 screen holds; it changes only through the operations below.
+  const ScreenModel& screen() const { return model_; }
 
   void clearScreen() { model_.clear(); }
   void setColour(int foreground) { model_.setColour(foreground); }
@@ -33,28 +41,53 @@ class Console {
   }
   // Prints `text` at the cursor; a line end unless `endLine` is false.
   void print(std::string_view text, bool endLine = true);
-  // The terminal shows at least 80 columns and 24 rows.
+  // The terminal shows at least 80 columns and 24 rows: all that the form
+  // and the messages after it use (row 25 is left alone), and the classic
+  // 80x24 terminal.
   bool textModeOk();
-  // One answer, edited at the cursor in the current colours. Shows
-  // "*Break*" and throws Break after Ctrl-C or when input ends before it.
-  std::string readLine();
-  // Brings the terminal up to date; in plain mode, also writes `lines` to
-  // standard error, each ended by a line end.
+  // From now on, printed text goes to the terminal as plain lines and
+  // answers are read as lines, for a terminal too small for the screen.
+  void usePlainLines();
+
+  // One answer, edited at the cursor in the current colours; a key in
+  // `refused` rings the bell. Shows "*Break*" and throws Break after Ctrl-C
+  // or when input ends before the answer. A line of standard input is taken
+  // as it comes (refused bytes included), and fails when it holds more than
+  // 255 bytes.
+  std::string readLine(std::string_view refused = {});
+
+  // Sends everything printed so far (a refresh); then, in plain mode or
+  // when standard output has been lost, writes `lines` to standard error,
+  // each ended by a line end. Standard error's failures throw.
   void reportError(const std::vector<std::string>& lines);
   // Brings the terminal up to date (terminal mode) or sends what was printed.
   void refresh();
+  // The last refresh: on a terminal it also selects the default colours, so
+  // that the shell's prompt after the program is in the user's own colours.
+  void finish();
+
+  // Standard output could not be written: everything after that is dropped,
+  // and `lostCause` says why ("standard output: No space left on device").
+  bool outputLost() const { return lost_; }
+  const std::string& lostCause() const { return lostCause_; }
 
  private:
-  std::string editLine();
+  void send(std::string_view bytes);
+  void loseOutput(const Failure& failure);
+  void redrawAll();
+  std::string editLine(std::string_view refused);
   std::string readPlainLine();
-  void drawAnswer(int startRow, int startCol, const std::string& text, std::size_t erase);
-  [[noreturn]] void interrupted();
+  void drawAnswer(const AnswerLayout& layout, const std::string& text, std::size_t erase);
+  [[noreturn]] void showBreakAndStop();
 
   TerminalIo& io_;
+  bool terminal_;
   bool plain_;
   ScreenModel model_;
   Renderer renderer_;
   std::string pendingPlain_;
+  bool lost_ = false;
+  std::string lostCause_;
 };
 
 }  // namespace briskole

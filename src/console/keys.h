@@ -19,6 +19,7 @@ enum class KeyType {
   insert,
   escape,
   interrupt,  // Ctrl-C
+  suspend,    // Ctrl-Z
   ignored,    // any other control byte or sequence
 };
 
@@ -36,8 +37,8 @@ struct DecodedKey {
 
 // Decodes the first key of `bytes` (which must not be empty). When the bytes
 // could be the start of a longer sequence, the result is `incomplete` unless
-// `final` says no more bytes are coming (after the Escape timeout); then a
+// `timedOut` says no more bytes are coming (after the Escape timeout); then a
 // lone ESC is the Escape key and a cut-off sequence is ignored.
-DecodedKey decodeKey(std::string_view bytes, bool final);
+DecodedKey decodeKey(std::string_view bytes, bool timedOut);
 
 }  // namespace briskole

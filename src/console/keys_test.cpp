@@ -8,7 +8,7 @@ namespace {
 struct KeyCase {
   const char* name;
   std::string bytes;
-  bool final;
+  bool timedOut;
   Key key;
   std::size_t used;
   bool incomplete;
@@ -40,6 +40,7 @@ TEST(DecodeKey, Table) {
       {"enter cr lf", "\r\n", false, {KeyType::enter, 0}, 2, false},
       {"enter lf", "\n", false, {KeyType::enter, 0}, 1, false},
       {"ctrl-c", "\x03", false, {KeyType::interrupt, 0}, 1, false},
+      {"ctrl-z", "\x1a", false, {KeyType::suspend, 0}, 1, false},
       {"tab ignored", "\t", false, {KeyType::ignored, 0}, 1, false},
       {"lone escape waits", "\x1b", false, none, 0, true},
       {"lone escape after timeout", "\x1b", true, {KeyType::escape, 0}, 1, false},
@@ -60,7 +61,7 @@ TEST(DecodeKey, Table) {
       {"smiley glyph not typed", "\xe2\x98\xba", false, {KeyType::unmappable, 0}, 3, false},
   };
   for (const auto& c : cases) {
-    DecodedKey d = decodeKey(c.bytes, c.final);
+    DecodedKey d = decodeKey(c.bytes, c.timedOut);
     EXPECT_EQ(d.incomplete, c.incomplete) << c.name;
     if (c.incomplete) continue;
     EXPECT_EQ(d.key, c.key) << c.name;

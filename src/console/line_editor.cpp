@@ -6,6 +6,7 @@ LineEditor::Outcome LineEditor::apply(const Key& key) {
   switch (key.type) {
     case KeyType::character: {
       char c = static_cast<char>(key.byte);
+      if (refused_.find(c) != std::string::npos) return Outcome::bell;
       if (!insert_ && cursor_ < text_.size()) {
         text_[cursor_++] = c;
         return Outcome::edited;
@@ -17,6 +18,7 @@ LineEditor::Outcome LineEditor::apply(const Key& key) {
     case KeyType::unmappable: return Outcome::bell;
     case KeyType::enter: return Outcome::done;
     case KeyType::interrupt: return Outcome::interrupted;
+    case KeyType::suspend: return Outcome::suspend;
     case KeyType::backspace:
       if (cursor_ == 0) return Outcome::none;
       text_.erase(--cursor_, 1);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/keys.h"
 
@@ -13,7 +14,10 @@ class LineEditor {
  public:
   static constexpr std::size_t kMaxLength = 255;
 
-  enum class Outcome { edited, bell, done, interrupted, none };
+  // The bytes of `refused` are never taken: typing one rings the bell.
+  explicit LineEditor(std::string_view refused = {}) : refused_(refused) {}
+
+  enum class Outcome { edited, bell, done, interrupted, suspend, none };
 
   Outcome apply(const Key& key);
 
@@ -22,6 +26,7 @@ class LineEditor {
   bool insertMode() const { return insert_; }
 
  private:
+  std::string refused_;
   std::string text_;
   std::size_t cursor_ = 0;
   bool insert_ = true;

@@ -16,12 +16,15 @@ std::vector<Key> typed(const std::string& s) {
   return keys;
 }
 
+using Outcome = LineEditor::Outcome;
+
 struct EditCase {
   const char* name;
   std::vector<Key> keys;
   std::string text;
   std::size_t cursor;
   bool insert;
+  Outcome last;  // what the last key did
 };
 
 TEST(LineEditor, Table) {
@@ -30,27 +33,38 @@ TEST(LineEditor, Table) {
     return a;
   };
   EditCase cases[] = {
-      {"typing", typed("abc"), "abc", 3, true},
-      {"left then insert", join(typed("ac"), {k(KeyType::left), ch('b')}), "abc", 2, true},
-      {"overwrite", join(typed("abc"), {k(KeyType::home), k(KeyType::insert), ch('X')}), "Xbc", 1, false},
-      {"overwrite at the end appends", join(typed("ab"), {k(KeyType::insert), ch('c')}), "abc", 3, false},
-      {"insert toggles back", join(typed("a"), {k(KeyType::insert), k(KeyType::insert)}), "a", 1, true},
-      {"backspace", join(typed("abc"), {k(KeyType::backspace)}), "ab", 2, true},
-      {"backspace at start", join(typed("ab"), {k(KeyType::home), k(KeyType::backspace)}), "ab", 0, true},
-      {"delete", join(typed("abc"), {k(KeyType::home), k(KeyType::del)}), "bc", 0, true},
-      {"delete at end", join(typed("abc"), {k(KeyType::del)}), "abc", 3, true},
-      {"end", join(typed("abc"), {k(KeyType::home), k(KeyType::end), ch('d')}), "abcd", 4, true},
-      {"right stops at end", join(typed("a"), {k(KeyType::right), k(KeyType::right)}), "a", 1, true},
-      {"left stops at start", join(typed("a"), {k(KeyType::left), k(KeyType::left)}), "a", 0, true},
-      {"escape clears", join(typed("abc"), {k(KeyType::escape), ch('z')}), "z", 1, true},
-      {"ignored keys", join(typed("a"), {k(KeyType::ignored), k(KeyType::unmappable)}), "a", 1, true},
+      {"typing", typed("abc"), "abc", 3, true, Outcome::edited},
+      {"left then insert", join(typed("ac"), {k(KeyType::left), ch('b')}), "abc", 2, true, Outcome::edited},
+      {"overwrite", join(typed("abc"), {k(KeyType::home), k(KeyType::insert), ch('X')}), "Xbc", 1, false,
+       Outcome::edited},
+      {"overwrite at the end appends", join(typed("ab"), {k(KeyType::insert), ch('c')}), "abc", 3, false,
+       Outcome::edited},
+      {"insert toggles back", join(typed("a"), {k(KeyType::insert), k(KeyType::insert)}), "a", 1, true, Outcome::none},
+      {"backspace", join(typed("abc"), {k(KeyType::backspace)}), "ab", 2, true, Outcome::edited},
+      {"backspace at start", join(typed("ab"), {k(KeyType::home), k(KeyType::backspace)}), "ab", 0, true,
+       Outcome::none},
+      {"delete", join(typed("abc"), {k(KeyType::home), k(KeyType::del)}), "bc", 0, true, Outcome::edited},
+      {"delete at end", join(typed("abc"), {k(KeyType::del)}), "abc", 3, true, Outcome::none},
+      {"end", join(typed("abc"), {k(KeyType::home), k(KeyType::end), ch('d')}), "abcd", 4, true, Outcome::edited},
+      {"right stops at end", join(typed("a"), {k(KeyType::right), k(KeyType::right)}), "a", 1, true, Outcome::edited},
+      {"left stops at start", join(typed("a"), {k(KeyType::left), k(KeyType::left)}), "a", 0, true, Outcome::edited},
+      {"escape clears", join(typed("abc"), {k(KeyType::escape), ch('z')}), "z", 1, true, Outcome::edited},
+      {"ignored key", join(typed("a"), {k(KeyType::ignored)}), "a", 1, true, Outcome::none},
+      {"unmappable rings", join(typed("a"), {k(KeyType::unmappable)}), "a", 1, true, Outcome::bell},
+      {"refused byte rings", typed("a\"b"), "ab", 2, true, Outcome::edited},
+      {"refused byte last", typed("a\""), "a", 1, true, Outcome::bell},
+      {"enter", join(typed("a"), {k(KeyType::enter)}), "a", 1, true, Outcome::done},
+      {"ctrl-c", join(typed("a"), {k(KeyType::interrupt)}), "a", 1, true, Outcome::interrupted},
+      {"ctrl-z", join(typed("a"), {k(KeyType::suspend)}), "a", 1, true, Outcome::suspend},
   };
   for (const auto& c : cases) {
-    LineEditor e;
-    for (const Key& key : c.keys) e.apply(key);
+    LineEditor e("\"");
+    Outcome last = Outcome::none;
+    for (const Key& key : c.keys) last = e.apply(key);
     EXPECT_EQ(e.text(), c.text) << c.name;
     EXPECT_EQ(e.cursor(), c.cursor) << c.name;
     EXPECT_EQ(e.insertMode(), c.insert) << c.name;
+    EXPECT_EQ(last, c.last) << c.name;
   }
 }
 
@@ -63,13 +77,6 @@ TEST(LineEditor, At255BytesAFurtherKeyRingsTheBell) {
   e.apply(k(KeyType::insert));
   EXPECT_EQ(e.apply(ch('y')), LineEditor::Outcome::edited);  // overwriting stays within 255
   EXPECT_EQ(e.text().size(), 255u);
-}
-
-TEST(LineEditor, OutcomesOfEnterAndCtrlC) {
-  LineEditor e;
-  EXPECT_EQ(e.apply(k(KeyType::enter)), LineEditor::Outcome::done);
-  EXPECT_EQ(e.apply(k(KeyType::interrupt)), LineEditor::Outcome::interrupted);
-  EXPECT_EQ(e.apply(k(KeyType::unmappable)), LineEditor::Outcome::bell);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/cp437.h"
+#include "console/terminal.h"
 
 namespace briskole {
 namespace {
@@ -35,6 +36,7 @@ std::string Renderer::sgr(unsigned char attr) {
 }
 
 std::string Renderer::refresh(const ScreenModel& model, int rows, int cols) {
+  // A terminal that changed its size has moved or dropped what it showed.
   if (rows != lastRows_ || cols != lastCols_) valid_ = false;
   lastRows_ = rows;
   lastCols_ = cols;
@@ -73,7 +75,7 @@ std::string Renderer::refresh(const ScreenModel& model, int rows, int cols) {
   int cursorRow = std::min(model.cursorRow(), std::max(drawRows, 1));
   int cursorCol = std::min({model.cursorCol(), ScreenModel::kCols, std::max(drawCols, 1)});
   appendPosition(out, cursorRow, cursorCol);
-  out += "\x1b[?7h\x1b[?25h";
+  out += kRestoreSequence;
   return out;
 }
 

@@ -16,6 +16,8 @@ class Renderer {
   // 80x25 only, with autowrap off while drawing, and ends with the cursor
   // at the model's cursor, visible.
   std::string refresh(const ScreenModel& model, int rows, int cols);
+  // The next refresh draws every cell, whatever the terminal shows now.
+  void invalidate() { valid_ = false; }
 
   // Sequence that selects the colours of `attr` (foreground, background, blink).
   static std::string sgr(unsigned char attr);

@@ -31,13 +31,13 @@ void ScreenModel::moveCursor(int row, int col) {
 }
 
 void ScreenModel::scrollUp() {
-  std::copy(cells_.begin() + kCols, cells_.begin() + 24 * kCols, cells_.begin());
-  std::fill(cells_.begin() + 23 * kCols, cells_.begin() + 24 * kCols, Cell{' ', attr_});
+  std::copy(cells_.begin() + kCols, cells_.begin() + kScrollRows * kCols, cells_.begin());
+  std::fill(cells_.begin() + (kScrollRows - 1) * kCols, cells_.begin() + kScrollRows * kCols, Cell{' ', attr_});
 }
 
 // Row 25 never scrolls: a line end there stays on row 25.
 void ScreenModel::lineEnd() {
-  if (row_ == 24) {
+  if (row_ == kScrollRows) {
     scrollUp();
   } else if (row_ < kRows) {
     ++row_;
@@ -51,8 +51,6 @@ void ScreenModel::writeByte(unsigned char b) {
   ++col_;
 }
 
-// Text that does not fit in the rest of the row starts on the next one,
-// unless the cursor already stands in column 1.
 void ScreenModel::print(std::string_view text, bool endLine) {
   if (col_ != 1 && text.size() > static_cast<std::size_t>(kCols + 1 - col_)) lineEnd();
   for (unsigned char b : text) writeByte(b);

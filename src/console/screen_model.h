@@ -18,6 +18,8 @@ class ScreenModel {
  public:
   static constexpr int kRows = 25;
   static constexpr int kCols = 80;
+  // Rows 1-24 scroll; row 25 stays where it is, as on the PC screen.
+  static constexpr int kScrollRows = 24;
 
   const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
   // Stores one cell; cursor and colours stay. Cells outside the screen are ignored.
@@ -34,11 +36,16 @@ class ScreenModel {
   // 81 means the row is full and the next byte goes to the next row.
   int cursorCol() const { return col_; }
 
-  // Writes `text` at the cursor; see the wrapping and scrolling rules in the .cpp.
+  // Writes `text` at the cursor in the current colours. Text longer than the
+  // rest of the row starts on the next row, unless the cursor is in column 1;
+  // text longer than a row goes on in column 1 of the next. With `endLine`,
+  // a line end follows.
   void print(std::string_view text, bool endLine);
-  // Writes one byte at the cursor in the current colours and advances.
+  // Writes one byte at the cursor in the current colours and advances; a
+  // byte after column 80 goes to column 1 of the next row first.
   void writeByte(unsigned char b);
-  // Moves to column 1 of the next row; on row 24 scrolls rows 1-24 instead.
+  // Moves to column 1 of the next row; on row 24 scrolls rows 1-24 instead,
+  // and on row 25 stays on row 25.
   void lineEnd();
   // Scrolls rows 1-24 up by one; row 24 is filled with blanks in the current colours.
   void scrollUp();

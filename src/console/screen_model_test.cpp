@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace briskole {
 namespace {
@@ -13,76 +15,47 @@ std::string rowText(const ScreenModel& m, int row) {
   return out.substr(0, out.find_last_not_of(' ') + 1);
 }
 
-TEST(ScreenModel, TextLongerThanTheRestOfTheRowStartsOnTheNextRow) {
-  ScreenModel m;
-  m.clear();
-  m.moveCursor(3, 75);
-  m.print("abcdefgh", false);
-  EXPECT_EQ(rowText(m, 3), "");
-  EXPECT_EQ(rowText(m, 4), "abcdefgh");
-  EXPECT_EQ(m.cursorRow(), 4);
-  EXPECT_EQ(m.cursorCol(), 9);
-}
-
-TEST(ScreenModel, TextThatFitsStaysOnTheRow) {
-  ScreenModel m;
-  m.clear();
-  m.moveCursor(3, 75);
-  m.print("abcdef", true);
-  EXPECT_EQ(rowText(m, 3).substr(74), "abcdef");
-  EXPECT_EQ(m.cursorRow(), 4);  // a full row and a line end make one new row
-  EXPECT_EQ(m.cursorCol(), 1);
-}
-
-TEST(ScreenModel, LongTextFromColumnOneWraps) {
-  ScreenModel m;
-  m.clear();
-  m.print(std::string(85, 'x'), true);
-  EXPECT_EQ(rowText(m, 1), std::string(80, 'x'));
-  EXPECT_EQ(rowText(m, 2), "xxxxx");
-  EXPECT_EQ(m.cursorRow(), 3);
-}
-
-TEST(ScreenModel, LineEndOnRow24ScrollsRowsOneTo24) {
-  ScreenModel m;
-  m.clear();
-  m.moveCursor(1, 1);
-  m.print("top", true);
-  m.putCell(25, 1, 'Z', 0x07);
-  m.moveCursor(24, 1);
-  m.setColour(15, 1);
-  m.print("last", true);
-  EXPECT_EQ(rowText(m, 1), "");  // "top" scrolled away
-  EXPECT_EQ(rowText(m, 23), "last");
-  EXPECT_EQ(rowText(m, 24), "");
-  EXPECT_EQ(m.cell(24, 1).attr, 0x1F);  // the freed row takes the current colours
-  EXPECT_EQ(rowText(m, 25), "Z");       // row 25 never scrolls
-  EXPECT_EQ(m.cursorRow(), 24);
-  EXPECT_EQ(m.cursorCol(), 1);
-}
-
-TEST(ScreenModel, LineEndOnRow25StaysOnRow25) {
-  ScreenModel m;
-  m.clear();
-  m.moveCursor(1, 1);
-  m.print("top", true);
-  m.moveCursor(25, 1);
-  m.print("bottom", true);
-  EXPECT_EQ(rowText(m, 1), "top");
-  EXPECT_EQ(rowText(m, 25), "bottom");
-  EXPECT_EQ(m.cursorRow(), 25);
-  EXPECT_EQ(m.cursorCol(), 1);
-}
-
-TEST(ScreenModel, EmptyLineEnds) {
-  ScreenModel m;
-  m.clear();
-  m.print("", true);
-  EXPECT_EQ(m.cursorRow(), 2);
-  m.print("ab", false);
-  m.print("", true);
-  EXPECT_EQ(m.cursorRow(), 3);
-  EXPECT_EQ(rowText(m, 2), "ab");
+TEST(ScreenModel, PrintWrapsAndLineEndsScrollRowsOneTo24) {
+  struct Print {
+    std::string text;
+    bool endLine;
+  };
+  struct Case {
+    const char* name;
+    int row, col;  // the cursor before the first print
+    std::vector<Print> prints;
+    std::map<int, std::string> rows;  // every other row stays blank
+    int cursorRow, cursorCol;
+    unsigned char row24Attr;  // a freed row 24 takes the current colours
+  } cases[] = {
+      {"text longer than the rest of the row starts on the next", 3, 75, {{"abcdefgh", false}},
+       {{1, "top"}, {4, "abcdefgh"}, {25, "Z"}}, 4, 9, 0x07},
+      {"text that fits stays; a full row and a line end make one new row", 3, 75, {{"abcdef", true}},
+       {{1, "top"}, {3, std::string(74, ' ') + "abcdef"}, {25, "Z"}}, 4, 1, 0x07},
+      {"long text from column 1 wraps", 2, 1, {{std::string(85, 'x'), true}},
+       {{1, "top"}, {2, std::string(80, 'x')}, {3, "xxxxx"}, {25, "Z"}}, 4, 1, 0x07},
+      {"empty line ends", 2, 1, {{"", true}, {"ab", false}, {"", true}}, {{1, "top"}, {3, "ab"}, {25, "Z"}}, 4, 1,
+       0x07},
+      {"a line end on row 24 scrolls rows 1-24", 24, 1, {{"last", true}}, {{23, "last"}, {25, "Z"}}, 24, 1, 0x1F},
+      {"a line end on row 25 stays on row 25", 25, 1, {{"bottom", true}}, {{1, "top"}, {25, "bottom"}}, 25, 1,
+       0x07},
+  };
+  for (const auto& c : cases) {
+    ScreenModel m;
+    m.clear();
+    for (int i = 0; i < 3; ++i) m.putCell(1, 1 + i, "top"[i], 0x07);
+    m.putCell(25, 1, 'Z', 0x07);
+    m.setColour(15, 1);
+    m.moveCursor(c.row, c.col);
+    for (const Print& p : c.prints) m.print(p.text, p.endLine);
+    for (int row = 1; row <= ScreenModel::kRows; ++row) {
+      auto want = c.rows.find(row);
+      EXPECT_EQ(rowText(m, row), want == c.rows.end() ? "" : want->second) << c.name << ", row " << row;
+    }
+    EXPECT_EQ(m.cursorRow(), c.cursorRow) << c.name;
+    EXPECT_EQ(m.cursorCol(), c.cursorCol) << c.name;
+    EXPECT_EQ(m.cell(24, 80).attr, c.row24Attr) << c.name;
+  }
 }
 
 TEST(ScreenModel, PutCellLeavesCursorAndColoursAlone) {

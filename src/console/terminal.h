@@ -10,6 +10,13 @@
 
 namespace briskole {
 
+// Shows the cursor and turns autowrap back on: the end of every refresh, and
+// what a terminal is given back with when the program stops or dies.
+inline constexpr std::string_view kRestoreSequence = "\x1b[?7h\x1b[?25h";
+// Selects the terminal's own default colours, for whatever the shell shows
+// after the program.
+inline constexpr std::string_view kDefaultColours = "\x1b[0m";
+
 class TerminalIo {
  public:
   virtual ~TerminalIo() = default;
@@ -20,10 +27,12 @@ class TerminalIo {
   // The terminal's size; 0 x 0 when it can not be told.
   virtual void size(int& rows, int& cols) = 0;
 
-  // A terminal that draws character cells itself (the Windows console)
-  // brings its screen up to `model` and returns true; false means the
-  // console sends the renderer's escape sequences through writeOut.
-  virtual bool drawCells(const ScreenModel& model) { (void)model; return false; }
+  // A terminal that draws character cells itself (the Windows console) is
+  // handed the model instead of the renderer's escape sequences.
+  virtual bool drawsCells() { return false; }
+  // Brings the screen up to `model`, then places the cursor; only where
+  // drawsCells(). A failure throws Failure.
+  virtual void drawCells(const ScreenModel& model) { (void)model; }
 
   // Each call is one write; a failure throws Failure.
   virtual void writeOut(std::string_view bytes) = 0;
@@ -32,12 +41,19 @@ class TerminalIo {
   // Raw mode for line editing; leaveRaw restores the modes found.
   virtual void enterRaw() = 0;
   virtual void leaveRaw() = 0;
+  // Ctrl-Z: gives the terminal back and stops the program as the shell's
+  // job control does; returns once the program is continued, in the modes it
+  // had. Where there is no job control it does nothing.
+  virtual void suspend() {}
 
   static constexpr int kTimeout = -1;
   static constexpr int kEnd = -2;
   static constexpr int kInterrupted = -3;
+  static constexpr int kRedraw = -4;
   // The next input byte, or kTimeout after `timeoutMs` (never when negative),
-  // kEnd at the end of input, kInterrupted after SIGINT. Read errors fail.
+  // kEnd at the end of input, kInterrupted after SIGINT, kRedraw when the
+  // terminal no longer shows what was drawn (its size changed, or the
+  // program was continued after a stop). Read errors fail.
   virtual int readByte(int timeoutMs) = 0;
 };
 

@@ -1,10 +1,12 @@
 // The console's connection to a POSIX terminal: termios, window size,
 // signals and the single write of each refresh.
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,35 +19,129 @@
 namespace briskole {
 namespace {
 
-// State the signal handlers need; written before they are installed.
-struct termios gSavedModes;
+// What the signal handlers share with the program. The handlers use the
+// two sets of modes only while gRawActive is set, and enterRaw fills both
+// before it sets it, so a signal at any moment finds them complete.
+struct termios gSavedModes;  // the modes found, given back on every way out
+struct termios gRawModes;    // taken again when the program is continued
 volatile sig_atomic_t gRawActive = 0;
+volatile sig_atomic_t gOutputTerminal = 0;
+// SIGINT ends the program like the other signals, except while a key is
+// awaited: then it only sets gInterrupted, and the answer shows "*Break*".
+volatile sig_atomic_t gReading = 0;
 volatile sig_atomic_t gInterrupted = 0;
+volatile sig_atomic_t gRedraw = 0;
+// A byte written here wakes the wait for a key (the self-pipe), so that a
+// signal that comes just before the wait starts is not missed.
+int gWakeRead = -1;
+int gWakeWrite = -1;
 
-constexpr char kRestoreSequence[] = "\x1b[?7h\x1b[?25h";
+// The signals whose default action ends the program. SIGPIPE is among
+// them: output to a terminal that went away.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
 
-void restoreTerminalFromSignal() {
-  if (gRawActive) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSavedModes);
-  ssize_t ignored = write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
+void writeFromSignal(std::string_view bytes) {
+  ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
   (void)ignored;
 }
 
-// SIGTERM and SIGHUP: give the terminal back, then die of the signal as usual.
-void onFatalSignal(int sig) {
-  restoreTerminalFromSignal();
+// Only async-signal-safe calls from here to the handlers' end.
+void giveTerminalBack() {
+  if (gRawActive) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSavedModes);
+  if (gOutputTerminal) {
+    writeFromSignal(kRestoreSequence);
+    writeFromSignal(kDefaultColours);
+  }
+}
+
+void wake() {
+  if (gWakeWrite < 0) return;
+  char byte = 0;
+  ssize_t ignored = write(gWakeWrite, &byte, 1);
+  (void)ignored;
+}
+
+void takeTerminalAgain() {
+  if (gRawActive) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gRawModes);
+  gRedraw = 1;
+  wake();
+}
+
+// Gives the terminal back, then dies of the signal as it would have: the
+// signal is blocked while its handler runs and strikes on the return.
+void onEndingSignal(int sig) {
+  giveTerminalBack();
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-void onInterrupt(int) { gInterrupted = 1; }
+void onInterrupt(int sig) {
+  if (!gReading) {
+    onEndingSignal(sig);
+    return;
+  }
+  int savedErrno = errno;
+  gInterrupted = 1;
+  wake();
+  errno = savedErrno;
+}
 
-void install(int sig, void (*handler)(int)) {
+void install(int sig, void (*handler)(int), bool restart);
+
+// Ctrl-Z or SIGTSTP: the terminal in the user's modes while stopped; raw
+// mode and a full redraw once continued.
+void onStop(int) {
+  int savedErrno = errno;
+  giveTerminalBack();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the program stops here
+  install(SIGTSTP, onStop, true);
+  // Also when the stop did not happen (a process group without a shell's job control).
+  takeTerminalAgain();
+  errno = savedErrno;
+}
+
+// A stop from outside (SIGSTOP) does not pass through onStop.
+void onContinue(int) {
+  int savedErrno = errno;
+  takeTerminalAgain();
+  errno = savedErrno;
+}
+
+void onResize(int) {
+  int savedErrno = errno;
+  gRedraw = 1;
+  wake();
+  errno = savedErrno;
+}
+
+// A signal the program was started with ignored (nohup, a background job
+// of a script) stays ignored. `restart`: system calls go on after the
+// handler, so that a resize does not fail a file operation with EINTR; the
+// wait for a key does not (poll never restarts) and notices the flags.
+void install(int sig, void (*handler)(int), bool restart) {
   struct sigaction action {};
+  struct sigaction previous {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked read returns EINTR
-  sigaction(sig, &action, nullptr);
+  action.sa_flags = restart ? SA_RESTART : 0;
+  if (sigaction(sig, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+    sigaction(sig, &previous, nullptr);
+  }
 }
+
+// gReading is set only while the program waits for a key.
+class ReadingScope {
+ public:
+  ReadingScope() { gReading = 1; }
+  ~ReadingScope() { gReading = 0; }
+  ReadingScope(const ReadingScope&) = delete;
+  ReadingScope& operator=(const ReadingScope&) = delete;
+};
 
 class PosixTerminal : public TerminalIo {
  public:
@@ -54,8 +150,14 @@ class PosixTerminal : public TerminalIo {
     outputTerminal_ = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 &&
                       isatty(STDOUT_FILENO) == 1;
     if (outputTerminal_) {
-      install(SIGTERM, onFatalSignal);
-      install(SIGHUP, onFatalSignal);
+      gOutputTerminal = 1;
+      // From the start, so that no signal can leave the cursor hidden or
+      // autowrap off in the middle of a refresh.
+      for (int sig : kEndingSignals) install(sig, onEndingSignal, false);
+      install(SIGINT, onInterrupt, false);
+      install(SIGTSTP, onStop, true);
+      install(SIGCONT, onContinue, true);
+      install(SIGWINCH, onResize, true);
     }
   }
 
@@ -87,14 +189,15 @@ class PosixTerminal : public TerminalIo {
   void enterRaw() override {
     if (gRawActive) return;
     if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) failSystem("the terminal", "set the modes of");
-    struct termios raw = gSavedModes;
-    raw.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    gRawModes = gSavedModes;
+    gRawModes.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    gRawModes.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
+    gRawModes.c_cflag |= CS8;
+    gRawModes.c_cc[VMIN] = 1;
+    gRawModes.c_cc[VTIME] = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     gRawActive = 1;
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &gRawModes) != 0) {
       gRawActive = 0;
       failSystem("the terminal", "set the modes of");
     }
@@ -106,23 +209,40 @@ class PosixTerminal : public TerminalIo {
     gRawActive = 0;
   }
 
+  void suspend() override { raise(SIGTSTP); }
+
   int readByte(int timeoutMs) override {
-    if (!interruptInstalled_) {
-      install(SIGINT, onInterrupt);
-      interruptInstalled_ = true;
+    if (!readerReady_) {
+      // Answers piped in with plain output: only Ctrl-C has to be heard.
+      if (!outputTerminal_) install(SIGINT, onInterrupt, false);
+      int ends[2];
+      if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+        gWakeRead = ends[0];
+        gWakeWrite = ends[1];
+      }
+      readerReady_ = true;
     }
+    ReadingScope reading;
     for (;;) {
       if (gInterrupted) return kInterrupted;
-      if (next_ < filled_) return buffer_[next_++];
-      if (timeoutMs >= 0) {
-        struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
-        int ready = poll(&pfd, 1, timeoutMs);
-        if (ready < 0) {
-          if (errno == EINTR) continue;
-          failSystem("standard input", "wait for");
-        }
-        if (ready == 0) return kTimeout;
+      if (gRedraw) {
+        gRedraw = 0;
+        return kRedraw;
       }
+      if (next_ < filled_) return buffer_[next_++];
+      struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+      int ready = poll(fds, gWakeRead >= 0 ? 2 : 1, timeoutMs);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        failSystem("standard input", "wait for");
+      }
+      if (ready == 0) return kTimeout;
+      if (gWakeRead >= 0 && fds[1].revents != 0) {
+        char drained[64];
+        while (read(gWakeRead, drained, sizeof drained) > 0) {
+        }
+      }
+      if (fds[0].revents == 0) continue;
       ssize_t n = read(STDIN_FILENO, buffer_, sizeof buffer_);
       if (n > 0) {
         filled_ = static_cast<std::size_t>(n);
@@ -130,7 +250,7 @@ class PosixTerminal : public TerminalIo {
         return buffer_[0];
       }
       if (n == 0) return kEnd;
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN) continue;
       failSystem("standard input", "read");
     }
   }
@@ -138,7 +258,7 @@ class PosixTerminal : public TerminalIo {
  private:
   bool outputTerminal_ = false;
   int inputTerminal_ = -1;
-  bool interruptInstalled_ = false;
+  bool readerReady_ = false;
   unsigned char buffer_[4096];
   std::size_t filled_ = 0;
   std::size_t next_ = 0;

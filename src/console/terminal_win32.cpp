@@ -111,7 +111,9 @@ class Win32Terminal : public TerminalIo {
 
   // One WriteConsoleOutputW of the rectangle that holds every changed
   // cell, then the cursor. The model's attribute byte is the console's.
-  bool drawCells(const ScreenModel& model) override {
+  bool drawsCells() override { return true; }
+
+  void drawCells(const ScreenModel& model) override {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out_, &info)) failWin32("the console", "draw on", GetLastError());
     SMALL_RECT window = info.srWindow;
@@ -163,7 +165,6 @@ class Win32Terminal : public TerminalIo {
       shape.bVisible = TRUE;
       SetConsoleCursorInfo(out_, &shape);
     }
-    return true;
   }
 
   void writeOut(std::string_view bytes) override { write(out_, consoleOut_, bytes, "standard output"); }

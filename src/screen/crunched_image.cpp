@@ -5,7 +5,8 @@ namespace {
 
 constexpr std::size_t kRowBytes = ScreenModel::kCols * 2;
 
-void put(ScreenModel& screen, std::size_t offset, unsigned char ch, unsigned char attr) {
+template <typename Screen>
+void put(Screen& screen, std::size_t offset, unsigned char ch, unsigned char attr) {
   std::size_t cell = offset / 2;
   if (cell >= static_cast<std::size_t>(ScreenModel::kRows * ScreenModel::kCols)) return;
   screen.putCell(static_cast<int>(cell / ScreenModel::kCols) + 1,
@@ -14,7 +15,8 @@ void put(ScreenModel& screen, std::size_t offset, unsigned char ch, unsigned cha
 
 }  // namespace
 
-void decodeCrunched(ScreenModel& screen, const CrunchedImage& image, std::size_t startOffset) {
+template <typename Screen>
+void decodeCrunched(Screen& screen, const CrunchedImage& image, std::size_t startOffset) {
   unsigned char attr = 0x00;
   std::size_t position = startOffset;
   std::size_t rowStart = startOffset;
@@ -49,12 +51,15 @@ void decodeCrunched(ScreenModel& screen, const CrunchedImage& image, std::size_t
   }
 }
 
+template void decodeCrunched(ScreenModel&, const CrunchedImage&, std::size_t);
+template void decodeCrunched(Console&, const CrunchedImage&, std::size_t);
+
 void drawCrunched(Console& console, const CrunchedImage& image, std::size_t startOffset) {
-  if (!console.textModeOk()) {
+  if (console.textModeOk()) {
+    decodeCrunched(console, image, startOffset);
+  } else if (!console.plain()) {
     console.print("Unsupported Video Mode");
-    return;
   }
-  decodeCrunched(console.model(), image, startOffset);
 }
 
 }  // namespace briskole

@@ -15,14 +15,17 @@ struct CrunchedImage {
   const unsigned char* data;
 };
 
-// Paints `image` into the screen from `startOffset` (a byte offset into
-// the 80x25 screen memory of two bytes a cell) through putCell; cells the
-// stream does not reach keep what they held. Cells past the screen's end
-// are dropped. The cursor and the current colours stay as they were.
-void decodeCrunched(ScreenModel& screen, const CrunchedImage& image, std::size_t startOffset);
+// Paints `image` into `screen` (a ScreenModel or the Console) from
+// `startOffset` (a byte offset into the 80x25 screen memory of two bytes a
+// cell) through its putCell; cells the stream does not reach keep what they
+// held. Cells past the screen's end are dropped. The cursor and the current
+// colours stay as they were.
+template <typename Screen>
+void decodeCrunched(Screen& screen, const CrunchedImage& image, std::size_t startOffset);
 
-// Draws the image on the console, or prints "Unsupported Video Mode" when
-// the terminal can not show an 80-column screen.
+// Draws the image on the console. A terminal that can not show an 80x24
+// screen gets "Unsupported Video Mode" instead; plain output, where there is
+// no screen, gets nothing.
 void drawCrunched(Console& console, const CrunchedImage& image, std::size_t startOffset);
 
 }  // namespace briskole

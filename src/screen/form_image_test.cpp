@@ -83,14 +83,11 @@ TEST(FormImage, FieldsMatchTheInputColours) {
   ScreenModel m;
   m.clear();
   decodeCrunched(m, formImage(), 0);
-  struct Field {
-    int row, from, to;
-    unsigned char attr;
-  } fields[] = {{8, 47, 70, 0x40}, {11, 47, 70, 0x70}, {15, 47, 70, 0x10}, {18, 68, 70, 0x20}};
-  for (const auto& f : fields) {
-    EXPECT_EQ(m.cell(f.row, f.from - 1).attr == f.attr, false);
-    for (int col = f.from; col <= f.to; ++col) EXPECT_EQ(m.cell(f.row, col), (Cell{' ', f.attr}));
-    EXPECT_EQ(m.cell(f.row, f.to + 1), (Cell{0xB0, 0x0D}));
+  for (const FormField& f : kFormFields) {
+    int last = f.col + f.width - 1;
+    EXPECT_NE(m.cell(f.row, f.col - 1).attr, f.attribute()) << f.question;
+    for (int col = f.col; col <= last; ++col) EXPECT_EQ(m.cell(f.row, col), (Cell{' ', f.attribute()})) << f.question;
+    EXPECT_EQ(m.cell(f.row, last + 1), (Cell{0xB0, 0x0D})) << f.question;
   }
 }
 

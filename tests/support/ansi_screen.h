@@ -53,7 +53,8 @@ class AnsiScreen {
   int scrolls_ = 0;
 };
 
-// The code-page-437 bytes of a UTF-8 text, for comparing screen text.
+// The UTF-8 text of code-page-437 bytes, each byte as its glyph, for
+// comparing with what a terminal shows.
 std::string utf8(std::string_view cp437);
 
 }  // namespace briskole::testing

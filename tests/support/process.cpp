@@ -1,18 +1,17 @@
 #include "support/process.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace briskole::testing {
 
@@ -44,11 +43,19 @@ std::string briskoleShellCommand() {
 }
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
+    // A group of its own, so that a timeout also ends what the child started.
+    setpgid(0, 0);
+    // The runner ignores SIGPIPE; every child starts as a shell would start it.
+    signal(SIGPIPE, SIG_DFL);
     if (options.closedInput) {
       int null = open("/dev/null", O_RDONLY);
       dup2(null, 0);
@@ -64,12 +71,11 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
       struct rlimit limit {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
   }
+  // Also here: a kill on timeout must not miss a child that has not run yet.
+  setpgid(pid, pid);
   close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -80,17 +86,34 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     inPipe[1] = -1;
   }
   ProcessResult result;
+  const auto deadline = Clock::now() + options.timeout;
   bool outOpen = true, errOpen = true;
-  while (outOpen || errOpen) {
-    struct pollfd fds[3];
-    int n = 0;
-    fds[n++] = {outOpen ? outPipe[0] : -1, POLLIN, 0};
-    fds[n++] = {errOpen ? errPipe[0] : -1, POLLIN, 0};
-    fds[n++] = {inPipe[1], POLLOUT, 0};
-    if (poll(fds, n, 20000) <= 0) break;
+  int status = 0;
+  bool reaped = false;
+  for (;;) {
+    // A child may close its output and go on running: wait for its exit too.
+    if (!outOpen && !errOpen && waitpid(pid, &status, WNOHANG) == pid) {
+      reaped = true;
+      break;
+    }
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      result.timedOut = true;
+      break;
+    }
+    struct pollfd fds[3] = {
+        {outOpen ? outPipe[0] : -1, POLLIN, 0},
+        {errOpen ? errPipe[0] : -1, POLLIN, 0},
+        {inPipe[1], POLLOUT, 0},
+    };
+    int wait = static_cast<int>(outOpen || errOpen ? left : std::min<long long>(left, 10));
+    if (poll(fds, 3, wait) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll");
+    }
     char buffer[4096];
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].revents & (POLLIN | POLLHUP)) {
+      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
         ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
         if (got <= 0) {
           (i == 0 ? outOpen : errOpen) = false;
@@ -111,9 +134,20 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   if (inPipe[1] >= 0) close(inPipe[1]);
   close(outPipe[0]);
   close(errPipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (result.timedOut) {
+    kill(-pid, SIGKILL);
+    ADD_FAILURE() << argv[0] << " still running after " << options.timeout.count()
+                  << " ms: killed with its process group";
+  }
+  while (!reaped) {
+    if (waitpid(pid, &status, 0) == pid) reaped = true;
+    else if (errno != EINTR) throw std::runtime_error("waitpid");
+  }
+  if (WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
   return result;
 }
 
@@ -133,15 +167,9 @@ std::string shellQuote(const std::string& text) {
 }
 
 std::string shell(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("popen");
-  std::string out;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  int status = pclose(pipe);
-  if (status != 0) throw std::runtime_error("command failed: " + command);
-  return out;
+  ProcessResult r = runProcess({"/bin/sh", "-c", command}, {});
+  if (r.status != 0) throw std::runtime_error("command failed: " + command + "\n" + r.err);
+  return r.out;
 }
 
 }  // namespace briskole::testing

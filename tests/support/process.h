@@ -1,29 +1,34 @@
 #pragma once
 // Runs the briskole binary or a helper command as a child process.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace briskole::testing {
 
 struct ProcessResult {
-  int status = -1;  // exit status, or 128 + signal
+  int status = -1;        // the exit status when the child exited, else -1
+  int signal = 0;         // the signal that ended the child, else 0
+  bool timedOut = false;  // killed for outliving ProcessOptions::timeout
   std::string out;
   std::string err;
 };
 
+// Written with designated initializers: ProcessOptions{.dir = d, .closedInput = true}.
+// (The `{}` of the strings keeps GCC 12 from warning of each member left out.)
 struct ProcessOptions {
-  ProcessOptions() = default;
-  ProcessOptions(std::string inDir, std::string onInput, bool noInput)
-      : dir(std::move(inDir)), input(std::move(onInput)), closedInput(noInput) {}
-
-  std::string dir;           // working directory
-  std::string input;         // bytes on standard input (a pipe)
+  std::string dir{};         // working directory
+  std::string input{};       // bytes on standard input (a pipe)
   bool closedInput = false;  // standard input is /dev/null
   long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+  // A child still running after this long is killed with its whole process
+  // group, and the test fails.
+  std::chrono::milliseconds timeout = std::chrono::seconds(20);
 };
 
-// Runs argv[0] (searched on PATH) with the given arguments.
+// Runs argv[0] (searched on PATH) with the given arguments, as the leader of
+// a process group of its own, with SIGPIPE at its default action.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
 
 // Runs the program under test with `args`.
@@ -66,7 +71,8 @@ bool matchesOutput(const std::string& got, const std::string& want);
 // The same command quoted for /bin/sh.
 std::string briskoleShellCommand();
 
-// Runs a shell command and returns its standard output; throws when it fails.
+// Runs a shell command (with the default timeout) and returns its standard
+// output; throws, with its standard error, when it does not exit with 0.
 std::string shell(const std::string& command);
 
 // Quotes `text` for /bin/sh.

@@ -27,7 +27,7 @@ class TempDir {
   std::string path_;
 };
 
-// Sets the current directory to `dir` for its lifetime, then goes back.
+// Makes `dir` the current directory for the object's lifetime, then goes back.
 class InDirectory {
  public:
   explicit InDirectory(const std::string& dir);

@@ -1,17 +1,13 @@
 #include "support/tmux.h"
 
-#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "support/process.h"
 
 namespace briskole::testing {
 namespace {
-
-std::atomic<int> gSessionCounter{0};
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path);
@@ -25,20 +21,28 @@ std::string readFile(const std::string& path) {
 
 bool tmuxAvailable() { return system("command -v tmux >/dev/null 2>&1") == 0; }
 
-TmuxSession::TmuxSession(const std::string& dir, const std::string& args, int rows, int cols,
-                         const std::string& before)
-    : socket_("briskole-test-" + std::to_string(getpid()) + "-" + std::to_string(gSessionCounter++)) {
+TmuxSession::TmuxSession(const std::string& dir, const std::vector<std::string>& args, int rows, int cols)
+    : socket_(state_.file("socket")) {
+  // Terminal tests are built for the host only (CMakeLists.txt): the program
+  // runs without an emulator, or behind wine for the Windows build.
+  std::string command = briskoleShellCommand();
+  for (const std::string& arg : args) command += " " + shellQuote(arg);
   std::string status = shellQuote(state_.file("status"));
   // wine leaves the terminal's signal keys on, so Ctrl-C would also end
   // the pane's shell before it saves the program's status.
   std::string shield = windowsProgram() ? "trap '' INT; " : "";
-  std::string script = shield + "cd " + shellQuote(dir) + "; " + before + briskoleShellCommand() + " " + args +
-                       "; echo $? > " + status + ".tmp; stty -a > " + shellQuote(state_.file("stty")) +
-                       " 2>&1; mv " + status + ".tmp " + status + "; exec sleep 600";
+  std::string script = shield + "cd " + shellQuote(dir) + "; " + command + "; echo $? > " + status + ".tmp; stty -a > " +
+                       shellQuote(state_.file("stty")) + " 2>&1; mv " + status + ".tmp " + status +
+                       "; exec sleep 600";
   // The status line would take a row: switch it off before the program starts.
   tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
        " 'sleep 600' \\; set-option -g status off \\; set-option -g remain-on-exit on");
-  tmux("respawn-pane -k -t 0 -e TERM=xterm-256color " + shellQuote("sh -c " + shellQuote(script)));
+  try {
+    tmux("respawn-pane -k -t 0 -e TERM=xterm-256color " + shellQuote("sh -c " + shellQuote(script)));
+  } catch (...) {
+    tmux("kill-server");
+    throw;
+  }
 }
 
 TmuxSession::~TmuxSession() {
@@ -49,7 +53,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
-  return shell("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+  return shell("tmux -S " + shellQuote(socket_) + " " + arguments);
 }
 
 void TmuxSession::keys(const std::string& keys, bool literal) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/ansi_screen.h"
 #include "support/temp_dir.h"
@@ -14,11 +15,11 @@ bool tmuxAvailable();
 
 class TmuxSession {
  public:
-  // Starts `briskole args` in `dir` in a new rows x cols terminal; `before`
-  // is shell text run first. When the program ends, its exit status and the
-  // terminal's modes (stty -a) are kept; the pane stays open.
-  TmuxSession(const std::string& dir, const std::string& args, int rows = 25, int cols = 80,
-              const std::string& before = "");
+  // Starts the program with `args`, each one word of its command line, in
+  // `dir` in a new rows x cols terminal. When the program ends, its exit
+  // status and the terminal's modes (stty -a) are kept; the pane stays open.
+  // The server's socket lives in the session's own temporary directory.
+  TmuxSession(const std::string& dir, const std::vector<std::string>& args, int rows = 25, int cols = 80);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -38,12 +39,13 @@ class TmuxSession {
   // Waits for the program to end and returns its exit status (-1 on timeout).
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   std::string sttyAfter() const;
-  // The pid of the program (the pane's shell runs it as a child).
+  // Runs the tmux command `arguments` (shell words, quoted by the caller) on
+  // this session's server and returns its output; throws when it fails.
   std::string tmux(const std::string& arguments) const;
 
  private:
+  TempDir state_;  // the socket, and the exit status and modes the pane leaves
   std::string socket_;
-  TempDir state_;
 };
 
 }  // namespace briskole::testing

@@ -1,0 +1,66 @@
+#include "app/watch_log.h"
+
+#include "bulletin/caller_text.h"
+#include "base/cp437.h"
+
+namespace briskole {
+namespace {
+
+std::string fileList(const std::vector<std::string>& files) {
+  std::string list;
+  for (const std::string& file : files) list += (list.empty() ? "" : ", ") + toUtf8(file);
+  return list;
+}
+
+std::string fileName(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string logTime(const std::tm& local) {
+  char text[64];
+  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return std::string(text, n);
+}
+
+std::string logTimeNow() {
+  std::time_t now = std::time(nullptr);
+  // The program has one thread, so the shared result of localtime is safe.
+  const std::tm* local = std::localtime(&now);
+  return local != nullptr ? logTime(*local) : std::to_string(now);
+}
+
+std::string withThousands(std::int32_t number) {
+  std::string digits = std::to_string(number);
+  std::size_t first = number < 0 ? 1 : 0;
+  for (std::size_t at = digits.size(); at > first + 3;) {
+    at -= 3;
+    digits.insert(at, 1, ',');
+  }
+  return digits;
+}
+
+std::string startLine(std::string_view time, const std::vector<std::string>& files) {
+  return std::string(time) + " BRISKOLE v1.20 watching " + fileList(files);
+}
+
+std::string watchingLine(std::string_view time, const std::vector<std::string>& files) {
+  return std::string(time) + " watching " + fileList(files);
+}
+
+std::string updateLine(std::string_view time, const CallerFields& fields, const std::vector<std::string>& written) {
+  std::string names;
+  for (const std::string& path : written) names += (names.empty() ? "" : ", ") + toUtf8(fileName(path));
+  return std::string(time) + " " + toUtf8(harmless(fields.callerName)) + ", caller " +
+         withThousands(fields.callerNumber) + ": wrote " + names;
+}
+
+std::string failureLine(std::string_view time, ErrorTrap trap, std::string_view cause) {
+  std::string line = std::string(time) + " " + toUtf8(trapMessage(trap, ""));
+  if (!cause.empty()) line += " (" + toUtf8(cause) + ")";
+  return line;
+}
+
+}  // namespace briskole

@@ -1,0 +1,123 @@
+#include "app/watch_mode.h"
+
+#include <algorithm>
+#include <new>
+
+#include "app/bulletin_update.h"
+#include "app/error_trap.h"
+#include "app/watch_log.h"
+#include "config/settings.h"
+#include "base/cp437.h"
+
+namespace briskole {
+namespace {
+
+// Each line goes out the moment it happens: a service's log is read while
+// the program runs.
+class WatchLog {
+ public:
+  explicit WatchLog(TerminalIo& io) : io_(io) {}
+  void line(const std::string& text) { io_.writeOut(text + "\n"); }
+  void failure(ErrorTrap trap, const std::string& cause) { io_.writeErr(failureLine(logTimeNow(), trap, cause) + "\n"); }
+
+ private:
+  TerminalIo& io_;
+};
+
+// Runs `step`. A failure is logged with the message of the trap armed at
+// that moment, and gives false; the watch goes on.
+template <typename Step>
+bool logged(WatchLog& log, const TrapState& traps, Step step) {
+  try {
+    step();
+    return true;
+  } catch (const Failure& failure) {
+    log.failure(traps.armed(), failure.cause());
+  } catch (const std::bad_alloc&) {
+    log.failure(traps.armed(), "out of memory");
+  } catch (const std::exception& error) {
+    log.failure(traps.armed(), error.what());
+  }
+  return false;
+}
+
+Settings loadSettings(TrapState& traps) {
+  traps.armTrap(ErrorTrap::settingsMissing);
+  FileHandle file = openSettingsFile();
+  traps.armTrap(ErrorTrap::settingsCorrupt);
+  return readSettings(file);
+}
+
+bool sameSettings(const Settings& a, const Settings& b) {
+  return a.bbsName == b.bbsName && a.lastonPath == b.lastonPath && a.bulletinBase == b.bulletinBase &&
+         a.pauseAnswer == b.pauseAnswer;
+}
+
+std::vector<std::string> watchedFiles(const Settings& settings) { return {settings.lastonPath, kSettingsFileName}; }
+
+void update(const Settings& settings, WatchLog& log) {
+  TrapState traps;
+  BulletinUpdate done;
+  if (logged(log, traps, [&] { done = updateBulletins(settings, traps); }) && !done.written.empty()) {
+    log.line(updateLine(logTimeNow(), done.fields, done.written));
+  }
+}
+
+int watch(TerminalIo& io, const WatchTimes& times) {
+  WatchLog log(io);
+  // Set up before anything else, so that a SIGTERM from now on waits for
+  // the update under way.
+  Watcher watcher(times);
+  TrapState traps;
+  Settings settings;
+  if (!logged(log, traps, [&] { settings = loadSettings(traps); })) return trapExitStatus(traps.armed());
+  watcher.watch(watchedFiles(settings));
+  log.line(startLine(logTimeNow(), watchedFiles(settings)));
+  update(settings, log);
+
+  for (;;) {
+    WatchWake wake = watcher.wait();
+    if (wake.stop) return kExitOk;
+    bool run = wake.reload;
+    auto changed = [&](const std::string& path) {
+      return std::find_if(wake.changed.begin(), wake.changed.end(),
+                          [&](const WatchChange& change) { return change.path == path; });
+    };
+    if (auto record = changed(settings.lastonPath); record != wake.changed.end()) {
+      // A BBS that deletes its file before writing it anew has no caller
+      // to show until it is back; run mode would create it empty.
+      run = run || !record->missing;
+    }
+    if (wake.reload || changed(kSettingsFileName) != wake.changed.end()) {
+      Settings fresh;
+      // Unreadable settings are logged; the last good ones stay in use.
+      if (logged(log, traps, [&] { fresh = loadSettings(traps); }) && !sameSettings(fresh, settings)) {
+        bool moved = fresh.lastonPath != settings.lastonPath;
+        settings = fresh;
+        run = true;
+        if (moved) {
+          watcher.watch(watchedFiles(settings));
+          log.line(watchingLine(logTimeNow(), watchedFiles(settings)));
+        }
+      }
+    }
+    if (run) update(settings, log);
+  }
+}
+
+}  // namespace
+
+int runWatchMode(TerminalIo& io, const WatchTimes& times) {
+  try {
+    return watch(io, times);
+  } catch (const std::exception& error) {
+    // The watch itself or the log failed: nothing is left to tell but this.
+    try {
+      io.writeErr(logTimeNow() + " briskole: " + toUtf8(error.what()) + "\n");
+    } catch (const std::exception&) {
+    }
+    return kExitHandlerFailed;
+  }
+}
+
+}  // namespace briskole

@@ -1,0 +1,29 @@
+#pragma once
+// Holding back the signals that end a run from outside (interrupt,
+// terminate, hang-up, quit) while files are being replaced, so that a run
+// that is killed never leaves a temporary file or a half-updated set.
+
+#include <string>
+
+namespace briskole {
+
+// While one of these lives, the four signals are blocked; ones that arrive
+// take effect when the outermost hold ends. Holds nest.
+class HeldSignals {
+ public:
+  // `file` is named in the cause when the signals can not be held.
+  explicit HeldSignals(const std::string& file);
+  // Ends the hold if release() was not called, ignoring errors.
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+  // Ends the hold; fails when the signals can not be let through again.
+  void release();
+
+ private:
+  std::string file_;
+  bool held_ = true;
+};
+
+}  // namespace briskole

@@ -1,0 +1,44 @@
+#include "base/held_signals.h"
+
+#include <csignal>
+
+#include "base/failure.h"
+
+namespace briskole {
+namespace {
+
+// The signal mask belongs to the process, so the count of holds and the
+// mask found by the outermost one do too. The program has one thread.
+int gDepth = 0;
+sigset_t gMaskBefore;
+
+sigset_t heldSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+  return set;
+}
+
+}  // namespace
+
+HeldSignals::HeldSignals(const std::string& file) : file_(file) {
+  if (gDepth == 0) {
+    sigset_t set = heldSet();
+    if (sigprocmask(SIG_BLOCK, &set, &gMaskBefore) != 0) failSystem(file_, "hold back signals while writing");
+  }
+  ++gDepth;
+}
+
+HeldSignals::~HeldSignals() {
+  if (held_ && --gDepth == 0) sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
+}
+
+void HeldSignals::release() {
+  if (!held_) return;
+  held_ = false;
+  if (--gDepth == 0 && sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr) != 0) {
+    failSystem(file_, "let signals through after writing");
+  }
+}
+
+}  // namespace briskole

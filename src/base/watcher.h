@@ -1,0 +1,67 @@
+#pragma once
+// Waits for changes of a few files and for the signals that stop or reload
+// a long-running program, sleeping in the kernel in between. The POSIX
+// implementation lives in watcher_posix.cpp.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace briskole {
+
+struct WatchTimes {
+  // A change is reported once the file has had no further change for this
+  // long: a DOS program writes a record in several writes.
+  std::chrono::milliseconds quiet{250};
+  // Every file is looked at this often, for file systems that send no
+  // change events (network mounts) and for directories that are missing.
+  std::chrono::milliseconds slowCheck{5000};
+};
+
+// A watched file that changed, as given to watch().
+struct WatchChange {
+  std::string path;
+  // Its directory is there but holds no file of that name (deleted, or
+  // renamed away) when the change is reported.
+  bool missing = false;
+
+  bool operator==(const WatchChange&) const = default;
+};
+
+// What ended a wait.
+struct WatchWake {
+  bool stop = false;                 // SIGTERM or SIGINT arrived
+  bool reload = false;               // SIGHUP arrived
+  std::vector<WatchChange> changed;
+  bool timedOut = false;             // the wait's limit passed first
+};
+
+// Only one Watcher exists at a time: while it does, SIGTERM, SIGINT and
+// SIGHUP no longer end the process but end its waits; its destructor puts
+// the previous handlers back. Fails (Failure) when it can not be set up.
+class Watcher {
+ public:
+  explicit Watcher(WatchTimes times = {});
+  ~Watcher();
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
+  // Watches exactly `paths` from now on. Each is a directory and a name;
+  // the name also matches one that differs only in the case of a-z, as
+  // files are looked up. A directory that is missing is watched once it
+  // appears. Paths kept from the previous set keep their state.
+  void watch(const std::vector<std::string>& paths);
+
+  // Sleeps until a signal arrives, a watched file has changed and been
+  // quiet since, or `limit` has passed. A signal that arrived while the
+  // caller was busy ends the next wait at once. Changes that are not yet
+  // quiet stay pending for the next wait.
+  WatchWake wait(std::chrono::milliseconds limit = std::chrono::milliseconds::max());
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace briskole

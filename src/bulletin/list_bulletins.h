@@ -1,0 +1,50 @@
+#pragma once
+// The three lists of the last callers, each as the bytes of its file, and
+// the columns they share: an entry is one row of kListRowWidth cells, each
+// field in its own column and cut to it, so no entry is wider than its row.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "caller/caller_fields.h"
+#include "config/settings.h"
+
+namespace briskole {
+
+struct ListColumn {
+  int offset;  // first cell, from 0
+  int width;
+  const char* heading;
+};
+
+inline constexpr int kListRowWidth = 67;
+// Caller number, name, location, speed, logon time, new user; the numbers go
+// through the masks, which right-align them in their width.
+inline constexpr std::array<ListColumn, 6> kListColumns = {{
+    {1, 7, "Caller#"},
+    {9, 19, "Name"},
+    {29, 16, "From"},
+    {46, 6, "  Baud"},
+    {53, 8, "Time"},
+    {62, 4, "New?"},
+}};
+
+using ListCells = std::array<std::string, kListColumns.size()>;
+
+// The caller's fields for the list: texts made harmless, numbers masked, each
+// cut to its column (a number too long for it keeps its leading "%").
+ListCells listCells(const CallerFields& caller);
+ListCells listHeadings();
+// The cells at their columns and blanks around them: kListRowWidth bytes.
+std::string listRow(const ListCells& cells);
+
+// Shown instead of the entries while no caller has been seen.
+inline constexpr char kNoCallersText[] = "Nobody has called yet";
+
+// `callers` newest first; the first kListCountMax of them are listed.
+std::string ripList(const Settings& settings, const std::vector<CallerFields>& callers);
+std::string ansiList(const Settings& settings, const std::vector<CallerFields>& callers);
+std::string asciiList(const Settings& settings, const std::vector<CallerFields>& callers);
+
+}  // namespace briskole

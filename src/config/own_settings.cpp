@@ -1,0 +1,85 @@
+#include "config/own_settings.h"
+
+#include <charconv>
+
+#include "base/ascii.h"
+#include "base/failure.h"
+
+namespace briskole {
+namespace {
+
+constexpr char kEndOfFile = '\x1A';
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view trimmed(std::string_view text) {
+  std::size_t start = text.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) return {};
+  std::size_t end = text.find_last_not_of(kBlanks);
+  return text.substr(start, end - start + 1);
+}
+
+std::string upperCased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upperCaseAscii(c);
+  return out;
+}
+
+[[noreturn]] void failOnLine(int line, const std::string& what) {
+  fail("", "read the settings", "line " + std::to_string(line) + ": " + what);
+}
+
+int countValue(std::string_view value, int line) {
+  int count = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || count < kListCountMin ||
+      count > kListCountMax) {
+    failOnLine(line, "count \"" + std::string(value) + "\" is not a number from " + std::to_string(kListCountMin) +
+                         " to " + std::to_string(kListCountMax));
+  }
+  return count;
+}
+
+}  // namespace
+
+OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
+  lines = lines.substr(0, lines.find(kEndOfFile));
+  OwnSettings settings;
+  int listLine = 0;
+  int countLine = 0;
+  // Notes the line a single-valued setting is on; a second one would
+  // silently win over the first, so it fails instead.
+  auto once = [](int& seenOn, int line, const char* name) {
+    if (seenOn != 0) failOnLine(line, std::string(name) + " is set again (first on line " + std::to_string(seenOn) + ")");
+    seenOn = line;
+  };
+  int line = firstLine;
+  for (std::size_t start = 0; start < lines.size(); ++line) {
+    std::size_t end = lines.find('\n', start);
+    if (end == std::string_view::npos) end = lines.size();
+    std::string_view text = lines.substr(start, end - start);
+    start = end + 1;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    text = trimmed(text);
+    if (text.empty() || text.front() == '#') continue;
+
+    std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) failOnLine(line, "\"" + std::string(text) + "\" is not name=value");
+    std::string_view name = trimmed(text.substr(0, equals));
+    std::string_view value = trimmed(text.substr(equals + 1));
+    std::string key = upperCased(name);
+    if (key == "LIST") {
+      once(listLine, line, "list");
+      settings.list = value;
+    } else if (key == "COUNT") {
+      once(countLine, line, "count");
+      settings.count = countValue(value, line);
+    } else if (key == "HIDE") {
+      settings.hide.emplace_back(value);
+    } else {
+      failOnLine(line, "unknown setting \"" + std::string(name) + "\"");
+    }
+  }
+  return settings;
+}
+
+}  // namespace briskole

@@ -1,0 +1,118 @@
+#include "config/own_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "base/failure.h"
+#include "config/settings.h"
+
+namespace briskole {
+namespace {
+
+// The settings, or the reason of the failure.
+struct Parsed {
+  std::optional<OwnSettings> settings;
+  std::string reason;
+};
+
+Parsed parse(std::string_view lines, int firstLine = 5) {
+  try {
+    return {parseOwnSettings(lines, firstLine), ""};
+  } catch (const Failure& failure) {
+    return {std::nullopt, failure.cause()};
+  }
+}
+
+OwnSettings own(std::string list, int count = kListCountDefault, std::vector<std::string> hide = {}) {
+  return OwnSettings{std::move(list), count, std::move(hide)};
+}
+
+TEST(OwnSettings, Table) {
+  struct Case {
+    const char* name;
+    std::string lines;
+    std::optional<OwnSettings> want;
+    const char* reason = "";
+  } cases[] = {
+      {"none: no list", "", own("")},
+      {"the three names", "list=/bbs/text/lastten\r\ncount=15\r\nhide=The Sysop\r\nhide=CO-SYSOP\r\n",
+       own("/bbs/text/lastten", 15, {"The Sysop", "CO-SYSOP"})},
+      {"LF line ends, no end on the last", "list=a\ncount=3", own("a", 3)},
+      {"blanks and tabs around name and value", " \tlist \t= \t/bbs/last ten \t\r\n", own("/bbs/last ten")},
+      {"names in any a-z case", "LIST=a\r\nCount=2\r\nHiDe=x\r\n", own("a", 2, {"x"})},
+      {"comments and empty lines", "# lists\r\n\r\n   \r\n  # count=99\r\nlist=a\r\n", own("a")},
+      {"a # inside a value is kept", "hide=Bob #1\r\n", own("", 10, {"Bob #1"})},
+      {"the first = splits", "list=a=b\r\n", own("a=b")},
+      {"empty list: no list", "list=\r\n", own("")},
+      {"count at both ends", "count=1\r\n", own("", 1)},
+      {"count with a leading zero", "count=07\r\n", own("", 7)},
+      {"a 1Ah byte ends the file", "list=a\r\n\x1A" "count=99\r\n", own("a")},
+      {"bytes 80h-FFh kept", "hide=J\x99RG\r\n", own("", 10, {"J\x99RG"})},
+      {"unknown name, numbered from firstLine", "list=a\r\n\r\nlst=b\r\n", std::nullopt,
+       "line 7: unknown setting \"lst\""},
+      {"empty name", "=a\r\n", std::nullopt, "line 5: unknown setting \"\""},
+      {"no =", "list=a\r\ny, please\r\n", std::nullopt, "line 6: \"y, please\" is not name=value"},
+      {"count 0", "count=0\r\n", std::nullopt, "line 5: count \"0\" is not a number from 1 to 15"},
+      {"count 16", "count=16\r\n", std::nullopt, "line 5: count \"16\" is not a number from 1 to 15"},
+      {"count empty", "count=\r\n", std::nullopt, "line 5: count \"\" is not a number from 1 to 15"},
+      {"count with a sign", "count=+5\r\n", std::nullopt, "line 5: count \"+5\" is not a number from 1 to 15"},
+      {"count with text", "count=10 callers\r\n", std::nullopt,
+       "line 5: count \"10 callers\" is not a number from 1 to 15"},
+      {"count beyond int", "count=99999999999999999999\r\n", std::nullopt,
+       "line 5: count \"99999999999999999999\" is not a number from 1 to 15"},
+      {"list twice", "list=a\r\n# b\r\nlist=b\r\n", std::nullopt, "line 7: list is set again (first on line 5)"},
+      {"count twice", "count=5\r\ncount=5\r\n", std::nullopt, "line 6: count is set again (first on line 5)"},
+  };
+  for (const Case& c : cases) {
+    Parsed got = parse(c.lines);
+    ASSERT_EQ(got.settings.has_value(), c.want.has_value()) << c.name << ": " << got.reason;
+    if (c.want) {
+      EXPECT_EQ(*got.settings, *c.want) << c.name;
+    } else {
+      EXPECT_EQ(got.reason, c.reason) << c.name;
+    }
+  }
+}
+
+TEST(OwnSettings, TheCauseNamesTheSettingsFile) {
+  try {
+    parseOwnSettings("lst=x\r\n", 6);
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.inFile("briskole.cfg").cause(), "briskole.cfg: line 6: unknown setting \"lst\"");
+  }
+}
+
+// What follows the four settings.
+TEST(ItemReaderRest, FollowsTheLineOfTheFourthItem) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string rest;
+    int firstLine;
+  } cases[] = {
+      {"four lines", "a\r\nb\r\nc\r\nd\r\nlist=x\r\n", "list=x\r\n", 5},
+      {"the rest of the fourth line is skipped", "a\r\nb\r\nc\r\ny, please\r\nlist=x\r\n", "list=x\r\n", 5},
+      {"text after a closing quote is skipped", "a\r\nb\r\nc\r\n\"y\" junk\r\nlist=x", "list=x", 5},
+      {"four items on one line", "a, b, c, d\r\nlist=x", "list=x", 2},
+      {"line ends inside quotes count", "\"a\r\nb\"\r\nc\r\nd\r\ne\r\nlist=x\r\n", "list=x\r\n", 6},
+      {"LF after the fourth line", "a\r\nb\r\nc\r\nd, e\nlist=x\n", "list=x\n", 5},
+      {"a lone CR ends the item, not the line", "a\r\nb\r\nc\r\nd\rlist=x\r\nhide=y\r\n", "hide=y\r\n", 5},
+      {"nothing after the fourth", "a\r\nb\r\nc\r\nd", "", 4},
+      {"1Ah ends the fourth item: what follows stays behind it", "a\r\nb\r\nc\r\nd\x1A\r\nlist=x", "\x1A\r\nlist=x",
+       4},
+  };
+  for (const Case& c : cases) {
+    ItemReader reader{std::string_view(c.file)};
+    readSettingsFrom(reader);
+    ItemReader::Rest rest = reader.restOfFile();
+    EXPECT_EQ(rest.bytes, c.rest) << c.name;
+    if (!c.rest.empty()) {
+      EXPECT_EQ(rest.firstLine, c.firstLine) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace briskole

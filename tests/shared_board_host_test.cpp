@@ -1,0 +1,196 @@
+// Run mode on a shared board, watched from outside: the system calls of a
+// run (strace) and the notice below the drawn screen (tmux). Host builds only.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "bulletin/bulletins.h"
+#include "caller/caller_fields.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+
+namespace briskole {
+namespace {
+
+using namespace briskole::testing;
+
+const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
+
+const std::string kRecord = std::string("\x05\0\0\0\x04JOHN", 9) + std::string(83, '\0');
+
+bool straceWorks() { return runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {}).status == 0; }
+
+// A sanitizer's runtime makes system calls of its own and its leak checker
+// does not work under ptrace: these tests are for the program as it ships.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+#define REQUIRE_STRACE()                                                   \
+  if (kSanitized) GTEST_SKIP() << "built with a sanitizer";                \
+  if (!straceWorks()) GTEST_SKIP() << "strace is not installed or can not trace here"
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+class TracedBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.makeDir("text");
+    dir.write("briskole.cfg", kSettings);
+    dir.write("LASTON.DAT", kRecord);
+  }
+  // Runs the program under strace with `options` (strace's own) in the
+  // board; the trace is kept in `trace`.
+  ProcessResult traced(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{"strace", "-f", "-qq", "-e", "signal=none", "-o", log.file("trace")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(briskoleBinary());
+    ProcessOptions run;
+    run.dir = dir.path();
+    run.closedInput = true;
+    ProcessResult r = runProcess(argv, run);
+    trace = lines(log.read("trace"));
+    return r;
+  }
+  // The 1-based number of the first traced call whose line holds `text`.
+  int callNumber(const std::string& text) const {
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+      if (trace[i].find(text) != std::string::npos) return static_cast<int>(i) + 1;
+    }
+    return 0;
+  }
+  void removeBulletins() {
+    for (const char* name : {"text/lastcall.rip", "text/lastcall.ans", "text/lastcall.asc"}) unlink(dir.file(name).c_str());
+  }
+  std::string listing(const char* sub) { return runProcess({"ls", "-A", dir.file(sub)}, {}).out; }
+
+  TempDir dir;
+  TempDir log;
+  std::vector<std::string> trace;
+};
+
+TEST_F(TracedBoard, TemporaryFilesAreUnguessableAndARunWithNothingNewCreatesNone) {
+  REQUIRE_STRACE();
+  const std::vector<std::string> files{"-e", "trace=openat,open,creat,rename,renameat,renameat2,link,linkat"};
+  ASSERT_EQ(traced(files).status, 0);
+  const std::regex temporary(
+      R"(openat\(AT_FDCWD, "text/\.lastcall\.(rip|ans|asc)\.([0-9a-f]{16})\.tmp", )"
+      R"(O_WRONLY\|O_CREAT\|O_EXCL\|O_NOFOLLOW\|O_CLOEXEC, 0600\) = \d+$)");
+  std::set<std::string> randomParts;
+  int renames = 0;
+  for (const std::string& line : trace) {
+    std::smatch m;
+    if (std::regex_search(line, m, temporary)) randomParts.insert(m[2]);
+    if (line.find("rename") != std::string::npos) ++renames;
+  }
+  EXPECT_EQ(randomParts.size(), 3u) << log.read("trace");
+  EXPECT_EQ(renames, 3);
+
+  // The same record again: nothing is created, renamed or linked.
+  ASSERT_EQ(traced(files).status, 0);
+  for (const std::string& line : trace) {
+    EXPECT_EQ(line.find("O_CREAT"), std::string::npos) << line;
+    EXPECT_EQ(line.find("rename"), std::string::npos) << line;
+    EXPECT_EQ(line.find("link"), std::string::npos) << line;
+  }
+}
+
+TEST_F(TracedBoard, ATakenTemporaryNameIsDrawnAgainABoundedNumberOfTimes) {
+  REQUIRE_STRACE();
+  ASSERT_EQ(traced({"-e", "trace=openat"}).status, 0);
+  int first = callNumber("lastcall.rip.");
+  ASSERT_GT(first, 0);
+  std::string expected = dir.read("text/lastcall.rip");
+  const std::string taken = "inject=openat:error=EEXIST:when=" + std::to_string(first);
+
+  removeBulletins();
+  ProcessResult once = traced({"-e", "trace=openat", "-e", taken});
+  EXPECT_EQ(once.status, 0) << once.err;
+  EXPECT_EQ(dir.read("text/lastcall.rip"), expected);
+  EXPECT_EQ(listing("text"), "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+
+  removeBulletins();
+  ProcessResult always = traced({"-e", "trace=openat", "-e", taken + "+"});
+  EXPECT_EQ(always.status, 4);
+  EXPECT_EQ(always.err, "Can't find the path to your output files....\n"
+                        "briskole: text/lastcall.rip: File exists\n");
+  EXPECT_EQ(listing("text"), "");
+}
+
+TEST_F(TracedBoard, LosingTheRaceToCreateTheLastCallersFileIsNoError) {
+  REQUIRE_STRACE();
+  unlink(dir.file("LASTON.DAT").c_str());
+  ASSERT_EQ(traced({"-e", "trace=openat"}).status, 0);
+  int create = callNumber("\"LASTON.DAT\", O_WRONLY|O_CREAT|O_EXCL");
+  ASSERT_GT(create, 0);
+  unlink(dir.file("LASTON.DAT").c_str());
+  unlink(log.file("trace").c_str());
+  removeBulletins();
+
+  // The run is held just before it creates the file; meanwhile another
+  // node's BBS puts its record there.
+  dir.write("LASTON.DAT.new", kRecord);
+  std::string script =
+      "strace -f -qq -e signal=none -o " + shellQuote(log.file("trace")) +
+      " -e trace=openat -e inject=openat:delay_enter=500000:when=" + std::to_string(create) + " " +
+      shellQuote(briskoleBinary()) + " </dev/null >/dev/null & run=$!\n"
+      "i=0; until grep -q 'LASTON.DAT\", O_WRONLY|O_CREAT|O_EXCL' " + shellQuote(log.file("trace")) +
+      " 2>/dev/null || [ $i -gt 500 ]; do i=$((i + 1)); sleep 0.01; done\n"
+      "mv LASTON.DAT.new LASTON.DAT\n"
+      "wait $run\n";
+  ProcessOptions options;
+  options.dir = dir.path();
+  options.closedInput = true;
+  ProcessResult r = runProcess({"sh", "-c", script}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");  // not the run that created it
+  EXPECT_NE(log.read("trace").find("\"LASTON.DAT\", O_WRONLY|O_CREAT|O_EXCL|O_CLOEXEC, 0666) = -1 EEXIST"),
+            std::string::npos)
+      << log.read("trace");
+  Settings settings{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
+  CallerFields fields = deriveCallerFields(decodeCallerRecord(kRecord), settings);
+  EXPECT_EQ(dir.read("text/lastcall.asc"), asciiBulletin(settings, fields));
+}
+
+TEST(SharedBoardTerminal, TheNoticeOfACreatedFileComesBelowTheScreen) {
+  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.makeDir("text");
+  dir.write("briskole.cfg", "My BBS\r\nnew.dat\r\ntext/lastcall\r\ny\r\n");
+  TmuxSession t(dir.path(), {});
+  EXPECT_EQ(t.waitForExit(), 0);
+  AnsiScreen s = t.screen();
+  const char* rows[] = {"- BRISKOLE v1.20 - By Kestrune",
+                        "",
+                        "Reading Config file.....",
+                        "Reading new.dat",
+                        "Writing RIP output file....",
+                        "Writing ANSI output file....",
+                        "Writing ASCII output file....",
+                        "",
+                        "",
+                        "All Done.....",
+                        "briskole: new.dat did not exist; created it empty"};
+  for (int row = 1; row <= 11; ++row) EXPECT_EQ(s.row(row), rows[row - 1]) << row;
+  EXPECT_EQ(dir.read("new.dat"), "");
+}
+
+}  // namespace
+}  // namespace briskole

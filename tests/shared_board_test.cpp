@@ -1,0 +1,300 @@
+// Run mode on a busy multi-node board: runs at the same moment, kills from
+// outside, odd files where the settings or the record should be, and runs
+// with nothing new to write.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bulletin/bulletins.h"
+#include "caller/caller_fields.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace briskole {
+namespace {
+
+using namespace briskole::testing;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
+const Settings kBoard{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
+
+std::string pascal(const std::string& text, std::size_t size) {
+  std::string field(size, '\0');
+  field[0] = static_cast<char>(text.size());
+  field.replace(1, text.size(), text);
+  return field;
+}
+
+std::string recordOf(int caller) {
+  std::string number(4, '\0');
+  for (int i = 0; i < 4; ++i) number[i] = static_cast<char>((caller >> (8 * i)) & 0xFF);
+  return number + pascal("CALLER " + std::to_string(caller), 37) + std::string(2, '\0') + pascal("Node land", 31) +
+         pascal("14400", 6) + pascal("21:34", 9) + std::string(3, '\0');
+}
+
+// The three bulletins as they are for `caller`.
+std::vector<std::string> bulletinsOf(int caller) {
+  CallerFields fields = deriveCallerFields(decodeCallerRecord(recordOf(caller)), kBoard);
+  return {ripBulletin(kBoard, fields), ansiBulletin(kBoard, fields), asciiBulletin(kBoard, fields)};
+}
+
+std::vector<std::string> bulletinsIn(const TempDir& dir) {
+  return {dir.read("text/lastcall.rip"), dir.read("text/lastcall.ans"), dir.read("text/lastcall.asc")};
+}
+
+// As the BBS would put a new record in place, but whole: a reader never sees
+// half of it, so a mixed set can only come from the runs themselves.
+void putRecord(const TempDir& dir, int caller) {
+  dir.write("LASTON.DAT.new", recordOf(caller));
+  ASSERT_EQ(rename(dir.file("LASTON.DAT.new").c_str(), dir.file("LASTON.DAT").c_str()), 0);
+}
+
+// Starts the program in `dir`, standard input from `input` (a file),
+// output to /dev/null and standard error to `errors` (a file).
+pid_t start(const std::string& dir, const std::vector<std::string>& args = {}, const std::string& input = "/dev/null",
+            const std::string& errors = "/dev/null") {
+  std::vector<std::string> argv = briskoleCommand();
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(input.c_str(), O_RDONLY);
+    int out = open("/dev/null", O_WRONLY);
+    int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    struct rlimit noCore {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT leaves no core file in the board
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit status, 128 + the signal that ended it, or -1 when it was still
+// running after `limit` (it is killed then).
+int finish(pid_t pid, std::chrono::milliseconds limit = 15s) {
+  auto deadline = Clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    usleep(200);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Behind an emulator or a sanitizer a run takes tens of milliseconds, not
+// one: fewer rounds keep the tests short there.
+int rounds(int full) {
+  static const bool slow = [] {
+    TempDir empty;
+    auto quickest = Clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+      auto began = Clock::now();
+      finish(start(empty.path()));
+      quickest = std::min(quickest, Clock::now() - began);
+    }
+    return quickest > 5ms;
+  }();
+  return slow ? full / 4 : full;
+}
+
+class SharedBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.makeDir("text");
+    dir.write("briskole.cfg", kSettings);
+  }
+  std::string listing(const char* sub) { return runProcess({"ls", "-A", dir.file(sub)}, {}).out; }
+  TempDir dir;
+};
+
+TEST_F(SharedBoard, NodesThatLogOffTogetherLeaveTheNewestCallerInAllThree) {
+  // Each round, ten nodes put their caller's record in place one after the
+  // other and start a run at once.
+  const int kRounds = rounds(30), kNodes = 10;
+  int mixed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<pid_t> runs;
+    for (int node = 0; node < kNodes; ++node) {
+      putRecord(dir, round * kNodes + node);
+      runs.push_back(start(dir.path()));
+    }
+    for (pid_t run : runs) EXPECT_EQ(finish(run), 0) << "round " << round;
+    if (bulletinsIn(dir) != bulletinsOf(round * kNodes + kNodes - 1)) ++mixed;
+  }
+  EXPECT_EQ(mixed, 0) << "rounds whose bulletins do not all name the newest caller";
+  EXPECT_EQ(listing("text"), "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+}
+
+// Starts runs with `startRun(k)` and kills each at a random moment with
+// one of the four signals that end a run from outside; `check(k)` looks at
+// what is left. Returns how many were killed before their end.
+int killAtRandomMoments(const std::function<pid_t(int)>& startRun, const std::function<void(int)>& check) {
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> delayUs(0, 2500);
+  int killed = 0;
+  for (int k = 0; k < rounds(200); ++k) {
+    pid_t run = startRun(k);
+    usleep(static_cast<useconds_t>(delayUs(random)));
+    int sig = kSignals[k % 4];
+    kill(run, sig);
+    int status = finish(run);
+    // Configuration mode takes an interrupt during an answer as *Break*.
+    EXPECT_TRUE(status == 0 || status == 128 + sig || (sig == SIGINT && status == 130)) << k << ": " << status;
+    if (status != 0) ++killed;
+    check(k);
+    if (::testing::Test::HasFailure()) break;
+  }
+  return killed;
+}
+
+TEST_F(SharedBoard, AKillAtAnyMomentLeavesNoTemporaryFileAndWholeFiles) {
+  putRecord(dir, 1);
+  ASSERT_EQ(finish(start(dir.path())), 0);
+  // Two callers in turn, so that every run has bulletins to replace.
+  int killed = killAtRandomMoments(
+      [&](int k) {
+        putRecord(dir, k % 2);
+        return start(dir.path());
+      },
+      [&](int k) {
+        ASSERT_EQ(listing("text"), "lastcall.ans\nlastcall.asc\nlastcall.rip\n") << "kill " << k;
+        std::vector<std::string> now = bulletinsIn(dir);
+        ASSERT_TRUE(now == bulletinsOf(k % 2) || now == bulletinsOf(1 - k % 2)) << "kill " << k;
+      });
+  std::cout << "run mode: " << killed << " of " << rounds(200) << " runs killed before the end\n";
+  EXPECT_GT(killed, rounds(20));
+
+  TempDir io;
+  auto answers = [&](int k) { return "Board " + std::to_string(k % 2) + "\n" + dir.path() + "\ntext/lastcall\ny\n"; };
+  auto settings = [&](int k) {
+    return "Board " + std::to_string(k % 2) + "\r\n" + dir.file("LASTON.DAT") + "\r\ntext/lastcall\r\ny\r\n";
+  };
+  dir.write("briskole.cfg", settings(1));
+  killed = killAtRandomMoments(
+      [&](int k) {
+        io.write("answers", answers(k));
+        return start(dir.path(), {"CONFIG"}, io.file("answers"));
+      },
+      [&](int k) {
+        ASSERT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text") << "kill " << k;
+        std::string now = dir.read("briskole.cfg");
+        ASSERT_TRUE(now == settings(k) || now == settings(k + 1)) << "kill " << k << ": " << now;
+      });
+  std::cout << "configuration mode: " << killed << " of " << rounds(200) << " runs killed before the end\n";
+  EXPECT_GT(killed, rounds(20));
+}
+
+TEST_F(SharedBoard, OddFilesInsteadOfTheSettingsOrTheRecordFailAtOnce) {
+  TempDir io;
+  ASSERT_EQ(mkfifo(dir.file("fifo.dat").c_str(), 0644), 0);
+  dir.makeDir("folder.dat");
+  const std::string corrupt = "Please run BRISKOLE CONFIG, you config file is corrupt/old";
+  struct Case {
+    const char* name;
+    std::string settingsLink;  // briskole.cfg is a link to this
+    std::string settings;
+    std::vector<std::string> args;
+    std::string answers;
+    int status;
+    std::string message;
+    std::string cause;
+  } cases[] = {
+      {"settings a FIFO", "fifo.dat", "", {}, "", 2, "Can't find BRISKOLE.CFG in the current directory!",
+       "briskole.cfg: not a regular file (a FIFO)"},
+      {"settings /dev/zero", "/dev/zero", "", {}, "", 2, "Can't find BRISKOLE.CFG in the current directory!",
+       "briskole.cfg: not a regular file (a character device)"},
+      {"settings a directory", "folder.dat", "", {}, "", 2, "Can't find BRISKOLE.CFG in the current directory!",
+       "briskole.cfg: Is a directory"},
+      {"record a FIFO", "", "a\r\nfifo.dat\r\ntext/x\r\ny\r\n", {}, "", 3, corrupt,
+       "fifo.dat: not a regular file (a FIFO)"},
+      {"record /dev/zero", "", "a\r\n/dev/zero\r\ntext/x\r\ny\r\n", {}, "", 3, corrupt,
+       "/dev/zero: not a regular file (a character device)"},
+      {"configuration: a FIFO ending in dat", "", "", {"CONFIG"}, "a\n" + dir.file("fifo.dat") + "\nout\ny\n", 1,
+       dir.file("fifo.dat") + " doesn't seem to exist!!!!", dir.file("fifo.dat") + ": not a regular file (a FIFO)"},
+      {"configuration: a directory ending in dat", "", "", {"CONFIG"}, "a\n" + dir.file("folder.dat") + "\nout\ny\n",
+       1, dir.file("folder.dat") + " doesn't seem to exist!!!!", dir.file("folder.dat") + ": Is a directory"},
+  };
+  for (const auto& c : cases) {
+    unlink(dir.file("briskole.cfg").c_str());
+    if (!c.settingsLink.empty()) {
+      ASSERT_EQ(symlink(c.settingsLink.c_str(), dir.file("briskole.cfg").c_str()), 0);
+    }
+    if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
+    io.write("answers", c.answers);
+    auto began = Clock::now();
+    int status = finish(start(dir.path(), c.args, io.file("answers"), io.file("errors")), 5s);
+    EXPECT_LT(Clock::now() - began, 1s) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(io.read("errors"), c.message + "\nbriskole: " + c.cause + "\n") << c.name;
+    EXPECT_EQ(listing("text"), "") << c.name;
+  }
+  EXPECT_EQ(dir.listing(), "fifo.dat folder.dat text");
+}
+
+TEST_F(SharedBoard, ASecondRunWithTheSameRecordLeavesTheBulletinsAlone) {
+  putRecord(dir, 7);
+  auto run = [&] {
+    ProcessOptions options;
+    options.dir = dir.path();
+    options.closedInput = true;
+    return runBriskole({}, options);
+  };
+  auto stamps = [&] {
+    std::vector<std::pair<ino_t, std::pair<time_t, long>>> out;
+    for (const char* name : {"text/lastcall.rip", "text/lastcall.ans", "text/lastcall.asc"}) {
+      struct stat info {};
+      stat(dir.file(name).c_str(), &info);
+      out.push_back({info.st_ino, {info.st_mtim.tv_sec, info.st_mtim.tv_nsec}});
+    }
+    return out;
+  };
+  ProcessResult first = run();
+  ASSERT_EQ(first.status, 0) << first.err;
+  auto before = stamps();
+  ProcessResult second = run();
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(stamps(), before);
+  EXPECT_EQ(bulletinsIn(dir), bulletinsOf(7));
+  EXPECT_EQ(listing("text"), "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+}
+
+TEST_F(SharedBoard, ACreatedLastCallersFileIsSaidOnlyByTheRunThatCreatedIt) {
+  dir.write("briskole.cfg", "My BBS\r\nnew.dat\r\ntext/lastcall\r\ny\r\n");
+  ProcessOptions options;
+  options.dir = dir.path();
+  options.closedInput = true;
+  ProcessResult first = runBriskole({}, options);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.err, "briskole: new.dat did not exist; created it empty\n");
+  EXPECT_EQ(dir.read("new.dat"), "");
+  ProcessResult second = runBriskole({}, options);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.err, "");
+}
+
+}  // namespace
+}  // namespace briskole
