@@ -306,6 +306,17 @@ TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
   EXPECT_TRUE(restored(t));
 }
 
+TEST_F(ConfigForm, KeysTypedBeforeTheFormAreKept) {
+  TmuxSession t(dir.path(), {});
+  startShell(t, dir.path());
+  // The keys wait in the terminal while the program starts and draws.
+  typeLine(t, "sleep 1; " + briskoleShellCommand() + " CONFIG");
+  t.type("My BBS");
+  ASSERT_TRUE(t.waitFor(formShown));
+  EXPECT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 7) == "My BBS "; })) << t.screen().row(8);
+  expectCursor(t, 8, 53);
+}
+
 TEST_F(ConfigForm, LineEditingAndTheBoardNameCut) {
   if (windowsProgram()) GTEST_SKIP() << "wine drops Home and End that come from a terminal";
   TmuxSession t(dir.path(), {"CONFIG"});
