@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include "console/screen_model.h"
@@ -153,15 +155,23 @@ bool defaultColoursAt(const std::string& capture, std::size_t at) {
   return foreground && background;
 }
 
-// The whole history of the pane, wrapped lines joined, trailing blanks dropped.
-std::string joinedLines(const TmuxSession& t) {
+// Characters in UTF-8 `text`.
+std::size_t utf8Length(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The whole history of the pane, wrapped lines joined, trailing blanks
+// dropped. wine draws a console's own wrap as separate lines: for the
+// Windows build, a line that fills all `cols` goes on in the next.
+std::string joinedLines(const TmuxSession& t, int cols = 0) {
   std::string out;
   std::string capture = t.tmux("capture-pane -p -J -S - -t 0");
   for (std::size_t start = 0; start < capture.size();) {
     std::size_t end = capture.find('\n', start);
     if (end == std::string::npos) end = capture.size();
     std::string line = capture.substr(start, end - start);
-    out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    bool wrapped = windowsProgram() && cols > 0 && utf8Length(line) == static_cast<std::size_t>(cols);
+    out += wrapped ? line : line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
     start = end + 1;
   }
   return out;
@@ -409,14 +419,14 @@ TEST_F(ConfigForm, ASmallTerminalGetsOnePromptALine) {
       std::string prompt = std::string(field.question) + " (" + std::to_string(field.limit) + " Characters MAX) : ";
       lines += prompt + answers[i] + "\n";
       // The prompt wraps in the terminal itself: nothing is cut at its edge.
-      ASSERT_TRUE(t.waitFor([&](const AnsiScreen&) { return joinedLines(t).find(prompt.substr(0, prompt.size() - 1) + "\n") != std::string::npos; }))
-          << prompt << "\n" << joinedLines(t);
+      ASSERT_TRUE(t.waitFor([&](const AnsiScreen&) { return joinedLines(t, cols).find(prompt.substr(0, prompt.size() - 1) + "\n") != std::string::npos; }))
+          << prompt << "\n" << joinedLines(t, cols);
       t.type(answers[i]);
       t.keys("Enter");
     }
     EXPECT_EQ(t.waitForExit(), 0);
     lines += "\n\n\nHang on, writing BRISKOLE.CFG....\nAll done!  BRISKOLE is ready to GO!\n";
-    EXPECT_EQ(joinedLines(t).substr(0, lines.size()), lines) << rows << "x" << cols;
+    EXPECT_EQ(joinedLines(t, cols).substr(0, lines.size()), lines) << rows << "x" << cols;
     EXPECT_EQ(dir.read("briskole.cfg"), "Small\r\n" + completedLastonPath(dir.file("bbs")) + "\r\nout\r\ny\r\n");
     EXPECT_TRUE(restored(t));
   }
