@@ -1,8 +1,10 @@
 // The file layer on Windows: CP437 paths as UTF-16 for the W functions,
-// replacement by MoveFileExW, causes in the system's own words.
+// replacement by MoveFileExW, the lock by LockFileEx, causes in the
+// system's own words.
 
 #include "base/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/files_win32.h"
+#include "base/held_signals.h"
 
 namespace briskole {
 namespace {
@@ -47,6 +50,56 @@ bool isDirectory(const std::wstring& path) {
 // place reads the same on every system.
 [[noreturn]] void failDirectory(const std::string& path, const char* operation) {
   fail(path, operation, "Is a directory");
+}
+
+// What a handle that is not a file on a disk stands for, in the words the
+// POSIX build uses.
+const char* kindOf(DWORD type) {
+  switch (type) {
+    case FILE_TYPE_CHAR: return "not a regular file (a character device)";
+    case FILE_TYPE_PIPE: return "not a regular file (a pipe)";
+    default: return "not a regular file";
+  }
+}
+
+// Fails unless `handle` is a regular file on a disk: a device (NUL, CON,
+// COM1) or a pipe would hand out bytes that are no file, or none at all.
+void requireRegular(HANDLE handle, const std::string& path) {
+  DWORD type = GetFileType(handle);
+  if (type != FILE_TYPE_DISK) fail(path, "open", kindOf(type));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) failWin32(path, "look at", GetLastError());
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) failDirectory(path, "open");
+}
+
+// Opens an existing file for reading that others may still read, write and
+// rename; INVALID_HANDLE_VALUE with the error in GetLastError otherwise.
+HANDLE openShared(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// True when `path` is a regular file holding exactly `bytes`, read up to one
+// byte beyond their size. Anything that can not be read is written anew.
+bool holdsAlready(const std::wstring& path, std::string_view bytes) {
+  HANDLE handle = openShared(path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  std::string old(bytes.size() + 1, '\0');
+  std::size_t got = 0;
+  LARGE_INTEGER size{};
+  bool same = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) &&
+              static_cast<unsigned long long>(size.QuadPart) == bytes.size();
+  while (same && got < old.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(old.size() - got, 0x40000000));
+    DWORD n = 0;
+    if (!ReadFile(handle, old.data() + got, chunk, &n, nullptr)) {
+      same = false;
+      break;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  CloseHandle(handle);
+  return same && got == bytes.size() && std::string_view(old.data(), got) == bytes;
 }
 
 std::string randomPart() {
@@ -145,7 +198,29 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
   return got;
 }
 
-bool FileHandle::lockExclusive(std::chrono::milliseconds) { return true; }
+// One byte far beyond any settings file is locked, not the file's bytes:
+// Windows locks are mandatory, and a lock on the bytes themselves would make
+// every read of the file by another program fail while a run holds it.
+constexpr DWORD kLockOffsetHigh = 0x40000000;
+
+bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  // Polled, as on POSIX: runs hold the lock for a few milliseconds.
+  DWORD pauseMs = 1;
+  for (;;) {
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    if (LockFileEx(osHandle(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+    DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) failWin32(path_, "lock", error);
+    Clock::time_point now = Clock::now();
+    if (now >= deadline) return false;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    Sleep(static_cast<DWORD>(std::min<long long>(pauseMs, left)));
+    pauseMs = std::min<DWORD>(pauseMs * 2, 5);
+  }
+}
 
 void FileHandle::close() {
   int fd = fd_;
@@ -159,8 +234,7 @@ void FileHandle::close() {
 
 LookupResult openForReading(const std::string& path, FileHandle& file) {
   std::wstring wide = widePath(path, "open");
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = openShared(wide);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     switch (error) {
@@ -175,6 +249,12 @@ LookupResult openForReading(const std::string& path, FileHandle& file) {
       default: break;
     }
     failWin32(path, "open", error);
+  }
+  try {
+    requireRegular(handle, path);
+  } catch (const Failure&) {
+    CloseHandle(handle);
+    throw;
   }
   int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (fd < 0) {
@@ -232,9 +312,13 @@ bool replaceFile(const std::string& requested, std::string_view bytes) {
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) failDirectory(target, "replace");
   bool readOnly = exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (exists && holdsAlready(wideTarget, bytes)) return false;
 
   std::string dir, name;
   splitPath(target, dir, name);
+  // Ctrl-C, Ctrl-Break and the console's close wait from the temporary
+  // file to the move, so that none leaves the temporary file behind.
+  HeldSignals held(target);
   std::wstring wideTemp;
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
@@ -276,6 +360,7 @@ bool replaceFile(const std::string& requested, std::string_view bytes) {
     if (!busy || GetTickCount64() >= deadline) abandon("replace", error);
     Sleep(kReplacePauseMs);
   }
+  held.release();
   return true;
 }
 
