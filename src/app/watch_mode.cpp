@@ -8,6 +8,7 @@
 #include "app/watch_log.h"
 #include "config/settings.h"
 #include "base/cp437.h"
+#include "base/platform.h"
 
 namespace briskole {
 namespace {
@@ -17,8 +18,10 @@ namespace {
 class WatchLog {
  public:
   explicit WatchLog(TerminalIo& io) : io_(io) {}
-  void line(const std::string& text) { io_.writeOut(text + "\n"); }
-  void failure(ErrorTrap trap, const std::string& cause) { io_.writeErr(failureLine(logTimeNow(), trap, cause) + "\n"); }
+  void line(const std::string& text) { io_.writeOut(text + std::string(kLineEnd)); }
+  void failure(ErrorTrap trap, const std::string& cause) {
+    io_.writeErr(failureLine(logTimeNow(), trap, cause) + std::string(kLineEnd));
+  }
 
  private:
   TerminalIo& io_;
@@ -113,7 +116,7 @@ int runWatchMode(TerminalIo& io, const WatchTimes& times) {
   } catch (const std::exception& error) {
     // The watch itself or the log failed: nothing is left to tell but this.
     try {
-      io.writeErr(logTimeNow() + " briskole: " + toUtf8(error.what()) + "\n");
+      io.writeErr(logTimeNow() + " briskole: " + toUtf8(error.what()) + std::string(kLineEnd));
     } catch (const std::exception&) {
     }
     return kExitHandlerFailed;
