@@ -175,8 +175,10 @@ class Win32Terminal : public TerminalIo {
     if (raw_) return;
     if (!GetConsoleMode(in_, &savedMode_)) failWin32("the console", "set the modes of", GetLastError());
     // Ctrl-C then arrives as the key 03h; Ctrl-Break still goes to the handler.
-    DWORD raw = savedMode_ & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
-                               ENABLE_VIRTUAL_TERMINAL_INPUT);
+    // A change of the window's size comes as an input record too.
+    DWORD raw = (savedMode_ & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                                ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+                ENABLE_WINDOW_INPUT;
     if (!SetConsoleMode(in_, raw)) failWin32("the console", "set the modes of", GetLastError());
     raw_ = true;
   }
@@ -187,11 +189,18 @@ class Win32Terminal : public TerminalIo {
     raw_ = false;
   }
 
+  // Windows has no job control: Ctrl-Z is a key like any other there, and
+  // suspend() keeps the default, which does nothing.
+
   int readByte(int timeoutMs) override {
     installHandler();
     ULONGLONG deadline = timeoutMs >= 0 ? GetTickCount64() + static_cast<ULONGLONG>(timeoutMs) : 0;
     for (;;) {
       if (gInterrupted) return kInterrupted;
+      if (resized_) {
+        resized_ = false;
+        return kRedraw;
+      }
       if (next_ < pending_.size()) return static_cast<unsigned char>(pending_[next_++]);
       pending_.clear();
       next_ = 0;
@@ -256,6 +265,8 @@ class Win32Terminal : public TerminalIo {
     DWORD count = 0;
     if (!ReadConsoleInputW(in_, records, 64, &count)) failWin32("standard input", "read", GetLastError());
     for (DWORD i = 0; i < count; ++i) {
+      // The drawing notices the new window and draws everything again.
+      if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) resized_ = true;
       if (records[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
       if (!key.bKeyDown) continue;
@@ -315,6 +326,7 @@ class Win32Terminal : public TerminalIo {
   std::string pending_;
   std::size_t next_ = 0;
   char16_t highSurrogate_ = 0;
+  bool resized_ = false;
   std::array<Cell, ScreenModel::kRows * ScreenModel::kCols> shown_{};
   bool valid_ = false;
   SMALL_RECT lastWindow_{};
