@@ -264,6 +264,23 @@ TEST(Terminal, ThePathIsShownAsTextNotAsControls) {
   expectCells(s, 10, 1, "All Done.....", 0x0F);
 }
 
+// Ctrl-C from the terminal: SIGINT on POSIX, the console's control event on
+// Windows; either ends the watch with status 0 after the first update.
+TEST(Terminal, CtrlCEndsTheWatch) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\nlast\r\ny\r\n");
+  TmuxSession t(dir.path(), {});
+  // The program alone gets the Ctrl-C, as from an interactive shell.
+  startShell(t, dir.path());
+  typeLine(t, briskoleShellCommand() + " WATCH; echo status=$?");
+  ASSERT_TRUE(t.waitForText("wrote last.rip, last.ans, last.asc"));
+  t.keys("C-c");
+  EXPECT_TRUE(t.waitForText("status=0"));
+  EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg last.ans last.asc last.rip");
+}
+
 class ConfigForm : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,6 +1,7 @@
 #include "app/bulletin_update.h"
 
 #include "base/files.h"
+#include "base/platform.h"
 #include "bulletin/bulletins.h"
 #include "caller/caller_record.h"
 
@@ -13,9 +14,10 @@ BulletinUpdate updateBulletins(const Settings& settings, TrapState& traps) {
 
   traps.armTrap(ErrorTrap::outputPathBad);
   // The extensions need a name to go on.
-  if (settings.bulletinBase.empty() || settings.bulletinBase.back() == '/') {
+  if (settings.bulletinBase.empty() || kPathStyle.isSeparator(settings.bulletinBase.back())) {
     fail(settings.bulletinBase.empty() ? std::string(kSettingsFileName) : settings.bulletinBase, "name the bulletins",
-         "the bulletin name is empty or ends in \"/\"");
+         "the bulletin name is empty or ends in \"" +
+             std::string(1, settings.bulletinBase.empty() ? '/' : settings.bulletinBase.back()) + "\"");
   }
   using Writer = std::string (*)(const Settings&, const CallerFields&);
   const struct {
