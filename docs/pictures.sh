@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders the README's pictures: the ANSI and the ASCII bulletin of the
-# example board, and the configuration form as an 80x25 terminal shows it.
+# Renders the README's pictures: the ANSI and the ASCII bulletin and list of
+# the example board, and the configuration form as an 80x25 terminal shows it.
 #
 #   docs/pictures.sh [BRISKOLE [OUTDIR]]
 #
@@ -34,10 +34,10 @@ render() {  # render FILE.ans PNG
 cp -r "$top/examples/board" "$work/board"
 rm -f "$work/board/text/lastcall."*
 (cd "$work/board" && "$briskole" > /dev/null)
-without_bbs_codes "$work/board/text/lastcall.ans" > "$work/lastcall-ans.ans"
-without_bbs_codes "$work/board/text/lastcall.asc" > "$work/lastcall-asc.ans"
-render "$work/lastcall-ans.ans" "$out/lastcall-ans.png"
-render "$work/lastcall-asc.ans" "$out/lastcall-asc.png"
+for picture in lastcall-ans lastcall-asc lastten-ans lastten-asc; do
+  without_bbs_codes "$work/board/text/${picture%-*}.${picture#*-}" > "$work/$picture.ans"
+  render "$work/$picture.ans" "$out/$picture.png"
+done
 
 # The configuration form in an 80x25 tmux pane, waiting for the first answer.
 tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 'sleep 600' \; set-option -g status off
@@ -80,4 +80,4 @@ awk '
 ' "$work/form.txt" | iconv -f UTF-8 -t CP437 > "$work/form.ans"
 render "$work/form.ans" "$out/config-form.png"
 
-echo "pictures in $out: lastcall-ans.png lastcall-asc.png config-form.png"
+echo "pictures in $out: lastcall-ans.png lastcall-asc.png lastten-ans.png lastten-asc.png config-form.png"

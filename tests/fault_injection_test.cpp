@@ -11,6 +11,7 @@
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
 #include "support/process.h"
+#include "support/tracing.h"
 #include "support/temp_dir.h"
 
 namespace briskole {
@@ -42,28 +43,7 @@ const std::set<std::string> kMessages = {
   return ::testing::AssertionSuccess();
 }
 
-// A sanitizer's runtime makes system calls of its own, which the injected
-// faults would hit: these tests are for the program as it ships.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Why the fault tests can not run here, or "" when they can.
-std::string straceMissing() {
-  ProcessResult r = runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {});
-  if (r.status == 127) return "strace is not installed";
-  if (r.status != 0) return "strace is installed but can not trace here: " + r.err;
-  return "";
-}
-
 std::vector<std::string> underStrace(const std::vector<std::string>& trace, const std::vector<std::string>& args) {
   std::vector<std::string> argv{"strace", "-f", "-qq"};
   argv.insert(argv.end(), trace.begin(), trace.end());

@@ -17,31 +17,12 @@
 #include "config/own_settings.h"
 #include "config/settings.h"
 #include "support/ansi_screen.h"
+#include "support/golden.h"
 
 namespace briskole {
 namespace {
 
 using namespace briskole::testing;
-
-std::string sourcePath(const std::string& relative) { return std::string(BRISKOLE_SOURCE_DIR) + "/" + relative; }
-
-std::string readSourceFile(const std::string& relative) {
-  std::ifstream in(sourcePath(relative), std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + relative);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeSourceFile(const std::string& relative, const std::string& bytes) {
-  std::ofstream out(sourcePath(relative), std::ios::binary);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + relative);
-}
-
-std::string firstDifference(const std::string& got, const std::string& want) {
-  std::size_t i = 0;
-  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  return "first difference at byte " + std::to_string(i) + " of " + std::to_string(want.size());
-}
 
 struct Board {
   const char* name;

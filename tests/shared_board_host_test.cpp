@@ -10,6 +10,7 @@
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
 #include "support/process.h"
+#include "support/tracing.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 
@@ -22,25 +23,8 @@ const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
 
 const std::string kRecord = std::string("\x05\0\0\0\x04JOHN", 9) + std::string(83, '\0');
 
-bool straceWorks() { return runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {}).status == 0; }
-
-// A sanitizer's runtime makes system calls of its own and its leak checker
-// does not work under ptrace: these tests are for the program as it ships.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 #define REQUIRE_STRACE()                                                   \
-  if (kSanitized) GTEST_SKIP() << "built with a sanitizer";                \
-  if (!straceWorks()) GTEST_SKIP() << "strace is not installed or can not trace here"
+  if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

@@ -129,22 +129,51 @@ class SharedBoard : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(SharedBoard, NodesThatLogOffTogetherLeaveTheNewestCallerInAllThree) {
-  // Each round, ten nodes put their caller's record in place one after the
-  // other and start a run at once.
-  const int kRounds = rounds(30), kNodes = 10;
-  int mixed = 0;
-  for (int round = 0; round < kRounds; ++round) {
+// Each round, `nodes` nodes put their caller's record in place one after
+// the other and start a run at once; `afterRound(round)` looks at the board
+// once they are all done. Callers are numbered from 0, round by round.
+void logOffTogether(const TempDir& dir, int rounds, int nodes, const std::function<void(int)>& afterRound) {
+  for (int round = 0; round < rounds; ++round) {
     std::vector<pid_t> runs;
-    for (int node = 0; node < kNodes; ++node) {
-      putRecord(dir, round * kNodes + node);
+    for (int node = 0; node < nodes; ++node) {
+      putRecord(dir, round * nodes + node);
       runs.push_back(start(dir.path()));
     }
     for (pid_t run : runs) EXPECT_EQ(finish(run), 0) << "round " << round;
-    if (bulletinsIn(dir) != bulletinsOf(round * kNodes + kNodes - 1)) ++mixed;
+    afterRound(round);
   }
+}
+
+TEST_F(SharedBoard, NodesThatLogOffTogetherLeaveTheNewestCallerInAllThree) {
+  const int kRounds = rounds(30), kNodes = 10;
+  int mixed = 0;
+  logOffTogether(dir, kRounds, kNodes, [&](int round) {
+    if (bulletinsIn(dir) != bulletinsOf(round * kNodes + kNodes - 1)) ++mixed;
+  });
   EXPECT_EQ(mixed, 0) << "rounds whose bulletins do not all name the newest caller";
   EXPECT_EQ(listing("text"), "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+}
+
+TEST_F(SharedBoard, NodesThatLogOffTogetherKeepEachCallerOnceAndInOrder) {
+  dir.write("briskole.cfg", std::string(kSettings) + "list=text/lastten\r\n");
+  const int kRounds = rounds(20), kNodes = 10;
+  logOffTogether(dir, kRounds, kNodes, [](int) {});
+  // A run reads the newest record of its turn, so a caller may be missed
+  // when nodes log off together, but none is kept twice or out of order,
+  // and the last one is there.
+  std::string history = dir.read("briskole.his");
+  ASSERT_EQ(history.size() % 92, 0u);
+  std::vector<int> callers;
+  for (std::size_t at = 0; at < history.size(); at += 92) {
+    callers.push_back(decodeCallerRecord(std::string_view(history).substr(at, 92)).callerNumber);
+  }
+  ASSERT_FALSE(callers.empty());
+  EXPECT_TRUE(std::is_sorted(callers.begin(), callers.end()) &&
+              std::adjacent_find(callers.begin(), callers.end()) == callers.end());
+  EXPECT_EQ(callers.back(), kRounds * kNodes - 1);
+  EXPECT_LE(callers.size(), 100u);
+  EXPECT_EQ(listing("text"),
+            "lastcall.ans\nlastcall.asc\nlastcall.rip\nlastten.ans\nlastten.asc\nlastten.rip\n");
 }
 
 // Starts runs with `startRun(k)` and kills each at a random moment with

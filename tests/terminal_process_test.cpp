@@ -10,6 +10,7 @@
 #include "screen/crunched_image.h"
 #include "screen/form_image.h"
 #include "support/process.h"
+#include "support/tracing.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 
@@ -265,7 +266,7 @@ TEST(Terminal, ThePathIsShownAsTextNotAsControls) {
 }
 
 // Ctrl-C from the terminal: SIGINT on POSIX, the console's control event on
-// Windows; either ends the watch with status 0 after the first update.
+// Windows; either ends the watch with status 0.
 TEST(Terminal, CtrlCEndsTheWatch) {
   REQUIRE_TMUX();
   TempDir dir;
@@ -275,7 +276,7 @@ TEST(Terminal, CtrlCEndsTheWatch) {
   // The program alone gets the Ctrl-C, as from an interactive shell.
   startShell(t, dir.path());
   typeLine(t, briskoleShellCommand() + " WATCH; echo status=$?");
-  ASSERT_TRUE(t.waitForText("wrote last.rip, last.ans, last.asc"));
+  ASSERT_TRUE(t.waitForText("BRISKOLE v1.20 watching")) << joinedLines(t);
   t.keys("C-c");
   EXPECT_TRUE(t.waitForText("status=0"));
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg last.ans last.asc last.rip");
@@ -469,24 +470,9 @@ TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
   }
 }
 
-// A sanitizer's runtime makes writes of its own, which would take the
-// injected signal meant for the program's.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST_F(ConfigForm, SigintOutsideAReadRestoresTheTerminal) {
   if (windowsProgram()) GTEST_SKIP() << "strace would see wine's writes, not the program's";
-  if (kSanitized) GTEST_SKIP() << "built with a sanitizer";
-  if (runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {}).status != 0) GTEST_SKIP() << "strace is not installed";
+  if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing;
   // The signal comes as a refresh is written, in raw mode: the form before
   // the first key is awaited, or the echo of a key that was read.
   for (int write : {1, 2}) {

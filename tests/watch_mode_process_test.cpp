@@ -16,6 +16,7 @@
 #include "caller/caller_fields.h"
 #include "caller/caller_record.h"
 #include "support/process.h"
+#include "support/tracing.h"
 #include "support/temp_dir.h"
 
 namespace briskole {
@@ -195,6 +196,8 @@ TEST_F(WatchMode, ARecordWrittenInPiecesGivesOneUpdateWithTheFinalRecord) {
 
 TEST_F(WatchMode, StopSignalsEndItWithStatusZero) {
   for (int sig : {SIGTERM, SIGINT}) {
+    // Bulletins that are current would not be written again at the start.
+    for (const char* extension : {"rip", "ans", "asc"}) unlink(dir.file(std::string("text/lastcall.") + extension).c_str());
     auto watching = start();
     watching->signal(sig);
     EXPECT_EQ(watching->status(), 0) << sig;
@@ -203,10 +206,7 @@ TEST_F(WatchMode, StopSignalsEndItWithStatusZero) {
 }
 
 TEST_F(WatchMode, AStopInTheMiddleOfAnUpdateWaitsForItsEnd) {
-  if (briskoleCommand().size() > 1) GTEST_SKIP() << "strace runs on the host only";
-  if (runProcess({"strace", "-qq", "-o", "/dev/null", "true"}, {}).status != 0) {
-    GTEST_SKIP() << "strace is not installed, or can not trace here";
-  }
+  if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing;
   // Each rename is held back for 300 ms, so that the update lasts long
   // enough for the stop to come in its middle.
   Watching watching(dir.path(), {"strace", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",

@@ -1,35 +1,116 @@
 #include "app/bulletin_update.h"
 
-#include "base/files.h"
+#include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
+#include "bulletin/list_bulletins.h"
 #include "caller/caller_record.h"
+#include "caller/history.h"
 
 namespace briskole {
-BulletinUpdate updateBulletins(const Settings& settings, TrapState& traps) {
+namespace {
+
+// The extensions need a name to go on.
+void checkBaseName(const std::string& base, const std::string& what) {
+  if (base.empty() || kPathStyle.isSeparator(base.back())) {
+    fail(base.empty() ? std::string(kSettingsFileName) : base, "name the " + what,
+         "the " + what + " name is empty or ends in \"" + std::string(1, base.empty() ? '/' : base.back()) + "\"");
+  }
+}
+
+// The history as it is on disk: none yet is no caller yet. A damaged file
+// keeps its whole records, and a notice says what was dropped.
+History readHistory(std::vector<std::string>& notices) {
+  FileHandle file;
+  if (openForReading(kHistoryFileName, file) != LookupResult::opened) return History{};
+  char bytes[kHistoryReadLimit];  // on the stack, as the settings are read
+  std::size_t got = file.readUpTo(bytes, sizeof bytes);
+  std::string name = file.path();
+  file.close();
+  History history = parseHistory(std::string_view(bytes, got));
+  if (history.droppedBytes > 0) {
+    notices.push_back(name + " was damaged (" + std::to_string(history.droppedBytes) +
+                      " bytes after its last whole record); kept its " + std::to_string(history.records.size()) +
+                      " whole records");
+  }
+  return history;
+}
+
+// The listed callers' fields. A record in the history whose speed can not
+// be shown is left out of the list, with a notice, rather than keeping
+// every list from being written until it has aged out.
+std::vector<CallerFields> listedFields(const History& history, const BoardSettings& board,
+                                       std::vector<std::string>& notices) {
+  std::vector<CallerFields> listed;
+  for (const CallerRecord& record : listedCallers(history, board.own)) {
+    try {
+      listed.push_back(deriveCallerFields(record, board.settings));
+    } catch (const Failure& failure) {
+      notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(record.callerNumber) +
+                        " left out of the list: " + failure.reason());
+    }
+  }
+  return listed;
+}
+
+}  // namespace
+
+BoardSettings readBoardSettings(FileHandle& file) {
+  BoardSettings board;
+  ItemReader::Rest rest;
+  board.settings = readSettings(file, &rest);
+  board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
+  if (!board.own.list.empty() && board.own.list == board.settings.bulletinBase) {
+    fail(file.path(), "read", "the list has the bulletins' own name \"" + board.own.list + "\"");
+  }
+  return board;
+}
+
+BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps,
+                               std::vector<std::string>& notices) {
+  const Settings& settings = board.settings;
   traps.armTrap(ErrorTrap::settingsCorrupt);
   BulletinUpdate update;
-  CallerRecord record = readCallerRecord(settings.lastonPath);
-  update.fields = withFile(settings.lastonPath, [&] { return deriveCallerFields(record, settings); });
+  steps.readingRecord(settings.lastonPath);
+  LastCaller last = readLastCaller(settings.lastonPath);
+  if (last.created) notices.push_back(settings.lastonPath + " did not exist; created it empty");
+  update.fields = withFile(settings.lastonPath, [&] { return deriveCallerFields(last.record(), settings); });
 
   traps.armTrap(ErrorTrap::outputPathBad);
-  // The extensions need a name to go on.
-  if (settings.bulletinBase.empty() || kPathStyle.isSeparator(settings.bulletinBase.back())) {
-    fail(settings.bulletinBase.empty() ? std::string(kSettingsFileName) : settings.bulletinBase, "name the bulletins",
-         "the bulletin name is empty or ends in \"" +
-             std::string(1, settings.bulletinBase.empty() ? '/' : settings.bulletinBase.back()) + "\"");
-  }
-  using Writer = std::string (*)(const Settings&, const CallerFields&);
+  checkBaseName(settings.bulletinBase, "bulletin");
+  if (!board.own.list.empty()) checkBaseName(board.own.list, "list");
+  auto replace = [&](const std::string& path, const std::string& bytes) {
+    if (replaceFile(path, bytes)) update.written.push_back(path);
+  };
+  // A kill from outside waits until every file is in place, so that the
+  // set is never half of one caller and half of another.
+  HeldSignals held(settings.bulletinBase + ".rip");
   const struct {
+    UpdateSteps::Bulletin step;
     const char* extension;
-    Writer writer;
-  } bulletins[] = {{".rip", ripBulletin}, {".ans", ansiBulletin}, {".asc", asciiBulletin}};
+    std::string (*writer)(const Settings&, const CallerFields&);
+  } bulletins[] = {{UpdateSteps::Bulletin::rip, ".rip", ripBulletin},
+                   {UpdateSteps::Bulletin::ans, ".ans", ansiBulletin},
+                   {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
   for (const auto& bulletin : bulletins) {
-    std::string bytes = withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
-    std::string path = settings.bulletinBase + bulletin.extension;
-    replaceFile(path, bytes);
-    update.written.push_back(path);
+    steps.writing(bulletin.step);
+    replace(settings.bulletinBase + bulletin.extension,
+            withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); }));
   }
+
+  // A board without a list keeps whatever history an earlier list left.
+  if (!board.own.list.empty()) {
+    steps.writing(UpdateSteps::Bulletin::lists);
+    History history = readHistory(notices);
+    if (addCaller(history, last.bytes) || history.droppedBytes > 0) {
+      replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
+    }
+    std::vector<CallerFields> listed = listedFields(history, board, notices);
+    replace(board.own.list + ".rip", ripList(settings, listed));
+    replace(board.own.list + ".ans", ansiList(settings, listed));
+    replace(board.own.list + ".asc", asciiList(settings, listed));
+  }
+  held.release();
   return update;
 }
 

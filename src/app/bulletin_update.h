@@ -1,25 +1,55 @@
 #pragma once
-// One bringing-up-to-date of the three bulletins from the last caller, with
-// no screen: what watch mode does after each change.
+// What a run of any mode does once briskole.cfg is open and locked: read
+// the settings and the last caller, and bring the bulletins, the history
+// of callers and the lists of the last callers up to date. Run mode shows
+// its steps on the screen; watch mode logs what it wrote.
 
 #include <string>
 #include <vector>
 
 #include "app/error_trap.h"
+#include "base/files.h"
 #include "caller/caller_fields.h"
+#include "config/own_settings.h"
 #include "config/settings.h"
 
 namespace briskole {
 
-struct BulletinUpdate {
-  CallerFields fields;               // the caller the bulletins now show
-  std::vector<std::string> written;  // the bulletins' paths, in the order written
+// The four settings and BRISKOLE's own lines that follow them.
+struct BoardSettings {
+  Settings settings;
+  OwnSettings own;
+  bool operator==(const BoardSettings&) const = default;
 };
 
-// Reads the last caller at `settings.lastonPath` and writes the three
-// bulletins. Fails (Failure) with the stage's trap armed in `traps`:
-// settingsCorrupt while the record is read, outputPathBad while a bulletin
-// is written.
-BulletinUpdate updateBulletins(const Settings& settings, TrapState& traps);
+// Reads the board's settings from the open briskole.cfg, which stays open.
+// Fails on a file that is corrupt, or whose own lines are, naming the line.
+BoardSettings readBoardSettings(FileHandle& file);
+
+// The steps of an update that a screen shows, each before it is done.
+class UpdateSteps {
+ public:
+  enum class Bulletin { rip, ans, asc, lists };
+  virtual ~UpdateSteps() = default;
+  virtual void readingRecord(const std::string& lastonPath) { (void)lastonPath; }
+  virtual void writing(Bulletin bulletin) { (void)bulletin; }
+};
+
+// What one update did.
+struct BulletinUpdate {
+  CallerFields fields;               // the caller the bulletins show
+  std::vector<std::string> written;  // the bulletins and lists replaced, in order
+};
+
+// Reads the last caller at the board's last-callers path and writes the
+// three bulletins and, when the board asks for them, the history and the
+// lists; a file whose bytes would not change is left as it is. Fails with
+// the stage's trap armed in `traps`: settingsCorrupt while the record is
+// read, outputPathBad from the first bulletin on. Lines for standard error
+// (a created last-callers file, a damaged history) are added to `notices`
+// as they happen, a failure after them too. The caller holds the settings
+// file's lock.
+BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps,
+                               std::vector<std::string>& notices);
 
 }  // namespace briskole

@@ -86,7 +86,7 @@ void runConfigMode(Console& console, TrapState& traps) {
   for (int i = 0; i < 3; ++i) console.print("");
   console.print("Hang on, writing BRISKOLE.CFG....");
   traps.armTrap(ErrorTrap::settingsUnwritable);
-  writeSettings(answers);
+  writeSettings(answers, ownLinesOfSettingsFile());
   console.setColour(15);
   console.print("All done!  BRISKOLE is ready to GO!");
   console.setColour(7);

@@ -1,13 +1,48 @@
 #include "app/run_mode.h"
 
-#include "base/held_signals.h"
-#include "base/platform.h"
-#include "bulletin/bulletins.h"
-#include "caller/caller_fields.h"
-#include "caller/caller_record.h"
+#include "app/bulletin_update.h"
 #include "config/settings.h"
 
 namespace briskole {
+namespace {
+
+// Each step's line in its colour, before the step.
+class ScreenSteps : public UpdateSteps {
+ public:
+  explicit ScreenSteps(Console& console) : console_(console) {}
+
+  void readingRecord(const std::string& lastonPath) override {
+    console_.setColour(10);
+    console_.print("Reading ", false);
+    console_.print(lastonPath);
+  }
+
+  void writing(Bulletin bulletin) override {
+    switch (bulletin) {
+      case Bulletin::rip:
+        console_.setColour(12);
+        console_.print("Writing RIP output file....");
+        break;
+      case Bulletin::ans:
+        console_.setColour(14);
+        console_.print("Writing ANSI output file....");
+        break;
+      case Bulletin::asc:
+        console_.setColour(13);
+        console_.print("Writing ASCII output file....");
+        break;
+      case Bulletin::lists:
+        console_.setColour(11);
+        console_.print("Writing last callers list files....");
+        break;
+    }
+  }
+
+ private:
+  Console& console_;
+};
+
+}  // namespace
 
 void runRunMode(Console& console, TrapState& traps, std::vector<std::string>& notices) {
   traps.armTrap(ErrorTrap::settingsMissing);
@@ -24,39 +59,9 @@ void runRunMode(Console& console, TrapState& traps, std::vector<std::string>& no
   // so that the last run reads the newest record and the three bulletins
   // always name the same caller.
   lockSettingsFile(settingsFile);
-  Settings settings = readSettings(settingsFile);
-  console.setColour(10);
-  console.print("Reading ", false);
-  console.print(settings.lastonPath);
-  bool created = false;
-  CallerRecord record = readCallerRecord(settings.lastonPath, &created);
-  if (created) notices.push_back(settings.lastonPath + " did not exist; created it empty");
-  CallerFields fields = withFile(settings.lastonPath, [&] { return deriveCallerFields(record, settings); });
-
-  traps.armTrap(ErrorTrap::outputPathBad);
-  // The extensions need a name to go on.
-  if (settings.bulletinBase.empty() || kPathStyle.isSeparator(settings.bulletinBase.back())) {
-    fail(settings.bulletinBase.empty() ? std::string(kSettingsFileName) : settings.bulletinBase, "name the bulletins",
-         "the bulletin name is empty or ends in \"" +
-             std::string(1, settings.bulletinBase.empty() ? '/' : settings.bulletinBase.back()) +
-             "\"");
-  }
-  auto bulletin = [&](auto writer) { return withFile(kSettingsFileName, [&] { return writer(settings, fields); }); };
-  console.setColour(12);
-  console.print("Writing RIP output file....");
-  {
-    // A kill from outside waits until all three are in place, so that the
-    // set is never half of one caller and half of another.
-    HeldSignals held(settings.bulletinBase + ".rip");
-    replaceFile(settings.bulletinBase + ".rip", bulletin(ripBulletin));
-    console.setColour(14);
-    console.print("Writing ANSI output file....");
-    replaceFile(settings.bulletinBase + ".ans", bulletin(ansiBulletin));
-    console.setColour(13);
-    console.print("Writing ASCII output file....");
-    replaceFile(settings.bulletinBase + ".asc", bulletin(asciiBulletin));
-    held.release();
-  }
+  BoardSettings board = readBoardSettings(settingsFile);
+  ScreenSteps steps(console);
+  updateBulletins(board, traps, steps, notices);
   settingsFile.close();  // the next run's turn
   console.print("");
   console.print("");

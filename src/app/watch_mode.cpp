@@ -7,8 +7,8 @@
 #include "app/error_trap.h"
 #include "app/watch_log.h"
 #include "config/settings.h"
-#include "base/cp437.h"
 #include "base/platform.h"
+#include "base/cp437.h"
 
 namespace briskole {
 namespace {
@@ -21,6 +21,9 @@ class WatchLog {
   void line(const std::string& text) { io_.writeOut(text + std::string(kLineEnd)); }
   void failure(ErrorTrap trap, const std::string& cause) {
     io_.writeErr(failureLine(logTimeNow(), trap, cause) + std::string(kLineEnd));
+  }
+  void notice(const std::string& text) {
+    io_.writeErr(logTimeNow() + " briskole: " + toUtf8(text) + std::string(kLineEnd));
   }
 
  private:
@@ -44,26 +47,52 @@ bool logged(WatchLog& log, const TrapState& traps, Step step) {
   return false;
 }
 
-Settings loadSettings(TrapState& traps) {
+FileHandle openSettings(TrapState& traps) {
   traps.armTrap(ErrorTrap::settingsMissing);
   FileHandle file = openSettingsFile();
   traps.armTrap(ErrorTrap::settingsCorrupt);
-  return readSettings(file);
+  return file;
 }
 
-bool sameSettings(const Settings& a, const Settings& b) {
-  return a.bbsName == b.bbsName && a.lastonPath == b.lastonPath && a.bulletinBase == b.bulletinBase &&
-         a.pauseAnswer == b.pauseAnswer;
+BoardSettings loadSettings(TrapState& traps) {
+  FileHandle file = openSettings(traps);
+  return readBoardSettings(file);
 }
 
-std::vector<std::string> watchedFiles(const Settings& settings) { return {settings.lastonPath, kSettingsFileName}; }
+std::vector<std::string> watchedFiles(const BoardSettings& board) {
+  return {board.settings.lastonPath, kSettingsFileName};
+}
 
-void update(const Settings& settings, WatchLog& log) {
-  TrapState traps;
-  BulletinUpdate done;
-  if (logged(log, traps, [&] { done = updateBulletins(settings, traps); }) && !done.written.empty()) {
-    log.line(updateLine(logTimeNow(), done.fields, done.written));
+// The files watched follow the settings.
+void adopt(BoardSettings& current, const BoardSettings& fresh, Watcher& watcher, WatchLog& log) {
+  bool moved = fresh.settings.lastonPath != current.settings.lastonPath;
+  current = fresh;
+  if (moved) {
+    watcher.watch(watchedFiles(current));
+    log.line(watchingLine(logTimeNow(), watchedFiles(current)));
   }
+}
+
+// One run-mode run without the screen: the same lock, the same bulletins,
+// from the settings read when briskole.cfg last changed.
+void update(const BoardSettings& current, WatchLog& log) {
+  TrapState traps;
+  FileHandle settingsFile;
+  try {
+    settingsFile = openSettings(traps);
+  } catch (const Failure&) {
+    // Said when briskole.cfg changed; without the file there is no lock to
+    // take, and the last good settings serve.
+  }
+  if (settingsFile.isOpen() && !logged(log, traps, [&] { lockSettingsFile(settingsFile); })) {
+    return;  // another run's turn went on too long; the next change tries again
+  }
+  UpdateSteps quiet;
+  BulletinUpdate done;
+  std::vector<std::string> notices;
+  bool ok = logged(log, traps, [&] { done = updateBulletins(current, traps, quiet, notices); });
+  for (const std::string& notice : notices) log.notice(notice);
+  if (ok && !done.written.empty()) log.line(updateLine(logTimeNow(), done.fields, done.written));
 }
 
 int watch(TerminalIo& io, const WatchTimes& times) {
@@ -72,7 +101,7 @@ int watch(TerminalIo& io, const WatchTimes& times) {
   // the update under way.
   Watcher watcher(times);
   TrapState traps;
-  Settings settings;
+  BoardSettings settings;
   if (!logged(log, traps, [&] { settings = loadSettings(traps); })) return trapExitStatus(traps.armed());
   watcher.watch(watchedFiles(settings));
   log.line(startLine(logTimeNow(), watchedFiles(settings)));
@@ -86,22 +115,17 @@ int watch(TerminalIo& io, const WatchTimes& times) {
       return std::find_if(wake.changed.begin(), wake.changed.end(),
                           [&](const WatchChange& change) { return change.path == path; });
     };
-    if (auto record = changed(settings.lastonPath); record != wake.changed.end()) {
+    if (auto record = changed(settings.settings.lastonPath); record != wake.changed.end()) {
       // A BBS that deletes its file before writing it anew has no caller
       // to show until it is back; run mode would create it empty.
       run = run || !record->missing;
     }
     if (wake.reload || changed(kSettingsFileName) != wake.changed.end()) {
-      Settings fresh;
+      BoardSettings fresh;
       // Unreadable settings are logged; the last good ones stay in use.
-      if (logged(log, traps, [&] { fresh = loadSettings(traps); }) && !sameSettings(fresh, settings)) {
-        bool moved = fresh.lastonPath != settings.lastonPath;
-        settings = fresh;
+      if (logged(log, traps, [&] { fresh = loadSettings(traps); }) && !(fresh == settings)) {
+        adopt(settings, fresh, watcher, log);
         run = true;
-        if (moved) {
-          watcher.watch(watchedFiles(settings));
-          log.line(watchingLine(logTimeNow(), watchedFiles(settings)));
-        }
       }
     }
     if (run) update(settings, log);

@@ -2,9 +2,21 @@
 // The a-z rule of the program's names: the command line, the last-callers
 // path and the case rule of file names upper-case a-z and nothing else.
 
+#include <cstddef>
+#include <string_view>
+
 namespace briskole {
 
 // Upper-cases a-z and leaves every other byte, including 80h-FFh, as it is.
 inline char upperCaseAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// The same bytes but for the case of a-z: the case rule of file names.
+inline bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace briskole

@@ -38,6 +38,9 @@ class FileHandle {
   std::string path_;
 };
 
+// The directory part of `path` ("." when it has none) and its last name.
+void splitPath(const std::string& path, std::string& dir, std::string& name);
+
 enum class LookupResult { opened, missing, noDirectory };
 
 // Opens `path` for reading, without blocking and without taking it as the

@@ -27,29 +27,10 @@ constexpr int kTemporaryNameTries = 16;
 // Links followed for one name before giving up, as the kernel does.
 constexpr int kMaxLinks = 40;
 
-void splitPath(const std::string& path, std::string& dir, std::string& name) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    dir = ".";
-    name = path;
-  } else {
-    dir = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
-}
-
 std::string joinPath(const std::string& dir, const std::string& name) {
   if (dir == ".") return name;
   if (!dir.empty() && dir.back() == '/') return dir + name;
   return dir + "/" + name;
-}
-
-bool sameIgnoringCase(const char* a, const std::string& b) {
-  std::size_t i = 0;
-  for (; a[i] != '\0' && i < b.size(); ++i) {
-    if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
-  }
-  return a[i] == '\0' && i == b.size();
 }
 
 // Looks for a case variant of `name` in `dir`. Returns false when the
@@ -282,6 +263,17 @@ void writeTarget(const ReplaceTarget& target, std::string_view bytes) {
 }
 
 }  // namespace
+
+void splitPath(const std::string& path, std::string& dir, std::string& name) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    name = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {

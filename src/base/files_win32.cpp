@@ -33,8 +33,9 @@ constexpr DWORD kReplacePauseMs = 50;
 HANDLE osHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 // The directory part of `path` with its separator (or the "c:" of a
-// relative path on a drive), and the name after it.
-void splitPath(const std::string& path, std::string& dir, std::string& name) {
+// relative path on a drive), ready for a name to be put after it, and the
+// name after it.
+void splitBeforeName(const std::string& path, std::string& dir, std::string& name) {
   std::size_t cut = path.find_last_of("\\/");
   std::size_t start = cut != std::string::npos ? cut + 1 : path.size() >= 2 && path[1] == ':' ? 2 : 0;
   dir = path.substr(0, start);
@@ -126,6 +127,20 @@ bool writeHandle(HANDLE handle, std::string_view bytes) {
 }
 
 }  // namespace
+
+void splitPath(const std::string& path, std::string& dir, std::string& name) {
+  std::size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) {
+    bool drive = path.size() >= 2 && path[1] == ':';
+    dir = drive ? path.substr(0, 2) + "." : ".";
+    name = path.substr(drive ? 2 : 0);
+  } else {
+    // The root keeps its separator: "\" and "c:\".
+    bool root = cut == 0 || (cut == 2 && path[1] == ':');
+    dir = path.substr(0, root ? cut + 1 : cut);
+    name = path.substr(cut + 1);
+  }
+}
 
 std::wstring widePath(const std::string& path, const char* operation) {
   std::wstring wide;
@@ -278,7 +293,7 @@ std::string existingNameOrSelf(const std::string& path) {
   }
   FindClose(search);
   std::string dir, name;
-  splitPath(path, dir, name);
+  splitBeforeName(path, dir, name);
   std::string stored = narrowText(found.cFileName);
   // A stored name that code page 437 can not spell is reached by the name asked for.
   if (widePath(stored, "look up") != found.cFileName) return path;
@@ -315,7 +330,7 @@ bool replaceFile(const std::string& requested, std::string_view bytes) {
   if (exists && holdsAlready(wideTarget, bytes)) return false;
 
   std::string dir, name;
-  splitPath(target, dir, name);
+  splitBeforeName(target, dir, name);
   // Ctrl-C, Ctrl-Break and the console's close wait from the temporary
   // file to the move, so that none leaves the temporary file behind.
   HeldSignals held(target);

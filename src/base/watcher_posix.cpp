@@ -47,25 +47,6 @@ constexpr std::uint32_t kEntryEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | 
 // The directory itself going away.
 constexpr std::uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 
-void splitPath(const std::string& path, std::string& dir, std::string& name) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    dir = ".";
-    name = path;
-  } else {
-    dir = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // What the slow check compares: which file the name leads to, and what
 // a write to it changes.
 struct Snapshot {

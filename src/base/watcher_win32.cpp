@@ -41,26 +41,6 @@ BOOL WINAPI onControl(DWORD event) {
 constexpr DWORD kChangeFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |
                                 FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION;
 
-void splitPath(const std::string& path, std::string& dir, std::string& name) {
-  std::size_t cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) {
-    std::size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-    dir = start == 2 ? path.substr(0, 2) + "." : ".";
-    name = path.substr(start);
-  } else {
-    dir = cut == 0 || (cut == 2 && path[1] == ':') ? path.substr(0, cut + 1) : path.substr(0, cut);
-    name = path.substr(cut + 1);
-  }
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // What the slow check compares: which file the name leads to, and what a
 // write to it changes.
 struct Snapshot {

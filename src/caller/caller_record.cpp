@@ -33,15 +33,15 @@ CallerRecord decodeCallerRecord(std::string_view bytes) {
   return record;
 }
 
-CallerRecord readCallerRecord(const std::string& lastonPath, bool* created) {
-  if (created != nullptr) *created = false;
+LastCaller readLastCaller(const std::string& lastonPath) {
+  LastCaller last;
   FileHandle file;
   switch (openForReading(lastonPath, file)) {
     case LookupResult::opened: break;
     case LookupResult::missing:
       if (createEmptyFile(lastonPath)) {
-        if (created != nullptr) *created = true;
-        return CallerRecord{};
+        last.created = true;
+        return last;
       }
       // Another node created it between the look and the creation: read
       // what is there now.
@@ -52,10 +52,10 @@ CallerRecord readCallerRecord(const std::string& lastonPath, bool* created) {
       errno = ENOENT;
       failSystem(lastonPath, "open");
   }
-  char raw[kCallerRecordSize];
-  std::size_t got = file.readUpTo(raw, sizeof raw);
+  last.bytes.resize(kCallerRecordSize);
+  last.bytes.resize(file.readUpTo(last.bytes.data(), last.bytes.size()));
   file.close();
-  return decodeCallerRecord(std::string_view(raw, got));
+  return last;
 }
 
 }  // namespace briskole

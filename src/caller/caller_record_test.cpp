@@ -77,13 +77,13 @@ TEST(CallerRecord, MissingBytesReadAsZero) {
 TEST(ReadCallerRecord, FromFiles) {
   TempDir dir;
   dir.write("LASTON.DAT", recordBytes(7, "CHER", "", "", "", 0) + std::string(92, 'x'));
-  EXPECT_EQ(readCallerRecord(dir.file("LASTON.DAT")).callerNumber, 7);
+  EXPECT_EQ(readLastCaller(dir.file("LASTON.DAT")).record().callerNumber, 7);
 
   dir.write("short.dat", std::string("\x05\x00", 2));
-  EXPECT_EQ(readCallerRecord(dir.file("short.dat")).callerNumber, 5);
+  EXPECT_EQ(readLastCaller(dir.file("short.dat")).record().callerNumber, 5);
 
   dir.write("empty.dat", "");
-  EXPECT_EQ(readCallerRecord(dir.file("empty.dat")).callerNumber, 0);
+  EXPECT_EQ(readLastCaller(dir.file("empty.dat")).record().callerNumber, 0);
 }
 
 TEST(ReadCallerRecord, FoundUnderAnotherCaseAndLeftUnchanged) {
@@ -91,7 +91,7 @@ TEST(ReadCallerRecord, FoundUnderAnotherCaseAndLeftUnchanged) {
   std::string bytes = recordBytes(42, "X", "", "", "", 0);
   dir.write("laston.dat", bytes);
   chmod(dir.file("laston.dat").c_str(), 0444);
-  EXPECT_EQ(readCallerRecord(dir.file("LASTON.DAT")).callerNumber, 42);
+  EXPECT_EQ(readLastCaller(dir.file("LASTON.DAT")).record().callerNumber, 42);
   EXPECT_EQ(dir.listing(), "laston.dat");
   EXPECT_EQ(dir.read("laston.dat"), bytes);
 }
@@ -104,23 +104,26 @@ TEST(ReadCallerRecord, ExactNameWinsThenFirstInByteOrder) {
   dir.write("laston.dat", recordBytes(1, "", "", "", "", 0));
   dir.write("Laston.dat", recordBytes(2, "", "", "", "", 0));
   dir.write("LASTON.dat", recordBytes(3, "", "", "", "", 0));
-  EXPECT_EQ(readCallerRecord(dir.file("laston.dat")).callerNumber, 1);
-  EXPECT_EQ(readCallerRecord(dir.file("LASTON.DAT")).callerNumber, 3);  // "LASTON.dat" < "Laston.dat"
+  EXPECT_EQ(readLastCaller(dir.file("laston.dat")).record().callerNumber, 1);
+  EXPECT_EQ(readLastCaller(dir.file("LASTON.DAT")).record().callerNumber, 3);  // "LASTON.dat" < "Laston.dat"
 }
 
 TEST(ReadCallerRecord, MissingFileIsCreatedEmpty) {
   TempDir dir;
-  CallerRecord rec = readCallerRecord(dir.file("LASTON.DAT"));
-  EXPECT_EQ(rec.callerNumber, 0);
+  LastCaller first = readLastCaller(dir.file("LASTON.DAT"));
+  EXPECT_TRUE(first.created);
+  EXPECT_EQ(first.bytes, "");
+  EXPECT_EQ(first.record().callerNumber, 0);
   EXPECT_EQ(dir.listing(), "LASTON.DAT");
   EXPECT_EQ(dir.read("LASTON.DAT"), "");
+  EXPECT_FALSE(readLastCaller(dir.file("LASTON.DAT")).created);
 }
 
 TEST(ReadCallerRecord, MissingDirectoryOrUnreadableFileFails) {
   TempDir dir;
-  EXPECT_THROW(readCallerRecord(dir.file("nowhere/LASTON.DAT")), Failure);
+  EXPECT_THROW(readLastCaller(dir.file("nowhere/LASTON.DAT")), Failure);
   dir.makeDir("sub");
-  EXPECT_THROW(readCallerRecord(dir.file("sub")), Failure);  // a directory can not be read
+  EXPECT_THROW(readLastCaller(dir.file("sub")), Failure);  // a directory can not be read
   EXPECT_EQ(dir.listing(), "sub");
 }
 

@@ -14,6 +14,9 @@ namespace briskole {
 
 inline constexpr char kHistoryFileName[] = "briskole.his";
 inline constexpr std::size_t kHistoryLength = 100;
+// At most this much of the file is read; a history the program wrote is
+// never longer than kHistoryLength records.
+inline constexpr std::size_t kHistoryReadLimit = 64 * 1024;
 
 struct History {
   // Oldest first; each exactly kCallerRecordSize bytes.

@@ -11,9 +11,24 @@ namespace {
 constexpr char kEndOfFile = 0x1A;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The first kSettingsReadLimit bytes of the file, in one read of one byte
+// more to tell whether the file goes on (`cut`): a huge file costs no
+// memory and no time.
+std::string readStart(FileHandle& file, bool& cut) {
+  // On the stack: the kernel fills only what the file holds, and the heap
+  // never grows for the room a huge file would need.
+  char start[kSettingsReadLimit + 1];
+  std::size_t got = file.readUpTo(start, sizeof start);
+  cut = got > kSettingsReadLimit;
+  return std::string(start, std::min(got, kSettingsReadLimit));
+}
+
 bool needsQuotes(const std::string& value) {
   if (value.find('"') != std::string::npos) return false;
-  return value.find(',') != std::string::npos || (!value.empty() && (value.back() == ' ' || value.back() == '\t'));
+  // A board name that starts with the bytes of a byte-order mark would lose
+  // them on reading.
+  return value.find(',') != std::string::npos || (!value.empty() && (value.back() == ' ' || value.back() == '\t')) ||
+         value.starts_with(kByteOrderMark);
 }
 
 }  // namespace
@@ -42,9 +57,25 @@ std::string settingsFileBytes(const Settings& settings) {
   return out;
 }
 
-void writeSettings(const Settings& settings) {
+void writeSettings(const Settings& settings, std::string_view ownLines) {
   std::string bytes = withFile(kSettingsFileName, [&] { return settingsFileBytes(settings); });
+  bytes += ownLines;
   replaceFile(existingNameOrSelf(kSettingsFileName), bytes);
+}
+
+std::string ownLinesOfSettingsFile() {
+  FileHandle file;
+  if (openForReading(kSettingsFileName, file) != LookupResult::opened) return "";
+  bool cut = false;
+  std::string bytes = readStart(file, cut);
+  file.close();
+  ItemReader reader(bytes, cut);
+  try {
+    readSettingsFrom(reader);
+  } catch (const Failure&) {
+    return "";  // fewer than four settings: nothing after them to keep
+  }
+  return reader.restOfFile().bytes;
 }
 
 ItemReader::ItemReader(std::string_view bytes, bool cut) : buffer_(bytes), cut_(cut) { start(); }
@@ -162,12 +193,8 @@ void lockSettingsFile(FileHandle& file) {
 }
 
 Settings readSettings(FileHandle& file, ItemReader::Rest* rest) {
-  // One read of at most the limit and one byte more, to tell whether the
-  // file goes on: a huge file costs no memory and no time.
-  std::string bytes(kSettingsReadLimit + 1, '\0');
-  bytes.resize(file.readUpTo(bytes.data(), bytes.size()));
-  bool cut = bytes.size() > kSettingsReadLimit;
-  if (cut) bytes.resize(kSettingsReadLimit);
+  bool cut = false;
+  std::string bytes = readStart(file, cut);
   ItemReader reader(bytes, cut);
   try {
     Settings settings = readSettingsFrom(reader);

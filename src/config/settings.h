@@ -28,10 +28,17 @@ inline constexpr char kSettingsFileName[] = "briskole.cfg";
 std::string settingsFileBytes(const Settings& settings);
 
 // Replaces the settings file in the current directory (an existing file
-// whose name differs only in case is replaced in place). Fails on any
-// error, and without writing when the file would not read back as the
-// settings written (a value holding a double quote, for one).
-void writeSettings(const Settings& settings);
+// whose name differs only in case is replaced in place) with the four
+// settings, then `ownLines` as they are. Fails on any error, and without
+// writing when the file would not read back as the settings written (a
+// value holding a double quote, for one).
+void writeSettings(const Settings& settings, std::string_view ownLines = {});
+
+// The lines after the fourth setting's line of the settings file in the
+// current directory, as they are: BRISKOLE's own settings, which a new set
+// of the four keeps. Empty when there is no such file or it holds fewer
+// than four settings; fails when it is there but can not be read.
+std::string ownLinesOfSettingsFile();
 
 // Reads items from the bytes of a settings file, by its rules. Line ends
 // are CR LF, as the program writes them; a file that holds no CR at all (as

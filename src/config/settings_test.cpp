@@ -96,6 +96,7 @@ TEST(WriteSettings, ValuesThatWouldNotReadBackAreQuoted) {
       {"Bob's Board, Inc.", "\"Bob's Board, Inc.\""},
       {"trailing ", "\"trailing \""},
       {"tab\t", "\"tab\t\""},
+      {"\xEF\xBB\xBF BBS", "\"\xEF\xBB\xBF BBS\""},  // not taken for a byte-order mark
       {"plain", "plain"},
       {"", ""},
       {"  leading", "leading"},  // the reader would drop them
@@ -117,7 +118,7 @@ TEST(WriteSettings, WhatTheFormTakesReadsBackAsWritten) {
   for (int b = 0x20; b <= 0xFF; ++b) {
     if (b != '"' && b != 0x7F) accepted += static_cast<char>(b);
   }
-  const std::string tricky = " ,,  #=\xFF";
+  const std::string tricky = " ,,  #=\xFF\xEF\xBB\xBF";
   std::uint32_t state = 2026;
   auto next = [&](std::uint32_t below) {
     state = state * 1664525u + 1013904223u;

@@ -1,0 +1,71 @@
+// Any bytes as BRISKOLE's own lines of briskole.cfg and as briskole.his
+// (the first byte says where one ends and the other starts): the lines
+// read cleanly or fail; the history keeps whole records; a caller added
+// keeps it at most 100 records, newest last; the listed callers are at most
+// `count`, none of them hidden; and every list keeps to its rows.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "base/ascii.h"
+#include "base/failure.h"
+#include "bulletin/list_bulletins.h"
+#include "caller/caller_fields.h"
+#include "caller/history.h"
+#include "config/own_settings.h"
+
+using namespace briskole;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::size_t split = std::min<std::size_t>(data[0] * 4, bytes.size());
+  OwnSettings own;
+  try {
+    own = parseOwnSettings(bytes.substr(0, split), 5);
+  } catch (const Failure&) {
+    own = OwnSettings{};
+  }
+  if (own.count < kListCountMin || own.count > kListCountMax) std::abort();
+
+  std::string_view rest = bytes.substr(split);
+  History history = parseHistory(rest);
+  if (history.records.size() * kCallerRecordSize + history.droppedBytes != rest.size()) std::abort();
+  if (history.droppedBytes >= kCallerRecordSize) std::abort();
+  std::string newest(rest.substr(0, std::min(rest.size(), kCallerRecordSize)));
+  bool added = addCaller(history, newest);
+  if (history.records.size() > kHistoryLength) std::abort();
+  if (added && (newest.empty() || history.records.back().compare(0, newest.size(), newest) != 0)) std::abort();
+  for (const std::string& record : history.records) {
+    if (record.size() != kCallerRecordSize) std::abort();
+  }
+
+  std::vector<CallerRecord> listed = listedCallers(history, own);
+  if (listed.size() > static_cast<std::size_t>(own.count)) std::abort();
+  Settings settings{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
+  std::vector<CallerFields> fields;
+  for (const CallerRecord& record : listed) {
+    std::string name = pascalToString(record.callerName);
+    for (const std::string& hidden : own.hide) {
+      if (sameIgnoringCase(name, hidden)) std::abort();
+    }
+    try {
+      fields.push_back(deriveCallerFields(record, settings));
+    } catch (const Failure&) {
+    }
+  }
+  for (const std::string& list : {asciiList(settings, fields), ripList(settings, fields), ansiList(settings, fields)}) {
+    if (list.find('\x1a') != std::string::npos) std::abort();
+  }
+  // Each row of the plain list stays within the 80 columns of a screen.
+  std::string plain = asciiList(settings, fields);
+  for (std::size_t start = 0; start < plain.size();) {
+    std::size_t end = plain.find("\r\n", start);
+    if (end == std::string::npos) end = plain.size();
+    if (end - start > 80) std::abort();
+    start = end + 2;
+  }
+  return 0;
+}

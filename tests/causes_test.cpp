@@ -1,0 +1,116 @@
+// Every failure a sysop is likely to meet first: the exit status, the
+// stage's fixed line, and under it a cause that names the file and the
+// system's reason.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace briskole {
+namespace {
+
+using namespace briskole::testing;
+
+const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
+constexpr uid_t kOtherUser = 65534;  // nobody: permissions bind it, as they do not bind root
+
+struct Case {
+  const char* name;
+  std::function<void(const TempDir&)> setup;
+  std::vector<std::string> args;
+  int status;
+  std::string lines;  // standard error
+  bool asOtherUser = false;  // needs permissions that bind
+  bool fullDisk = false;     // text/ is a full file system of its own
+};
+
+TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
+  const std::string config = "My BBS\n.\ntext/lastcall\ny\n";
+  const Case cases[] = {
+      {"no briskole.cfg", [](const TempDir& d) { unlink(d.file("briskole.cfg").c_str()); }, {}, 2,
+       "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: No such file or directory\n"},
+      {"briskole.cfg unreadable", [](const TempDir& d) { chmod(d.file("briskole.cfg").c_str(), 0); }, {}, 2,
+       "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Permission denied\n", true},
+      {"briskole.cfg a directory",
+       [](const TempDir& d) {
+         unlink(d.file("briskole.cfg").c_str());
+         d.makeDir("briskole.cfg");
+       },
+       {}, 2, "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Is a directory\n"},
+      {"LASTON.DAT unreadable", [](const TempDir& d) { chmod(d.file("LASTON.DAT").c_str(), 0); }, {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Permission denied\n",
+       true},
+      {"LASTON.DAT a directory",
+       [](const TempDir& d) {
+         unlink(d.file("LASTON.DAT").c_str());
+         d.makeDir("LASTON.DAT");
+       },
+       {}, 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Is a directory\n"},
+      {"bulletin directory missing", [](const TempDir& d) { rmdir(d.file("text").c_str()); }, {}, 4,
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No such file or directory\n"},
+      {"bulletin directory read-only", [](const TempDir& d) { chmod(d.file("text").c_str(), 0555); }, {}, 4,
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Permission denied\n", true},
+      {"bulletin directory full", [](const TempDir&) {}, {}, 4,
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
+       false, true},
+      {"briskole.cfg can not be written", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {"CONFIG"}, 5,
+       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Permission denied\n", true},
+  };
+  for (const Case& c : cases) {
+    if ((c.asOtherUser || c.fullDisk) && geteuid() != 0) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": needs root, to run as another user or to mount a full disk\n";
+      continue;
+    }
+    TempDir dir;
+    dir.makeDir("text");
+    dir.write("briskole.cfg", kSettings);
+    dir.write("LASTON.DAT", "");
+    std::vector<std::string> argv;
+    if (c.asOtherUser) {
+      chmod(dir.path().c_str(), 0755);
+      for (const char* file : {"", "/briskole.cfg", "/LASTON.DAT", "/text"}) {
+        ASSERT_EQ(chown((dir.path() + file).c_str(), kOtherUser, kOtherUser), 0);
+      }
+      argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    c.setup(dir);
+    std::vector<std::string> command = briskoleCommand();
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    if (c.fullDisk) {
+      std::string program;
+      for (const std::string& word : command) program += " " + shellQuote(word);
+      argv = {"unshare", "-m", "sh", "-c",
+              "mount -t tmpfs -o size=4k tmpfs text && { head -c 8192 /dev/zero > text/fill; } 2>/dev/null; exec" +
+                  program};
+    } else {
+      argv.insert(argv.end(), command.begin(), command.end());
+    }
+    ProcessResult r = runProcess(argv, ProcessOptions{.dir = dir.path(), .input = c.args.empty() ? "" : config,
+                                                      .closedInput = c.args.empty()});
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, c.lines) << c.name;
+    chmod(dir.path().c_str(), 0700);
+    chmod(dir.file("text").c_str(), 0700);
+  }
+}
+
+TEST(Causes, AFullStandardOutputIsNotABulletinFailure) {
+  TempDir dir;
+  dir.makeDir("text");
+  dir.write("briskole.cfg", kSettings);
+  dir.write("LASTON.DAT", "");
+  ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " > /dev/full"},
+                               ProcessOptions{.dir = dir.path(), .closedInput = true});
+  EXPECT_EQ(r.status, 74);
+  EXPECT_EQ(r.err, "briskole: standard output: No space left on device\n");
+  EXPECT_EQ(runProcess({"ls", dir.file("text")}, {}).out, "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+}
+
+}  // namespace
+}  // namespace briskole
