@@ -24,10 +24,10 @@ TEST(CommandLine, HelpAndVersionTouchNoFile) {
   for (const Case& c : cases) {
     ProcessResult r = runBriskole({c.arg}, ProcessOptions{dir.path(), "", true});
     EXPECT_EQ(r.status, 0) << c.arg;
-    EXPECT_EQ(r.out.rfind(c.starts, 0), 0u) << c.arg << ": " << r.out;
+    EXPECT_EQ(r.out.rfind(programLines(c.starts), 0), 0u) << c.arg << ": " << r.out;
     EXPECT_EQ(r.err, "") << c.arg;
     EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text") << c.arg;
-    EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "") << c.arg;
+    EXPECT_EQ(dir.listing("text"), "") << c.arg;
   }
 }
 

@@ -24,11 +24,11 @@ TEST(ScriptedConfig, WritesTheSettingsFile) {
   dir.write("bbs/laston.dat", "");
   ProcessResult r = configure(dir, "My BBS, the best one\n" + dir.file("bbs") + "\r\n" + dir.file("bbs/text/lastcall") + "\nyes");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.read("briskole.cfg"), "\"My BBS, the best one\"\r\n" + dir.file("bbs") + "/LASTON.DAT\r\n" +
+  EXPECT_EQ(dir.read("briskole.cfg"), "\"My BBS, the best one\"\r\n" + completedLastonPath(dir.file("bbs")) + "\r\n" +
                                           dir.file("bbs/text/lastcall") + "\r\nyes\r\n");
-  EXPECT_EQ(r.out, "My BBS, the best one\n" + dir.file("bbs") + "\n" +
-                       dir.file("bbs/text/lastcall") + "\nyes\n\n\n\nHang on, writing BRISKOLE.CFG....\n"
-                       "All done!  BRISKOLE is ready to GO!\n");
+  EXPECT_EQ(r.out, programLines("My BBS, the best one\n" + dir.file("bbs") + "\n" + dir.file("bbs/text/lastcall") +
+                                "\nyes\n\n\n\nHang on, writing BRISKOLE.CFG....\n"
+                                "All done!  BRISKOLE is ready to GO!\n"));
 }
 
 TEST(ScriptedConfig, BoardNameCutTo24Bytes) {
@@ -37,7 +37,7 @@ TEST(ScriptedConfig, BoardNameCutTo24Bytes) {
   ProcessResult r = configure(dir, "123456789012345678901234567890\n" + dir.path() + "/\nout\ny\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.read("briskole.cfg"),
-            "123456789012345678901234\r\n" + dir.path() + "/LASTON.DAT\r\nout\r\ny\r\n");
+            "123456789012345678901234\r\n" + completedLastonPath(dir.path() + "/") + "\r\nout\r\ny\r\n");
 }
 
 TEST(ScriptedConfig, UnicodeAnswersAreStoredInTheCodePage) {
@@ -54,7 +54,7 @@ TEST(ScriptedConfig, EarlyEndOfInputWritesNothing) {
   for (std::string answers : {std::string(""), std::string("My BBS\n"), "My BBS\n" + dir.path() + "\nout\n"}) {
     ProcessResult r = configure(dir, answers);
     EXPECT_EQ(r.status, 130) << answers;
-    EXPECT_EQ(r.out.substr(r.out.size() - 8), "*Break*\n") << answers;
+    EXPECT_EQ(r.out.substr(r.out.size() - programLines("*Break*\n").size()), programLines("*Break*\n")) << answers;
     EXPECT_EQ(dir.listing(), "LASTON.DAT") << answers;
   }
 }
@@ -63,7 +63,7 @@ TEST(ScriptedConfig, AnAnswerThatCanNotBeKeptWritesNothing) {
   TempDir dir;
   dir.write("LASTON.DAT", "");
   dir.write("briskole.cfg", "old\r\n");
-  const std::string path = dir.path() + "/LASTON.DAT";
+  const std::string path = completedLastonPath(dir.path());
   const std::string tooLong = "standard input: the answer is longer than 255 characters";
   const std::string quote = "standard input: the answer holds a double quote (\"), which briskole.cfg can not keep";
   struct Case {
@@ -80,7 +80,7 @@ TEST(ScriptedConfig, AnAnswerThatCanNotBeKeptWritesNothing) {
   for (const auto& c : cases) {
     ProcessResult r = configure(dir, c.answers);
     EXPECT_EQ(r.status, 1) << c.answers;
-    EXPECT_EQ(r.err, c.message + "\nbriskole: " + c.cause + "\n") << c.answers;
+    EXPECT_EQ(r.err, programLines(c.message + "\nbriskole: " + c.cause + "\n")) << c.answers;
     EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg");
     EXPECT_EQ(dir.read("briskole.cfg"), "old\r\n");
   }
@@ -92,7 +92,7 @@ TEST(ScriptedConfig, AnAnswerOf255CharactersIsKept) {
   const std::string base = std::string(250, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
   ProcessResult r = configure(dir, "My BBS\n" + dir.path() + "\n" + base + "\ny\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.read("briskole.cfg"), "My BBS\r\n" + dir.path() + "/LASTON.DAT\r\n" + std::string(250, 'x') +
+  EXPECT_EQ(dir.read("briskole.cfg"), "My BBS\r\n" + completedLastonPath(dir.path()) + "\r\n" + std::string(250, 'x') +
                                           std::string(5, '\x82') + "\r\ny\r\n");
 }
 
@@ -101,8 +101,8 @@ TEST(ScriptedConfig, MissingLastCallersFileLeavesTheOldSettings) {
   dir.write("BRISKOLE.CFG", "old\r\nsettings\r\nstay\r\ny\r\n");
   ProcessResult r = configure(dir, "My BBS\n" + dir.path() + "/nowhere\nout\ny\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, dir.path() + "/nowhere/LASTON.DAT doesn't seem to exist!!!!\nbriskole: " + dir.path() +
-                       "/nowhere/LASTON.DAT: No such file or directory\n");
+  std::string path = completedLastonPath(dir.path() + "/nowhere");
+  EXPECT_EQ(r.err, programLines(path + " doesn't seem to exist!!!!\nbriskole: " + path + ": No such file or directory\n"));
   EXPECT_EQ(dir.listing(), "BRISKOLE.CFG");
   EXPECT_EQ(dir.read("BRISKOLE.CFG"), "old\r\nsettings\r\nstay\r\ny\r\n");
 }
@@ -118,6 +118,7 @@ TEST(ScriptedConfig, ExistingSettingsAreReplacedInPlace) {
 }
 
 TEST(ScriptedConfig, AFailedWriteKeepsTheOldSettings) {
+  if (!fileSizeLimits()) GTEST_SKIP() << "a file-size limit is POSIX's";
   TempDir dir;
   dir.write("briskole.cfg", "old\r\nsettings\r\nstay\r\ny\r\n");
   dir.write("LASTON.DAT", "");
@@ -127,7 +128,9 @@ TEST(ScriptedConfig, AFailedWriteKeepsTheOldSettings) {
   options.fileSizeLimit = 10;
   ProcessResult r = runBriskole({"config"}, options);
   EXPECT_EQ(r.status, 5);
-  EXPECT_EQ(r.err, "Can't write BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: File too large\n");
+  EXPECT_TRUE(matchesOutput(r.err, programLines("Can't write BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: " +
+                                                systemReason("File too large") + "\n")))
+      << r.err;
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg");
   EXPECT_EQ(dir.read("briskole.cfg"), "old\r\nsettings\r\nstay\r\ny\r\n");
 }

@@ -98,6 +98,7 @@ class FaultInjection : public ::testing::Test {
  protected:
   void SetUp() override {
     if (kSanitized) GTEST_SKIP() << "built with a sanitizer, whose own system calls would meet the faults";
+    if (windowsProgram()) GTEST_SKIP() << "the system calls under wine are wine's, not the program's";
     if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing;
   }
 };

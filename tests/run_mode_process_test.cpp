@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 #include "bulletin/bulletins.h"
@@ -47,13 +48,13 @@ TEST_F(RunMode, WritesTheThreeBulletins) {
   dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
   ProcessResult r = run();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, std::string(kRunLines) +
-                       "Reading LASTON.DAT\n"
-                       "Writing RIP output file....\n"
-                       "Writing ANSI output file....\n"
-                       "Writing ASCII output file....\n"
-                       "\n\n"
-                       "All Done.....\n");
+  EXPECT_EQ(r.out, programLines(std::string(kRunLines) +
+                                    "Reading LASTON.DAT\n"
+                                    "Writing RIP output file....\n"
+                                    "Writing ANSI output file....\n"
+                                    "Writing ASCII output file....\n"
+                                    "\n\n"
+                                    "All Done.....\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
   Settings s{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
@@ -68,7 +69,8 @@ TEST_F(RunMode, WritesTheThreeBulletins) {
 
 TEST_F(RunMode, FilesFoundUnderAnotherCase) {
   dir.write("BRISKOLE.CFG", "My BBS\r\n" + dir.file("LASTON.DAT") + "\r\ntext/lastcall\r\nn\r\n");
-  ASSERT_EQ(rename(dir.file("LASTON.DAT").c_str(), dir.file("laston.dat").c_str()), 0);
+  ASSERT_EQ(std::remove(dir.file("LASTON.DAT").c_str()), 0);
+  dir.write("laston.dat", johnRecord());
   chmod(dir.file("laston.dat").c_str(), 0444);
   ProcessResult r = run();
   EXPECT_EQ(r.status, 0) << r.err;
@@ -116,7 +118,8 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
        "Please run BRISKOLE CONFIG, you config file is corrupt/old", "briskole.cfg: the bulletin name holds a zero byte",
        false},
       {"output directory missing", "a\r\nLASTON.DAT\r\nnowhere/x\r\ny\r\n", 4,
-       "Can't find the path to your output files....", "nowhere/x.rip: No such file or directory", true},
+       "Can't find the path to your output files....", "nowhere/x.rip: " + systemReason("No such file or directory"),
+       true},
       {"empty bulletin name", "a\r\nLASTON.DAT\r\n\"\"\r\ny\r\n", 4, "Can't find the path to your output files....",
        "briskole.cfg: the bulletin name is empty or ends in \"/\"", true},
       {"settings beyond 64 KiB", std::string(70000, 'B') + "\r\nLASTON.DAT\r\ntext/x\r\ny\r\n", 3,
@@ -128,14 +131,15 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
     ProcessResult r = run();
     EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(r.err, std::string(c.message) + "\nbriskole: " + c.cause + "\n") << c.name;
-    EXPECT_EQ(r.out.rfind(kRunLines, 0), 0u) << c.name;
-    EXPECT_EQ(r.out.find("Reading ", sizeof kRunLines - 1) != std::string::npos, c.printsReading) << c.name;
+    EXPECT_TRUE(matchesOutput(r.err, programLines(std::string(c.message) + "\nbriskole: " + c.cause + "\n")))
+        << c.name << ": " << r.err;
+    EXPECT_EQ(r.out.rfind(programLines(kRunLines), 0), 0u) << c.name;
+    EXPECT_EQ(r.out.find("Reading ", programLines(kRunLines).size()) != std::string::npos, c.printsReading) << c.name;
     EXPECT_EQ(r.out.find("All Done"), std::string::npos) << c.name;
     EXPECT_EQ(dir.listing(), c.settings.empty() ? "LASTON.DAT bad.dat text" : "LASTON.DAT bad.dat briskole.cfg text")
         << c.name;
-    EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "") << c.name;
-    unlink(dir.file("briskole.cfg").c_str());
+    EXPECT_EQ(dir.listing("text"), "") << c.name;
+    std::remove(dir.file("briskole.cfg").c_str());
   }
   EXPECT_EQ(dir.read("LASTON.DAT"), johnRecord());
 }
@@ -144,11 +148,10 @@ TEST_F(RunMode, NothingWrittenBeforeAFailureInTheOutputStage) {
   dir.write("briskole.cfg", "a\r\nLASTON.DAT\r\ntext/\r\ny\r\n");
   ProcessResult r = run();
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "Can't find the path to your output files....\n"
-                   "briskole: text/: the bulletin name is empty or ends in \"/\"\n");
+  EXPECT_EQ(r.err, programLines("Can't find the path to your output files....\n"
+                                "briskole: text/: the bulletin name is empty or ends in \"/\"\n"));
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
-  ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
-  EXPECT_EQ(listing.out, "");
+  EXPECT_EQ(dir.listing("text"), "");
 }
 
 TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOthersComplete) {
@@ -156,17 +159,19 @@ TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOthersComplete) {
   dir.makeDir("text/lastcall.asc");
   ProcessResult r = run();
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "Can't find the path to your output files....\nbriskole: text/lastcall.asc: Is a directory\n");
-  EXPECT_NE(r.out.find("Writing ASCII output file....\n"), std::string::npos);
+  EXPECT_EQ(r.err,
+            programLines("Can't find the path to your output files....\nbriskole: text/lastcall.asc: Is a directory\n"));
+  EXPECT_NE(r.out.find(programLines("Writing ASCII output file....\n")), std::string::npos);
   Settings s{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
   CallerFields fields = deriveCallerFields(decodeCallerRecord(johnRecord()), s);
   EXPECT_EQ(dir.read("text/lastcall.rip"), ripBulletin(s, fields));
   EXPECT_EQ(dir.read("text/lastcall.ans"), ansiBulletin(s, fields));
-  ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
-  EXPECT_EQ(listing.out, "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+  EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");
 }
 
 TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
+  if (!fileSizeLimits()) GTEST_SKIP() << "a file-size limit is POSIX's";
+  if (windowsProgram()) GTEST_SKIP() << "wine's own server dies under a file-size limit";
   dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
   dir.write("text/lastcall.rip", "old rip");
   dir.write("text/lastcall.ans", "old ans");
@@ -178,11 +183,13 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
   EXPECT_NE(dir.read("text/lastcall.rip"), "old rip");
   EXPECT_EQ(dir.read("text/lastcall.ans"), "old ans");
   EXPECT_EQ(dir.read("text/lastcall.asc"), "old asc");
-  ProcessResult listing = runProcess({"ls", "-A", dir.file("text")}, {});
-  EXPECT_EQ(listing.out, "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
+  EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");
 }
 
 TEST_F(RunMode, AFailureInsideTheHandlerEndsWithStatus70) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows tests have no POSIX shell and no full device";
+#endif
   ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " > /dev/full 2>/dev/full; echo $?"},
                                ProcessOptions{.dir = dir.path(), .closedInput = true});
   EXPECT_EQ(r.out, "70\n");

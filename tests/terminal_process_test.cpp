@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include "console/screen_model.h"
@@ -154,15 +156,23 @@ bool defaultColoursAt(const std::string& capture, std::size_t at) {
   return foreground && background;
 }
 
-// The whole history of the pane, wrapped lines joined, trailing blanks dropped.
-std::string joinedLines(const TmuxSession& t) {
+// Characters in UTF-8 `text`.
+std::size_t utf8Length(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The whole history of the pane, wrapped lines joined, trailing blanks
+// dropped. wine draws a console's own wrap as separate lines: for the
+// Windows build, a line that fills all `cols` goes on in the next.
+std::string joinedLines(const TmuxSession& t, int cols = 0) {
   std::string out;
   std::string capture = t.tmux("capture-pane -p -J -S - -t 0");
   for (std::size_t start = 0; start < capture.size();) {
     std::size_t end = capture.find('\n', start);
     if (end == std::string::npos) end = capture.size();
     std::string line = capture.substr(start, end - start);
-    out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    bool wrapped = windowsProgram() && cols > 0 && utf8Length(line) == static_cast<std::size_t>(cols);
+    out += wrapped ? line : line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
     start = end + 1;
   }
   return out;
@@ -188,7 +198,7 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
       {"a\r\nb\r\n", 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old",
        "briskole.cfg: the file ends before the fourth setting"},
       {"a\r\nLASTON.DAT\r\nnowhere/last\r\ny\r\n", 4, "Can't find the path to your output files....",
-       "nowhere/last.rip: No such file or directory"},
+       "nowhere/last.rip: " + systemReason("No such file or directory")},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -198,7 +208,8 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
     EXPECT_EQ(t.waitForExit(), c.status);
     AnsiScreen s = t.screen();
     expectCells(s, 4, 1, c.message, 0x0C);
-    expectCells(s, 5, 1, c.cause, 0x0C);
+    // The system's own words on Windows: only the file named is compared.
+    expectCells(s, 5, 1, c.cause.substr(0, c.cause.find('*')), 0x0C);
     for (int row : {1, 2, 3, 6, 7, 8}) EXPECT_EQ(s.row(row), "") << row;
     int row = 0, col = 0;
     t.cursor(row, col);
@@ -235,6 +246,7 @@ TEST(Terminal, RunModeShowsItsLinesInTheirColours) {
 }
 
 TEST(Terminal, ThePathIsShownAsTextNotAsControls) {
+  if (windowsProgram()) GTEST_SKIP() << "Windows allows no control characters in a file name";
   REQUIRE_TMUX();
   TempDir dir;
   const std::string controls = "\x1b[2J\x1b]0;x\x07";
@@ -251,6 +263,23 @@ TEST(Terminal, ThePathIsShownAsTextNotAsControls) {
   EXPECT_EQ(s.row(1), "- BRISKOLE v1.20 - By Kestrune");
   EXPECT_NE(t.tmux("display-message -p -t 0 '#{pane_title}'"), "x\n");
   expectCells(s, 10, 1, "All Done.....", 0x0F);
+}
+
+// Ctrl-C from the terminal: SIGINT on POSIX, the console's control event on
+// Windows; either ends the watch with status 0.
+TEST(Terminal, CtrlCEndsTheWatch) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\nlast\r\ny\r\n");
+  TmuxSession t(dir.path(), {});
+  // The program alone gets the Ctrl-C, as from an interactive shell.
+  startShell(t, dir.path());
+  typeLine(t, briskoleShellCommand() + " WATCH; echo status=$?");
+  ASSERT_TRUE(t.waitForText("BRISKOLE v1.20 watching")) << joinedLines(t);
+  t.keys("C-c");
+  EXPECT_TRUE(t.waitForText("status=0"));
+  EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg last.ans last.asc last.rip");
 }
 
 class ConfigForm : public ::testing::Test {
@@ -300,11 +329,24 @@ TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
   expectCells(done, 22, 1, "Hang on, writing BRISKOLE.CFG....", 0x09);
   expectCells(done, 23, 1, "All done!  BRISKOLE is ready to GO!", 0x0F);
   expectCells(done, 20, 1, std::string(80, '\xB0'), 0x0D);  // empty lines erase nothing
-  EXPECT_EQ(dir.read("briskole.cfg"), "\"Bob's Board, the one wit\"\r\n" + dir.file("bbs") + "/LASTON.DAT\r\ntext/last\r\ny\r\n");
+  EXPECT_EQ(dir.read("briskole.cfg"),
+            "\"Bob's Board, the one wit\"\r\n" + completedLastonPath(dir.file("bbs")) + "\r\ntext/last\r\ny\r\n");
   EXPECT_TRUE(restored(t));
 }
 
+TEST_F(ConfigForm, KeysTypedBeforeTheFormAreKept) {
+  TmuxSession t(dir.path(), {});
+  startShell(t, dir.path());
+  // The keys wait in the terminal while the program starts and draws.
+  typeLine(t, "sleep 1; " + briskoleShellCommand() + " CONFIG");
+  t.type("My BBS");
+  ASSERT_TRUE(t.waitFor(formShown));
+  EXPECT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 7) == "My BBS "; })) << t.screen().row(8);
+  expectCursor(t, 8, 53);
+}
+
 TEST_F(ConfigForm, LineEditingAndTheBoardNameCut) {
+  if (windowsProgram()) GTEST_SKIP() << "wine drops Home and End that come from a terminal";
   TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
   t.type("Heloo");
@@ -343,8 +385,9 @@ TEST_F(ConfigForm, AMissingLastCallersFileShowsItsPath) {
   t.keys("Enter");
   EXPECT_EQ(t.waitForExit(), 1);
   AnsiScreen s = t.screen();
-  expectCells(s, 4, 1, "/nowhere/bbs/LASTON.DAT doesn't seem to exist!!!!", 0x0C);
-  expectCells(s, 5, 1, "/nowhere/bbs/LASTON.DAT: No such file or directory", 0x0C);
+  std::string path = completedLastonPath("/nowhere/bbs");
+  expectCells(s, 4, 1, path + " doesn't seem to exist!!!!", 0x0C);
+  expectCells(s, 5, 1, path + ": No such file or directory", 0x0C);
   EXPECT_EQ(s.row(3), "");
   EXPECT_EQ(dir.read("briskole.cfg"), "old\r\n");
   EXPECT_TRUE(restored(t));
@@ -356,6 +399,8 @@ TEST_F(ConfigForm, CtrlCBreaksWithNothingWritten) {
   t.type("My BBS");
   t.keys("Enter");
   t.type("/tmp");
+  // Under wine Ctrl-C is a signal that overtakes keys still on their way.
+  ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(11, 47, 4) == "/tmp"; }));
   t.keys("C-c");
   EXPECT_EQ(t.waitForExit(), 130);
   EXPECT_TRUE(t.waitForText("*Break*"));
@@ -377,7 +422,7 @@ TEST_F(ConfigForm, AQuoteIsNotTaken) {
   t.type("y");
   t.keys("Enter");
   EXPECT_EQ(t.waitForExit(), 0);
-  EXPECT_EQ(dir.read("briskole.cfg"), "Say hi\r\n" + dir.file("bbs") + "/LASTON.DAT\r\nout\r\ny\r\n");
+  EXPECT_EQ(dir.read("briskole.cfg"), "Say hi\r\n" + completedLastonPath(dir.file("bbs")) + "\r\nout\r\ny\r\n");
 }
 
 TEST_F(ConfigForm, ASmallTerminalGetsOnePromptALine) {
@@ -392,20 +437,21 @@ TEST_F(ConfigForm, ASmallTerminalGetsOnePromptALine) {
       std::string prompt = std::string(field.question) + " (" + std::to_string(field.limit) + " Characters MAX) : ";
       lines += prompt + answers[i] + "\n";
       // The prompt wraps in the terminal itself: nothing is cut at its edge.
-      ASSERT_TRUE(t.waitFor([&](const AnsiScreen&) { return joinedLines(t).find(prompt.substr(0, prompt.size() - 1) + "\n") != std::string::npos; }))
-          << prompt << "\n" << joinedLines(t);
+      ASSERT_TRUE(t.waitFor([&](const AnsiScreen&) { return joinedLines(t, cols).find(prompt.substr(0, prompt.size() - 1) + "\n") != std::string::npos; }))
+          << prompt << "\n" << joinedLines(t, cols);
       t.type(answers[i]);
       t.keys("Enter");
     }
     EXPECT_EQ(t.waitForExit(), 0);
     lines += "\n\n\nHang on, writing BRISKOLE.CFG....\nAll done!  BRISKOLE is ready to GO!\n";
-    EXPECT_EQ(joinedLines(t).substr(0, lines.size()), lines) << rows << "x" << cols;
-    EXPECT_EQ(dir.read("briskole.cfg"), "Small\r\n" + dir.file("bbs") + "/LASTON.DAT\r\nout\r\ny\r\n");
+    EXPECT_EQ(joinedLines(t, cols).substr(0, lines.size()), lines) << rows << "x" << cols;
+    EXPECT_EQ(dir.read("briskole.cfg"), "Small\r\n" + completedLastonPath(dir.file("bbs")) + "\r\nout\r\ny\r\n");
     EXPECT_TRUE(restored(t));
   }
 }
 
 TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX signals: wine ends a Windows program on them";
   struct Case {
     const char* name;
     int number;
@@ -425,6 +471,7 @@ TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
 }
 
 TEST_F(ConfigForm, SigintOutsideAReadRestoresTheTerminal) {
+  if (windowsProgram()) GTEST_SKIP() << "strace would see wine's writes, not the program's";
   if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing;
   // The signal comes as a refresh is written, in raw mode: the form before
   // the first key is awaited, or the echo of a key that was read.
@@ -446,6 +493,7 @@ TEST_F(ConfigForm, SigintOutsideAReadRestoresTheTerminal) {
 }
 
 TEST_F(ConfigForm, AStopGivesTheTerminalBackAndFgRedrawsTheForm) {
+  if (windowsProgram()) GTEST_SKIP() << "Windows has no job control";
   TmuxSession t(dir.path(), {});
   startShell(t, dir.path());
   // The program alone is the job, as the shell's stop and fg see it.
@@ -482,6 +530,7 @@ TEST_F(ConfigForm, AStopGivesTheTerminalBackAndFgRedrawsTheForm) {
 }
 
 TEST_F(ConfigForm, AResizeRedrawsAtOnce) {
+  if (windowsProgram()) GTEST_SKIP() << "wine does not see a terminal's resize";
   TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
   t.type("half");

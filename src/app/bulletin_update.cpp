@@ -1,6 +1,7 @@
 #include "app/bulletin_update.h"
 
 #include "base/held_signals.h"
+#include "base/platform.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/list_bulletins.h"
 #include "caller/caller_record.h"
@@ -11,9 +12,9 @@ namespace {
 
 // The extensions need a name to go on.
 void checkBaseName(const std::string& base, const std::string& what) {
-  if (base.empty() || base.back() == '/') {
+  if (base.empty() || kPathStyle.isSeparator(base.back())) {
     fail(base.empty() ? std::string(kSettingsFileName) : base, "name the " + what,
-         "the " + what + " name is empty or ends in \"/\"");
+         "the " + what + " name is empty or ends in \"" + std::string(1, base.empty() ? '/' : base.back()) + "\"");
   }
 }
 

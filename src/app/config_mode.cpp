@@ -41,11 +41,19 @@ bool endsInDat(std::string_view text) {
   return upperCaseAscii(last[0]) == 'D' && upperCaseAscii(last[1]) == 'A' && upperCaseAscii(last[2]) == 'T';
 }
 
+std::string shownCase(std::string_view text, const PathStyle& style) {
+  std::string out(text);
+  if (style.upperCase) {
+    for (char& c : out) c = upperCaseAscii(c);
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string completeLastonPath(std::string_view text) {
-  if (!text.empty() && text.back() == '/') return std::string(text) + "LASTON.DAT";
-  if (!endsInDat(text)) return std::string(text) + "/LASTON.DAT";
+std::string completeLastonPath(std::string_view text, const PathStyle& style) {
+  if (!text.empty() && style.isSeparator(text.back())) return shownCase(text, style) + "LASTON.DAT";
+  if (!endsInDat(text)) return shownCase(text, style) + style.separators.front() + "LASTON.DAT";
   return std::string(text);
 }
 

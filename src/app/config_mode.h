@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/error_trap.h"
+#include "base/platform.h"
 #include "config/settings.h"
 #include "console/console.h"
 
@@ -13,8 +14,9 @@ namespace briskole {
 // writes the settings.
 void runConfigMode(Console& console, TrapState& traps);
 
-// A directory ending in "/" gets "LASTON.DAT", any other text not ending in
-// "DAT" (any case) gets "/LASTON.DAT"; a name ending in "DAT" stays.
-std::string completeLastonPath(std::string_view text);
+// A directory ending in a separator gets "LASTON.DAT", any other text not
+// ending in "DAT" (any case) gets the separator and "LASTON.DAT"; a name
+// ending in "DAT" stays. With DOS paths a completed path is upper-cased.
+std::string completeLastonPath(std::string_view text, const PathStyle& style = kPathStyle);
 
 }  // namespace briskole

@@ -22,7 +22,26 @@ TEST(CompleteLastonPath, Table) {
       {"/Home/Bbs", "/Home/Bbs/LASTON.DAT"},  // no upper-casing
       {"/home/bbs.dat/", "/home/bbs.dat/LASTON.DAT"},
   };
-  for (const auto& c : cases) EXPECT_EQ(completeLastonPath(c.typed), c.completed) << c.typed;
+  for (const auto& c : cases) EXPECT_EQ(completeLastonPath(c.typed, kPosixPaths), c.completed) << c.typed;
+}
+
+// DOS paths: "\" and "/" both end a directory, and a completed path is
+// upper-cased; a full name stays as typed.
+TEST(CompleteLastonPath, DosPaths) {
+  struct Case {
+    std::string typed;
+    std::string completed;
+  } cases[] = {
+      {"c:\\bbs\\", "C:\\BBS\\LASTON.DAT"},
+      {"c:\\bbs", "C:\\BBS\\LASTON.DAT"},
+      {"c:/bbs/", "C:/BBS/LASTON.DAT"},
+      {"c:", "C:\\LASTON.DAT"},
+      {"", "\\LASTON.DAT"},
+      {"c:\\bbs\\laston.dat", "c:\\bbs\\laston.dat"},
+      {"c:\\bbs\\callers.Dat", "c:\\bbs\\callers.Dat"},
+      {"c:\\b\x84s", "C:\\B\x84S\\LASTON.DAT"},  // only a-z change
+  };
+  for (const auto& c : cases) EXPECT_EQ(completeLastonPath(c.typed, kDosPaths), c.completed) << c.typed;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "base/cp437.h"
 #include "base/ascii.h"
+#include "base/platform.h"
 
 namespace briskole {
 std::string commandTail(const std::vector<std::string>& args) {
@@ -106,7 +107,7 @@ int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vec
     if (console.outputLost()) {
       if (status == kExitOk) status = kExitConsoleLost;
       try {
-        io.writeErr("briskole: " + console.lostCause() + "\n");
+        io.writeErr("briskole: " + console.lostCause() + std::string(kLineEnd));
       } catch (const Failure&) {
         // Nowhere left to say it; the status tells.
       }
@@ -114,7 +115,7 @@ int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vec
     return status;
   } catch (const std::exception& failure) {
     try {
-      io.writeErr(std::string("briskole: ") + failure.what() + "\n");
+      io.writeErr(std::string("briskole: ") + failure.what() + std::string(kLineEnd));
     } catch (const std::exception&) {
     }
     return kExitHandlerFailed;
@@ -128,7 +129,7 @@ int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vec
 int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
   if (std::string info = commandLineInfo(args); !info.empty()) {
     try {
-      io.writeOut(info);
+      io.writeOut(plainLines(info));
       return kExitOk;
     } catch (const Failure&) {
       return kExitConsoleLost;
@@ -143,7 +144,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
   // nothing about the run.
   for (const std::string& notice : notices) {
     try {
-      io.writeErr(toUtf8("briskole: " + notice) + "\n");
+      io.writeErr(toUtf8("briskole: " + notice) + std::string(kLineEnd));
     } catch (const std::exception&) {
     }
   }

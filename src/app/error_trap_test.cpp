@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/platform.h"
+
 #include "support/fake_terminal.h"
 
 namespace briskole {
@@ -50,7 +52,8 @@ TEST(TrapHandler, PlainModeSaysMessageAndCauseOnStandardError) {
   traps.armTrap(ErrorTrap::outputPathBad);
   runTrapHandler(console, traps, "text/lastcall.ans: No space left on device");
   console.finish();
-  EXPECT_EQ(io.err(), "Can't find the path to your output files....\nbriskole: text/lastcall.ans: No space left on device\n");
+  EXPECT_EQ(io.err(),
+            plainLines("Can't find the path to your output files....\nbriskole: text/lastcall.ans: No space left on device\n"));
 }
 
 }  // namespace

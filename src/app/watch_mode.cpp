@@ -7,6 +7,7 @@
 #include "app/error_trap.h"
 #include "app/watch_log.h"
 #include "config/settings.h"
+#include "base/platform.h"
 #include "base/cp437.h"
 
 namespace briskole {
@@ -17,9 +18,13 @@ namespace {
 class WatchLog {
  public:
   explicit WatchLog(TerminalIo& io) : io_(io) {}
-  void line(const std::string& text) { io_.writeOut(text + "\n"); }
-  void failure(ErrorTrap trap, const std::string& cause) { io_.writeErr(failureLine(logTimeNow(), trap, cause) + "\n"); }
-  void notice(const std::string& text) { io_.writeErr(logTimeNow() + " briskole: " + toUtf8(text) + "\n"); }
+  void line(const std::string& text) { io_.writeOut(text + std::string(kLineEnd)); }
+  void failure(ErrorTrap trap, const std::string& cause) {
+    io_.writeErr(failureLine(logTimeNow(), trap, cause) + std::string(kLineEnd));
+  }
+  void notice(const std::string& text) {
+    io_.writeErr(logTimeNow() + " briskole: " + toUtf8(text) + std::string(kLineEnd));
+  }
 
  private:
   TerminalIo& io_;
@@ -138,7 +143,7 @@ int runWatchMode(TerminalIo& io, const WatchTimes& times) {
   } catch (const std::exception& error) {
     // The watch itself or the log failed: nothing is left to tell but this.
     try {
-      io.writeErr(logTimeNow() + " briskole: " + toUtf8(error.what()) + "\n");
+      io.writeErr(logTimeNow() + " briskole: " + toUtf8(error.what()) + std::string(kLineEnd));
     } catch (const std::exception&) {
     }
     return kExitHandlerFailed;

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "base/failure.h"
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
 #include <csignal>
 #include <functional>
 #include <grp.h>
@@ -12,15 +17,36 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-#include "base/failure.h"
-#include "support/temp_dir.h"
+#endif
 
 namespace briskole {
 namespace {
 
 using testing::TempDir;
 using namespace std::chrono_literals;
+
+TEST(ReplaceFile, WritesNewAndReplacesOld) {
+  TempDir dir;
+  const std::string bytes = "new\x1a\f\x1b";
+  EXPECT_TRUE(replaceFile(dir.file("b.asc"), bytes));
+  EXPECT_EQ(dir.read("b.asc"), bytes);
+  dir.write("c.asc", "an old and longer bulletin");
+  EXPECT_TRUE(replaceFile(dir.file("c.asc"), bytes));
+  EXPECT_EQ(dir.read("c.asc"), bytes);
+  EXPECT_EQ(dir.listing(), "b.asc c.asc");
+}
+
+TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
+  TempDir dir;
+  dir.makeDir("out.asc");
+  EXPECT_THROW(replaceFile(dir.file("out.asc"), "new"), Failure);  // a directory
+  EXPECT_THROW(replaceFile(dir.file("missing/out.asc"), "new"), Failure);
+  EXPECT_EQ(dir.listing(), "out.asc");
+}
+
+// Owners, mode bits, links, FIFOs, sockets and fork are POSIX's; the
+// Windows build's own rules are tested in files_win32_test.cpp.
+#ifndef _WIN32
 
 // Accounts the tests act as. The numbers need no entry in /etc/passwd.
 struct Account {
@@ -86,17 +112,6 @@ std::string inChild(const Account& who, const std::function<void()>& body) {
 
 #define REQUIRE_ROOT() \
   if (geteuid() != 0) GTEST_SKIP() << "acting as other users needs root"
-
-TEST(ReplaceFile, WritesNewAndReplacesOld) {
-  TempDir dir;
-  const std::string bytes = "new\x1a\f\x1b";
-  EXPECT_TRUE(replaceFile(dir.file("b.asc"), bytes));
-  EXPECT_EQ(dir.read("b.asc"), bytes);
-  dir.write("c.asc", "an old and longer bulletin");
-  EXPECT_TRUE(replaceFile(dir.file("c.asc"), bytes));
-  EXPECT_EQ(dir.read("c.asc"), bytes);
-  EXPECT_EQ(dir.listing(), "b.asc c.asc");
-}
 
 TEST(ReplaceFile, TheSameBytesLeaveTheFileAsItWas) {
   TempDir dir;
@@ -213,14 +228,6 @@ TEST(ReplaceFile, ANewFileGetsTheUmasksMode) {
   EXPECT_EQ(statOf(dir.file("new.asc")).st_mode & 07777, 0640u);
 }
 
-TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
-  TempDir dir;
-  dir.makeDir("out.asc");
-  EXPECT_THROW(replaceFile(dir.file("out.asc"), "new"), Failure);  // a directory
-  EXPECT_THROW(replaceFile(dir.file("missing/out.asc"), "new"), Failure);
-  EXPECT_EQ(dir.listing(), "out.asc");
-}
-
 TEST(ReplaceFile, CausesNameTheFileNotTheTemporary) {
   REQUIRE_ROOT();
   TempDir dir;
@@ -302,6 +309,8 @@ TEST(FileLock, RunsTakeTurnsAndAWaitEndsInTime) {
   close(ready[0]);
   close(ready[1]);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace briskole

@@ -97,6 +97,9 @@ TEST(ReadCallerRecord, FoundUnderAnotherCaseAndLeftUnchanged) {
 }
 
 TEST(ReadCallerRecord, ExactNameWinsThenFirstInByteOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names that differ only in case are one name on Windows";
+#endif
   TempDir dir;
   dir.write("laston.dat", recordBytes(1, "", "", "", "", 0));
   dir.write("Laston.dat", recordBytes(2, "", "", "", "", 0));

@@ -180,8 +180,11 @@ TEST(SettingsFile, FoundAndReplacedUnderAnotherCase) {
   TempDir dir;
   InDirectory in(dir.path());
   dir.write("BRISKOLE.CFG", "a\r\nb\r\nc\r\nd\r\n");
-  FileHandle file = openSettingsFile();
-  EXPECT_EQ(readSettings(file).bbsName, "a");
+  {
+    // Closed before the replace: Windows refuses to replace an open file.
+    FileHandle file = openSettingsFile();
+    EXPECT_EQ(readSettings(file).bbsName, "a");
+  }
   writeSettings(Settings{"new", "b", "c", "d"});
   EXPECT_EQ(dir.listing(), "BRISKOLE.CFG");
   EXPECT_EQ(dir.read("BRISKOLE.CFG"), "new\r\nb\r\nc\r\nd\r\n");

@@ -1,7 +1,8 @@
 #include "console/console.h"
 
-#include "base/failure.h"
 #include "base/cp437.h"
+#include "base/failure.h"
+#include "base/platform.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 
@@ -36,7 +37,7 @@ void Console::print(std::string_view text, bool endLine) {
   model_.print(text, endLine);
   if (plain_) {
     pendingPlain_ += toUtf8(text);
-    if (endLine) pendingPlain_ += '\n';
+    if (endLine) pendingPlain_ += kLineEnd;
   } else if (endLine) {
     refresh();
   }
@@ -59,10 +60,14 @@ void Console::send(std::string_view bytes) {
   try {
     io_.writeOut(bytes);
   } catch (const Failure& failure) {
-    // The files are what the program is for: it goes on without a screen.
-    lost_ = true;
-    lostCause_ = failure.cause();
+    loseOutput(failure);
   }
+}
+
+void Console::loseOutput(const Failure& failure) {
+  // The files are what the program is for: it goes on without a screen.
+  lost_ = true;
+  lostCause_ = failure.cause();
 }
 
 void Console::refresh() {
@@ -75,6 +80,14 @@ void Console::refresh() {
     return;
   }
   if (lost_) return;
+  if (io_.drawsCells()) {
+    try {
+      io_.drawCells(model_);
+    } catch (const Failure& failure) {
+      loseOutput(failure);
+    }
+    return;
+  }
   int rows = 0, cols = 0;
   io_.size(rows, cols);
   if (rows <= 0 || cols <= 0) {
@@ -91,14 +104,15 @@ void Console::redrawAll() {
 
 void Console::finish() {
   refresh();
-  if (terminal_) send(kDefaultColours);
+  // A console drawn cell by cell never changed the colours the shell writes in.
+  if (terminal_ && !io_.drawsCells()) send(kDefaultColours);
 }
 
 void Console::reportError(const std::vector<std::string>& lines) {
   refresh();
   if (!plain_ && !lost_) return;
   std::string out;
-  for (const std::string& line : lines) out += toUtf8(line) + "\n";
+  for (const std::string& line : lines) out += toUtf8(line) + std::string(kLineEnd);
   io_.writeErr(out);
 }
 
@@ -232,7 +246,7 @@ std::string Console::readPlainLine() {
   model_.lineEnd();
   if (plain_ && !io_.inputIsTerminal()) {
     pendingPlain_ += toUtf8(answer);
-    pendingPlain_ += '\n';
+    pendingPlain_ += kLineEnd;
   }
   refresh();
   return answer;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
 #include "console/answer_layout.h"
 #include "console/renderer.h"
 #include "console/screen_model.h"
@@ -72,6 +73,7 @@ class Console {
 
  private:
   void send(std::string_view bytes);
+  void loseOutput(const Failure& failure);
   void redrawAll();
   std::string editLine(std::string_view refused);
   std::string readPlainLine();

@@ -1,9 +1,12 @@
 #pragma once
 // The program's standard input, output and error as the console uses them.
-// The POSIX implementation lives in terminal_posix.cpp; tests use fakes.
+// The POSIX implementation lives in terminal_posix.cpp, the Windows one in
+// terminal_win32.cpp; tests use fakes.
 
 #include <memory>
 #include <string_view>
+
+#include "console/screen_model.h"
 
 namespace briskole {
 
@@ -23,6 +26,13 @@ class TerminalIo {
   virtual bool inputIsTerminal() = 0;
   // The terminal's size; 0 x 0 when it can not be told.
   virtual void size(int& rows, int& cols) = 0;
+
+  // A terminal that draws character cells itself (the Windows console) is
+  // handed the model instead of the renderer's escape sequences.
+  virtual bool drawsCells() { return false; }
+  // Brings the screen up to `model`, then places the cursor; only where
+  // drawsCells(). A failure throws Failure.
+  virtual void drawCells(const ScreenModel& model) { (void)model; }
 
   // Each call is one write; a failure throws Failure.
   virtual void writeOut(std::string_view bytes) = 0;
@@ -49,5 +59,9 @@ class TerminalIo {
 
 // Standard input, output and error of this process.
 std::unique_ptr<TerminalIo> makePosixTerminal();
+
+// Standard input, output and error of this process, on the system the
+// program was built for (terminal_posix.cpp or terminal_win32.cpp).
+std::unique_ptr<TerminalIo> makeTerminal();
 
 }  // namespace briskole

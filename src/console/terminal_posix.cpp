@@ -45,9 +45,14 @@ void writeFromSignal(std::string_view bytes) {
   (void)ignored;
 }
 
+// How the modes are changed: after the output is sent, keeping the keys
+// typed ahead (TCSAFLUSH would throw away what was typed while the program
+// started or drew the screen).
+constexpr int kModeChange = TCSADRAIN;
+
 // Only async-signal-safe calls from here to the handlers' end.
 void giveTerminalBack() {
-  if (gRawActive) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSavedModes);
+  if (gRawActive) tcsetattr(STDIN_FILENO, kModeChange, &gSavedModes);
   if (gOutputTerminal) {
     writeFromSignal(kRestoreSequence);
     writeFromSignal(kDefaultColours);
@@ -62,7 +67,7 @@ void wake() {
 }
 
 void takeTerminalAgain() {
-  if (gRawActive) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gRawModes);
+  if (gRawActive) tcsetattr(STDIN_FILENO, kModeChange, &gRawModes);
   gRedraw = 1;
   wake();
 }
@@ -197,7 +202,7 @@ class PosixTerminal : public TerminalIo {
     gRawModes.c_cc[VTIME] = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     gRawActive = 1;
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &gRawModes) != 0) {
+    if (tcsetattr(STDIN_FILENO, kModeChange, &gRawModes) != 0) {
       gRawActive = 0;
       failSystem("the terminal", "set the modes of");
     }
@@ -205,7 +210,7 @@ class PosixTerminal : public TerminalIo {
 
   void leaveRaw() override {
     if (!gRawActive) return;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSavedModes);
+    tcsetattr(STDIN_FILENO, kModeChange, &gSavedModes);
     gRawActive = 0;
   }
 
@@ -267,5 +272,7 @@ class PosixTerminal : public TerminalIo {
 }  // namespace
 
 std::unique_ptr<TerminalIo> makePosixTerminal() { return std::make_unique<PosixTerminal>(); }
+
+std::unique_ptr<TerminalIo> makeTerminal() { return makePosixTerminal(); }
 
 }  // namespace briskole

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -14,13 +15,26 @@
 
 namespace briskole::testing {
 
-std::string briskoleBinary() { return BRISKOLE_BINARY; }
+namespace {
+
+std::string environmentOr(const char* name, const char* otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+}  // namespace
+
+std::string briskoleBinary() { return environmentOr("BRISKOLE_WINDOWS_BINARY", BRISKOLE_BINARY); }
 
 std::vector<std::string> briskoleCommand() {
-  std::string emulator = BRISKOLE_EMULATOR;
+  std::string emulator = windowsProgram() ? environmentOr("BRISKOLE_WINE", "/usr/lib/wine/wine64") : BRISKOLE_EMULATOR;
   if (emulator.empty()) return {briskoleBinary()};
   return {emulator, briskoleBinary()};
 }
+
+bool windowsProgram() { return !environmentOr("BRISKOLE_WINDOWS_BINARY", "").empty(); }
+
+bool fileSizeLimits() { return true; }
 
 std::string briskoleShellCommand() {
   std::string command;

@@ -34,12 +34,39 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
 // Runs the program under test with `args`.
 ProcessResult runBriskole(const std::vector<std::string>& args, const ProcessOptions& options);
 
-// The path of the program under test.
+// The path of the program under test: the one built with the tests, or
+// the Windows build named by BRISKOLE_WINDOWS_BINARY, which the host's
+// tests then run behind wine (the loader in BRISKOLE_WINE, by default
+// /usr/lib/wine/wine64).
 std::string briskoleBinary();
 
 // The command that starts the program under test: its path, behind the
-// emulator when the tests were built for another machine.
+// emulator when the tests were built for another machine or behind wine.
 std::vector<std::string> briskoleCommand();
+
+// The program under test is a Windows build (natively in the Windows
+// tests, or behind wine).
+bool windowsProgram();
+
+// The runner can limit the size of the files the child writes
+// (ProcessOptions::fileSizeLimit): POSIX only.
+bool fileSizeLimits();
+
+// `text` with each LF as the program under test ends its plain lines.
+std::string programLines(const std::string& text);
+
+// The last-callers path that configuration mode completes the directory
+// `dir` to: "/LASTON.DAT" added, or for a Windows build the DOS path,
+// upper-cased, with "\\LASTON.DAT".
+std::string completedLastonPath(const std::string& dir);
+
+// The reason the program under test gives for a failed system call: the
+// POSIX one as given, or "*" for a Windows build, which words it in the
+// system's own text (different between versions of Windows and wine).
+std::string systemReason(const std::string& posixReason);
+
+// `got` is `want`, where a "*" in `want` stands for any text within a line.
+bool matchesOutput(const std::string& got, const std::string& want);
 
 // The same command quoted for /bin/sh.
 std::string briskoleShellCommand();

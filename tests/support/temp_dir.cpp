@@ -2,47 +2,54 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace briskole::testing {
 namespace {
 
-void removeTree(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return;
-  if (S_ISDIR(info.st_mode)) {
-    chmod(path.c_str(), 0700);
-    if (DIR* dir = opendir(path.c_str())) {
-      while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") removeTree(path + "/" + name);
-      }
-      closedir(dir);
+namespace fs = std::filesystem;
+
+// Directories a test made unwritable must be writable again to be removed.
+void makeRemovable(const fs::path& path) {
+  std::error_code ignored;
+  if (!fs::is_directory(fs::symlink_status(path, ignored))) return;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (const auto& entry : fs::directory_iterator(path, ignored)) makeRemovable(entry.path());
+}
+
+std::string freshDirectory() {
+  const char* base = std::getenv("TMPDIR");
+  fs::path parent = base != nullptr && *base != '\0' ? fs::path(base) : fs::temp_directory_path();
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "briskole-test-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    std::error_code error;
+    // create_directory is false, without an error, when the name is taken.
+    if (fs::create_directory(parent / name, error)) {
+      fs::permissions(parent / name, fs::perms::owner_all, fs::perm_options::replace, error);
+      return (parent / name).generic_string();
     }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
+    if (error) break;
   }
+  throw std::runtime_error("cannot make a temporary directory in " + parent.string());
 }
 
 }  // namespace
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/briskole-test-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = buffer.data();
-}
+TempDir::TempDir() : path_(freshDirectory()) {}
 
-TempDir::~TempDir() { removeTree(path_); }
+TempDir::~TempDir() {
+  makeRemovable(path_);
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
 
 void TempDir::write(std::string_view name, std::string_view bytes) const {
   std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
@@ -58,20 +65,23 @@ std::string TempDir::read(std::string_view name) const {
   return content.str();
 }
 
-bool TempDir::exists(std::string_view name) const { return access(file(name).c_str(), F_OK) == 0; }
-
-void TempDir::makeDir(std::string_view name) const {
-  if (mkdir(file(name).c_str(), 0755) != 0) throw std::runtime_error("mkdir failed");
+bool TempDir::exists(std::string_view name) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(file(name), ignored));
 }
 
-std::string TempDir::listing() const {
+void TempDir::makeDir(std::string_view name) const {
+  if (!fs::create_directory(file(name))) throw std::runtime_error("mkdir failed");
+}
+
+std::string TempDir::listing(std::string_view subdirectory) const {
   std::vector<std::string> names;
-  if (DIR* dir = opendir(path_.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
+  std::error_code ignored;
+  fs::path where = subdirectory.empty() ? fs::path(path_) : fs::path(file(subdirectory));
+  for (const auto& entry : fs::directory_iterator(where, ignored)) {
+    // UTF-8 on every system, as the tests spell names.
+    std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
   }
   std::sort(names.begin(), names.end());
   std::string out;
@@ -79,15 +89,14 @@ std::string TempDir::listing() const {
   return out;
 }
 
-InDirectory::InDirectory(const std::string& dir) {
-  char buffer[4096];
-  if (getcwd(buffer, sizeof buffer) == nullptr) throw std::runtime_error("getcwd failed");
-  previous_ = buffer;
-  if (chdir(dir.c_str()) != 0) throw std::runtime_error("chdir failed");
+InDirectory::InDirectory(const std::string& dir) : previous_(fs::current_path().string()) {
+  fs::current_path(dir);
 }
 
 InDirectory::~InDirectory() {
-  if (chdir(previous_.c_str()) != 0) std::abort();
+  std::error_code error;
+  fs::current_path(previous_, error);
+  if (error) std::abort();
 }
 
 }  // namespace briskole::testing

@@ -19,8 +19,9 @@ class TempDir {
   std::string read(std::string_view name) const;
   bool exists(std::string_view name) const;
   void makeDir(std::string_view name) const;
-  // Names in the directory (not "." and ".."), sorted.
-  std::string listing() const;
+  // Names in the directory, or in its `subdirectory` (not "." and ".."),
+  // sorted and separated by blanks.
+  std::string listing(std::string_view subdirectory = "") const;
 
  private:
   std::string path_;

@@ -24,11 +24,14 @@ bool tmuxAvailable() { return system("command -v tmux >/dev/null 2>&1") == 0; }
 TmuxSession::TmuxSession(const std::string& dir, const std::vector<std::string>& args, int rows, int cols)
     : socket_(state_.file("socket")) {
   // Terminal tests are built for the host only (CMakeLists.txt): the program
-  // runs without the emulator.
-  std::string command = shellQuote(briskoleBinary());
+  // runs without an emulator, or behind wine for the Windows build.
+  std::string command = briskoleShellCommand();
   for (const std::string& arg : args) command += " " + shellQuote(arg);
   std::string status = shellQuote(state_.file("status"));
-  std::string script = "cd " + shellQuote(dir) + "; " + command + "; echo $? > " + status + ".tmp; stty -a > " +
+  // wine leaves the terminal's signal keys on, so Ctrl-C would also end
+  // the pane's shell before it saves the program's status.
+  std::string shield = windowsProgram() ? "trap '' INT; " : "";
+  std::string script = shield + "cd " + shellQuote(dir) + "; " + command + "; echo $? > " + status + ".tmp; stty -a > " +
                        shellQuote(state_.file("stty")) + " 2>&1; mv " + status + ".tmp " + status +
                        "; exec sleep 600";
   // The status line would take a row: switch it off before the program starts.

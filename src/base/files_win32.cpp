@@ -1,0 +1,382 @@
+// The file layer on Windows: CP437 paths as UTF-16 for the W functions,
+// replacement by MoveFileExW, the lock by LockFileEx, causes in the
+// system's own words.
+
+#include "base/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <io.h>
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include "base/cp437.h"
+#include "base/failure.h"
+#include "base/files_win32.h"
+#include "base/held_signals.h"
+
+namespace briskole {
+namespace {
+
+// Other programs (the BBS on another node) may read, write or rename a file
+// while it is open here.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// How long a refused replace is tried again: a node that shows the
+// bulletin at that moment has it open.
+constexpr ULONGLONG kReplaceRetryMs = 2000;
+constexpr DWORD kReplacePauseMs = 50;
+
+HANDLE osHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// The directory part of `path` with its separator (or the "c:" of a
+// relative path on a drive), ready for a name to be put after it, and the
+// name after it.
+void splitBeforeName(const std::string& path, std::string& dir, std::string& name) {
+  std::size_t cut = path.find_last_of("\\/");
+  std::size_t start = cut != std::string::npos ? cut + 1 : path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  dir = path.substr(0, start);
+  name = path.substr(start);
+}
+
+bool isDirectory(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The reason strerror gives for EISDIR, so that a directory in a file's
+// place reads the same on every system.
+[[noreturn]] void failDirectory(const std::string& path, const char* operation) {
+  fail(path, operation, "Is a directory");
+}
+
+// What a handle that is not a file on a disk stands for, in the words the
+// POSIX build uses.
+const char* kindOf(DWORD type) {
+  switch (type) {
+    case FILE_TYPE_CHAR: return "not a regular file (a character device)";
+    case FILE_TYPE_PIPE: return "not a regular file (a pipe)";
+    default: return "not a regular file";
+  }
+}
+
+// Fails unless `handle` is a regular file on a disk: a device (NUL, CON,
+// COM1) or a pipe would hand out bytes that are no file, or none at all.
+void requireRegular(HANDLE handle, const std::string& path) {
+  DWORD type = GetFileType(handle);
+  if (type != FILE_TYPE_DISK) fail(path, "open", kindOf(type));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) failWin32(path, "look at", GetLastError());
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) failDirectory(path, "open");
+}
+
+// Opens an existing file for reading that others may still read, write and
+// rename; INVALID_HANDLE_VALUE with the error in GetLastError otherwise.
+HANDLE openShared(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// True when `path` is a regular file holding exactly `bytes`, read up to one
+// byte beyond their size. Anything that can not be read is written anew.
+bool holdsAlready(const std::wstring& path, std::string_view bytes) {
+  HANDLE handle = openShared(path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  std::string old(bytes.size() + 1, '\0');
+  std::size_t got = 0;
+  LARGE_INTEGER size{};
+  bool same = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) &&
+              static_cast<unsigned long long>(size.QuadPart) == bytes.size();
+  while (same && got < old.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(old.size() - got, 0x40000000));
+    DWORD n = 0;
+    if (!ReadFile(handle, old.data() + got, chunk, &n, nullptr)) {
+      same = false;
+      break;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  CloseHandle(handle);
+  return same && got == bytes.size() && std::string_view(old.data(), got) == bytes;
+}
+
+std::string randomPart() {
+  unsigned char bytes[8];
+  NTSTATUS status = BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  if (status < 0) failWin32("", "draw a random name", ERROR_GEN_FAILURE);
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+bool writeHandle(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+void splitPath(const std::string& path, std::string& dir, std::string& name) {
+  std::size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) {
+    bool drive = path.size() >= 2 && path[1] == ':';
+    dir = drive ? path.substr(0, 2) + "." : ".";
+    name = path.substr(drive ? 2 : 0);
+  } else {
+    // The root keeps its separator: "\" and "c:\".
+    bool root = cut == 0 || (cut == 2 && path[1] == ':');
+    dir = path.substr(0, root ? cut + 1 : cut);
+    name = path.substr(cut + 1);
+  }
+}
+
+std::wstring widePath(const std::string& path, const char* operation) {
+  std::wstring wide;
+  wide.reserve(path.size());
+  for (unsigned char b : path) {
+    if (b == 0) fail(path, operation, "the path holds a zero byte");
+    wide += b < 0x80 ? static_cast<wchar_t>(b) : static_cast<wchar_t>(cp437Glyph(b));
+  }
+  return wide;
+}
+
+std::string narrowText(std::wstring_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    int b = cp < 0x80 ? static_cast<int>(cp) : cp437FromUnicode(cp);
+    out += b < 0 ? '?' : static_cast<char>(b);
+  }
+  return out;
+}
+
+std::string systemMessage(DWORD error) {
+  wchar_t buffer[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                buffer, sizeof buffer / sizeof buffer[0], nullptr);
+  std::wstring_view text(buffer, length);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
+    text.remove_suffix(1);
+  }
+  if (!text.empty() && text.back() == L'.') text.remove_suffix(1);
+  if (text.empty()) return "system error " + std::to_string(error);
+  return narrowText(text);
+}
+
+void failWin32(std::string file, std::string operation, DWORD error) {
+  std::string reason = systemMessage(error);
+  throw Failure(std::move(file), std::move(operation), std::move(reason));
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) _close(fd_);
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) _close(fd_);
+}
+
+std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    DWORD chunk = size - got > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size - got);
+    DWORD n = 0;
+    if (!ReadFile(osHandle(fd_), buffer + got, chunk, &n, nullptr)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+      failWin32(path_, "read", error);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// One byte far beyond any settings file is locked, not the file's bytes:
+// Windows locks are mandatory, and a lock on the bytes themselves would make
+// every read of the file by another program fail while a run holds it.
+constexpr DWORD kLockOffsetHigh = 0x40000000;
+
+bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  // Polled, as on POSIX: runs hold the lock for a few milliseconds.
+  DWORD pauseMs = 1;
+  for (;;) {
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    if (LockFileEx(osHandle(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+    DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) failWin32(path_, "lock", error);
+    Clock::time_point now = Clock::now();
+    if (now >= deadline) return false;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    Sleep(static_cast<DWORD>(std::min<long long>(pauseMs, left)));
+    pauseMs = std::min<DWORD>(pauseMs * 2, 5);
+  }
+}
+
+void FileHandle::close() {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && _close(fd) != 0) {
+    // The runtime keeps the system's error of the failed CloseHandle.
+    unsigned long error = _doserrno;
+    failWin32(path_, "close", error != 0 ? error : ERROR_GEN_FAILURE);
+  }
+}
+
+LookupResult openForReading(const std::string& path, FileHandle& file) {
+  std::wstring wide = widePath(path, "open");
+  HANDLE handle = openShared(wide);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    switch (error) {
+      case ERROR_FILE_NOT_FOUND: return LookupResult::missing;
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_DRIVE:
+      case ERROR_BAD_NETPATH:
+      case ERROR_BAD_NET_NAME: return LookupResult::noDirectory;
+      case ERROR_ACCESS_DENIED:
+        if (isDirectory(wide)) failDirectory(path, "open");
+        break;
+      default: break;
+    }
+    failWin32(path, "open", error);
+  }
+  try {
+    requireRegular(handle, path);
+  } catch (const Failure&) {
+    CloseHandle(handle);
+    throw;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    failWin32(path, "open", ERROR_TOO_MANY_OPEN_FILES);
+  }
+  file = FileHandle(fd, path);
+  return LookupResult::opened;
+}
+
+std::string existingNameOrSelf(const std::string& path) {
+  // Wildcards would match other names; Windows allows none in a name.
+  if (path.find_first_of("*?") != std::string::npos) return path;
+  std::wstring wide = widePath(path, "look up");
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES) return path;
+    failWin32(path, "look up", error);
+  }
+  FindClose(search);
+  std::string dir, name;
+  splitBeforeName(path, dir, name);
+  std::string stored = narrowText(found.cFileName);
+  // A stored name that code page 437 can not spell is reached by the name asked for.
+  if (widePath(stored, "look up") != found.cFileName) return path;
+  return dir + stored;
+}
+
+bool createEmptyFile(const std::string& path) {
+  HANDLE handle = CreateFileW(widePath(path, "create").c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
+    failWin32(path, "create", error);
+  }
+  if (!CloseHandle(handle)) failWin32(path, "close", GetLastError());
+  return true;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  if (writeHandle(osHandle(fd), bytes)) return true;
+  errno = EIO;
+  return false;
+}
+
+bool replaceFile(const std::string& requested, std::string_view bytes) {
+  // An existing file keeps the name it is stored under, whatever the case
+  // of the name asked for.
+  std::string target = existingNameOrSelf(requested);
+  std::wstring wideTarget = widePath(target, "replace");
+  DWORD attributes = GetFileAttributesW(wideTarget.c_str());
+  bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) failDirectory(target, "replace");
+  bool readOnly = exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (exists && holdsAlready(wideTarget, bytes)) return false;
+
+  std::string dir, name;
+  splitBeforeName(target, dir, name);
+  // Ctrl-C, Ctrl-Break and the console's close wait from the temporary
+  // file to the move, so that none leaves the temporary file behind.
+  HeldSignals held(target);
+  std::wstring wideTemp;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
+    wideTemp = widePath(dir + "." + name + "." + randomPart() + ".tmp", "replace");
+    handle = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      if (error != ERROR_FILE_EXISTS || attempt == 100) failWin32(target, "create a temporary file for", error);
+    }
+  }
+  bool oldMadeWritable = false;
+  auto abandon = [&](const char* what, DWORD error) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    SetFileAttributesW(wideTemp.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(wideTemp.c_str());
+    if (oldMadeWritable) SetFileAttributesW(wideTarget.c_str(), attributes);
+    failWin32(target, what, error);
+  };
+  if (!writeHandle(handle, bytes)) abandon("write", GetLastError());
+  HANDLE closing = handle;
+  handle = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(closing)) abandon("close", GetLastError());
+
+  // A read-only file can not be replaced: the new file is made read-only
+  // first, the old one writable just before the move.
+  if (readOnly) {
+    if (!SetFileAttributesW(wideTemp.c_str(), FILE_ATTRIBUTE_READONLY)) {
+      abandon("keep the read-only attribute of", GetLastError());
+    }
+    if (!SetFileAttributesW(wideTarget.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+      abandon("keep the read-only attribute of", GetLastError());
+    }
+    oldMadeWritable = true;
+  }
+  ULONGLONG deadline = GetTickCount64() + kReplaceRetryMs;
+  while (!MoveFileExW(wideTemp.c_str(), wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+    if (!busy || GetTickCount64() >= deadline) abandon("replace", error);
+    Sleep(kReplacePauseMs);
+  }
+  held.release();
+  return true;
+}
+
+}  // namespace briskole

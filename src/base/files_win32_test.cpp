@@ -1,0 +1,282 @@
+// The Windows file layer: what a bulletin keeps when it is replaced, a node
+// that has it open, unchanged bytes left alone, only regular files read, the
+// lock of runs that take turns, Ctrl-Break held back while writing, paths in
+// code page 437 and with "\".
+
+#include "base/files.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <windows.h>
+
+#include "base/failure.h"
+#include "base/files_win32.h"
+#include "base/held_signals.h"
+#include "support/console_win32.h"
+#include "support/temp_dir.h"
+
+namespace briskole {
+namespace {
+
+using testing::TempDir;
+using namespace std::chrono_literals;
+
+// Which file a name leads to, and when it was written.
+struct Identity {
+  unsigned long long index = 0;
+  unsigned long long written = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+Identity identityOf(const std::string& path) {
+  HANDLE handle = CreateFileW(widePath(path, "test").c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  GetFileInformationByHandle(handle, &info);
+  CloseHandle(handle);
+  return {(static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+              info.ftLastWriteTime.dwLowDateTime};
+}
+
+// Sets the file's time of writing an hour back, so that a rewrite shows.
+void backdate(const std::string& path) {
+  HANDLE handle = CreateFileW(widePath(path, "test").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+  t.QuadPart -= 36000000000ULL;
+  FILETIME back{t.LowPart, t.HighPart};
+  SetFileTime(handle, nullptr, nullptr, &back);
+  CloseHandle(handle);
+}
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesW(widePath(path, "test").c_str()); }
+
+// What a node does while it shows the bulletin: it has the file open and
+// lets others read it, but not rename or delete it.
+HANDLE openLikeANode(const std::string& path) {
+  return CreateFileW(widePath(path, "test").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST(ReplaceFileWin32, KeepsTheReadOnlyAttributeAndTheStoredName) {
+  TempDir dir;
+  dir.write("LASTCALL.ANS", "old");
+  ASSERT_TRUE(SetFileAttributesW(widePath(dir.file("LASTCALL.ANS"), "test").c_str(), FILE_ATTRIBUTE_READONLY));
+  replaceFile(dir.file("lastcall.ans"), "new");
+  EXPECT_EQ(dir.listing(), "LASTCALL.ANS");
+  EXPECT_EQ(dir.read("LASTCALL.ANS"), "new");
+  EXPECT_NE(attributesOf(dir.file("LASTCALL.ANS")) & FILE_ATTRIBUTE_READONLY, 0u);
+
+  dir.write("plain.asc", "old");
+  replaceFile(dir.file("plain.asc"), "new");
+  EXPECT_EQ(attributesOf(dir.file("plain.asc")) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST(ReplaceFileWin32, WaitsForANodeThatHasTheBulletinOpen) {
+  TempDir dir;
+  dir.write("last.asc", "old");
+  HANDLE node = openLikeANode(dir.file("last.asc"));
+  ASSERT_NE(node, INVALID_HANDLE_VALUE);
+  std::thread closeSoon([node] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CloseHandle(node);
+  });
+  replaceFile(dir.file("last.asc"), "new");
+  closeSoon.join();
+  EXPECT_EQ(dir.read("last.asc"), "new");
+  EXPECT_EQ(dir.listing(), "last.asc");
+}
+
+TEST(ReplaceFileWin32, GivesUpAfterTwoSecondsWithTheOldFileAndNoTemporary) {
+  TempDir dir;
+  dir.write("last.asc", "old");
+  ASSERT_TRUE(SetFileAttributesW(widePath(dir.file("last.asc"), "test").c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE node = openLikeANode(dir.file("last.asc"));
+  ASSERT_NE(node, INVALID_HANDLE_VALUE);
+  auto start = std::chrono::steady_clock::now();
+  try {
+    replaceFile(dir.file("last.asc"), "new");
+    ADD_FAILURE() << "replaced a file that a node has open";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.file(), dir.file("last.asc"));
+    EXPECT_FALSE(failure.reason().empty());
+  }
+  auto waited = std::chrono::steady_clock::now() - start;
+  CloseHandle(node);
+  EXPECT_GE(waited, std::chrono::milliseconds(1900));
+  EXPECT_LT(waited, std::chrono::milliseconds(4000));
+  EXPECT_EQ(dir.read("last.asc"), "old");
+  EXPECT_NE(attributesOf(dir.file("last.asc")) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(dir.listing(), "last.asc");
+}
+
+TEST(ReplaceFileWin32, TheSameBytesLeaveTheFileAsItWas) {
+  TempDir dir;
+  const std::string bytes = "the bulletin";
+  struct Case {
+    const char* name;
+    std::string old;
+    bool written;
+  } cases[] = {
+      {"the same bytes", bytes, false},
+      {"the same size", "the bulletiN", true},
+      {"one byte more", bytes + "!", true},
+      {"one byte less", bytes.substr(1), true},
+      {"empty", "", true},
+  };
+  for (const auto& c : cases) {
+    dir.write("last.asc", c.old);
+    backdate(dir.file("last.asc"));
+    Identity before = identityOf(dir.file("last.asc"));
+    EXPECT_EQ(replaceFile(dir.file("last.asc"), bytes), c.written) << c.name;
+    EXPECT_EQ(dir.read("last.asc"), bytes) << c.name;
+    EXPECT_EQ(identityOf(dir.file("last.asc")) != before, c.written) << c.name;
+    EXPECT_EQ(dir.listing(), "last.asc") << c.name;
+  }
+}
+
+TEST(OpenForReadingWin32, OnlyARegularFileIsOpenedAndNothingWaits) {
+  TempDir dir;
+  dir.makeDir("directory.dat");
+  const std::string pipe = "\\\\.\\pipe\\briskole-test-" + std::to_string(GetCurrentProcessId());
+  HANDLE server = CreateNamedPipeW(widePath(pipe, "test").c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0,
+                                   nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {dir.file("directory.dat"), "Is a directory"},
+      {"NUL", "not a regular file (a character device)"},
+      {dir.file("NUL"), "not a regular file (a character device)"},
+      {pipe, "not a regular file (a pipe)"},
+  };
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    try {
+      FileHandle file;
+      openForReading(c.path, file);
+      ADD_FAILURE() << "opened " << c.path;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.cause(), c.path + ": " + c.reason);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.path;
+  }
+  CloseHandle(server);
+}
+
+TEST(FileLockWin32, RunsTakeTurnsAndOthersStillRead) {
+  TempDir dir;
+  dir.write("briskole.cfg", "My BBS\r\n");
+  FileHandle first, second, reader;
+  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), first), LookupResult::opened);
+  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), second), LookupResult::opened);
+  EXPECT_TRUE(first.lockExclusive(0ms));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(second.lockExclusive(100ms));
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 100ms);
+  EXPECT_LT(waited, 1s);
+  // The lock is no lock on the bytes: another program still reads them.
+  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), reader), LookupResult::opened);
+  char buffer[16];
+  EXPECT_EQ(std::string(buffer, reader.readUpTo(buffer, sizeof buffer)), "My BBS\r\n");
+
+  // A holder that lets go after 100 ms: the waiting run goes on then.
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(100ms);
+    first.close();
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(second.lockExclusive(5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  letGo.join();
+}
+
+std::atomic<long long> gBreakSeenAt{0};
+
+long long nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Stands for the handlers the program has before its first hold; it takes
+// the event, so that the test process lives on.
+BOOL WINAPI noteBreak(DWORD event) {
+  if (event != CTRL_BREAK_EVENT) return FALSE;
+  gBreakSeenAt = nowMs();
+  return TRUE;
+}
+
+bool breakSeenWithin(std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (gBreakSeenAt == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+  return gBreakSeenAt != 0;
+}
+
+TEST(HeldSignalsWin32, CtrlBreakWaitsForTheHoldToEnd) {
+  ASSERT_TRUE(SetConsoleCtrlHandler(noteBreak, TRUE));
+  gBreakSeenAt = 0;
+  if (!testing::sendConsoleEvent(CTRL_BREAK_EVENT)) GTEST_SKIP() << "no console event can be sent here (wine refuses GenerateConsoleCtrlEvent)";
+  ASSERT_TRUE(breakSeenWithin(2s)) << "Ctrl-Break never came";
+  {
+    HeldSignals outer("last.rip");
+    HeldSignals inner("last.ans");  // holds nest
+    gBreakSeenAt = 0;
+    ASSERT_TRUE(testing::sendConsoleEvent(CTRL_BREAK_EVENT));
+    std::this_thread::sleep_for(300ms);
+    inner.release();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(gBreakSeenAt, 0) << "acted on during the hold";
+    long long releasedAt = nowMs();
+    outer.release();
+    ASSERT_TRUE(breakSeenWithin(2s));
+    EXPECT_GE(gBreakSeenAt, releasedAt);
+  }
+  SetConsoleCtrlHandler(noteBreak, FALSE);
+}
+
+TEST(FilesWin32, PathsAreCodePage437WithEitherSeparator) {
+  TempDir dir;
+  dir.makeDir("sub");
+  // 84h is "ä" in code page 437, and so in the name the system stores.
+  std::string name = dir.file("sub") + "\\b\x84r.asc";
+  replaceFile(name, "text");
+  EXPECT_EQ(dir.listing("sub"), "b\xC3\xA4r.asc");
+  FileHandle file;
+  ASSERT_EQ(openForReading(dir.file("sub/B\x84R.ASC"), file), LookupResult::opened);
+  char buffer[8];
+  EXPECT_EQ(std::string(buffer, file.readUpTo(buffer, sizeof buffer)), "text");
+  file.close();
+  EXPECT_EQ(existingNameOrSelf(dir.file("sub\\B\x84R.ASC")), dir.file("sub\\b\x84r.asc"));
+
+  FileHandle none;
+  EXPECT_EQ(openForReading(dir.file("sub\\missing.dat"), none), LookupResult::missing);
+  EXPECT_EQ(openForReading(dir.file("nowhere\\missing.dat"), none), LookupResult::noDirectory);
+  EXPECT_THROW(replaceFile(dir.file("sub") + std::string("\\a\0b", 4), "x"), Failure);
+  EXPECT_EQ(dir.listing("sub"), "b\xC3\xA4r.asc");
+}
+
+TEST(FilesWin32, CausesAreTheSystemsMessages) {
+  TempDir dir;
+  try {
+    replaceFile(dir.file("nowhere\\last.asc"), "x");
+    ADD_FAILURE() << "wrote into a missing directory";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.reason(), systemMessage(ERROR_PATH_NOT_FOUND));
+  }
+  std::string message = systemMessage(ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(message.empty());
+  EXPECT_NE(message.back(), '\n');
+  EXPECT_NE(message.back(), '.');
+}
+
+}  // namespace
+}  // namespace briskole
