@@ -7,14 +7,9 @@
 namespace briskole {
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upperCaseAscii(x) == upperCaseAscii(y); });
-}
-
 bool hidden(const CallerRecord& record, const std::vector<std::string>& hide) {
   std::string name = pascalToString(record.callerName);
-  return std::any_of(hide.begin(), hide.end(), [&](const std::string& h) { return sameName(name, h); });
+  return std::any_of(hide.begin(), hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); });
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
     if (equals == std::string_view::npos) failOnLine(line, "\"" + std::string(text) + "\" is not name=value");
     std::string_view name = trimmed(text.substr(0, equals));
     std::string_view value = trimmed(text.substr(equals + 1));
+    // The system would cut a path at a zero byte: "LASTON.DAT\0" as the
+    // list would have the lists written over the last-callers file.
+    if (value.find('\0') != std::string_view::npos) failOnLine(line, "the value holds a zero byte");
     std::string key = upperCased(name);
     if (key == "LIST") {
       once(listLine, line, "list");
