@@ -1,5 +1,7 @@
 #include "base/cp437.h"
 
+#include "base/utf8.h"
+
 namespace briskole {
 namespace {
 
@@ -42,19 +44,7 @@ constexpr char16_t kGlyphs[256] = {
 
 char32_t cp437Glyph(unsigned char b) { return kGlyphs[b]; }
 
-void appendGlyphUtf8(std::string& out, unsigned char b) {
-  char32_t cp = kGlyphs[b];
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void appendGlyphUtf8(std::string& out, unsigned char b) { appendUtf8(out, kGlyphs[b]); }
 
 std::string toUtf8(std::string_view text) {
   std::string out;

@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "base/failure.h"
 #include "support/temp_dir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "base/files_win32.h"
+// windows.h's name for ReplaceFileA would rename the tests below.
+#undef ReplaceFile
+#else
 #include <csignal>
 #include <functional>
 #include <grp.h>
@@ -24,6 +32,40 @@ namespace {
 
 using testing::TempDir;
 using namespace std::chrono_literals;
+
+// Which file a name leads to, and when it was written: a file replaced, or
+// written again where it stands, is another.
+struct Identity {
+  unsigned long long file = 0;
+  unsigned long long written = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+#ifdef _WIN32
+Identity identityOf(const std::string& path) {
+  HANDLE handle = CreateFileW(widePath(path, "test").c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  GetFileInformationByHandle(handle, &info);
+  CloseHandle(handle);
+  return {(static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+              info.ftLastWriteTime.dwLowDateTime};
+}
+#else
+Identity identityOf(const std::string& path) {
+  struct stat info {};
+  lstat(path.c_str(), &info);
+  return {static_cast<unsigned long long>(info.st_ino),
+          static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ULL +
+              static_cast<unsigned long long>(info.st_mtim.tv_nsec)};
+}
+#endif
+
+// Sets the file's time of writing an hour back, so that a rewrite shows.
+void backdate(const std::string& path) {
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - 1h);
+}
 
 TEST(ReplaceFile, WritesNewAndReplacesOld) {
   TempDir dir;
@@ -42,6 +84,59 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
   EXPECT_THROW(replaceFile(dir.file("out.asc"), "new"), Failure);  // a directory
   EXPECT_THROW(replaceFile(dir.file("missing/out.asc"), "new"), Failure);
   EXPECT_EQ(dir.listing(), "out.asc");
+}
+
+TEST(ReplaceFile, TheSameBytesLeaveTheFileAsItWas) {
+  TempDir dir;
+  const std::string bytes = "the bulletin";
+  struct Case {
+    const char* name;
+    std::string old;
+    bool written;
+  } cases[] = {
+      {"the same bytes", bytes, false},
+      {"the same size", "the bulletiN", true},
+      {"one byte more", bytes + "!", true},
+      {"one byte less", bytes.substr(1), true},
+      {"empty", "", true},
+  };
+  for (const auto& c : cases) {
+    dir.write("last.asc", c.old);
+    backdate(dir.file("last.asc"));
+    Identity before = identityOf(dir.file("last.asc"));
+    EXPECT_EQ(replaceFile(dir.file("last.asc"), bytes), c.written) << c.name;
+    EXPECT_EQ(dir.read("last.asc"), bytes) << c.name;
+    EXPECT_EQ(identityOf(dir.file("last.asc")) != before, c.written) << c.name;
+    EXPECT_EQ(dir.listing(), "last.asc") << c.name;
+  }
+}
+
+TEST(FileLock, RunsTakeTurnsAndOthersStillRead) {
+  TempDir dir;
+  dir.write("briskole.cfg", "My BBS\r\n");
+  FileHandle first, second, reader;
+  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), first), LookupResult::opened);
+  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), second), LookupResult::opened);
+  EXPECT_TRUE(first.lockExclusive(0ms));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(second.lockExclusive(100ms));
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 100ms);
+  EXPECT_LT(waited, 1s);
+  // The lock is no lock on the bytes: another program still reads them.
+  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), reader), LookupResult::opened);
+  char buffer[16];
+  EXPECT_EQ(std::string(buffer, reader.readUpTo(buffer, sizeof buffer)), "My BBS\r\n");
+
+  // A holder that lets go after 100 ms: the waiting run goes on then.
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(100ms);
+    first.close();
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(second.lockExclusive(5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  letGo.join();
 }
 
 // Owners, mode bits, links, FIFOs, sockets and fork are POSIX's; the
@@ -112,31 +207,6 @@ std::string inChild(const Account& who, const std::function<void()>& body) {
 
 #define REQUIRE_ROOT() \
   if (geteuid() != 0) GTEST_SKIP() << "acting as other users needs root"
-
-TEST(ReplaceFile, TheSameBytesLeaveTheFileAsItWas) {
-  TempDir dir;
-  const std::string bytes = "the bulletin";
-  struct Case {
-    const char* name;
-    std::string old;
-    bool written;
-  } cases[] = {
-      {"the same bytes", bytes, false},
-      {"the same size", "the bulletiN", true},
-      {"one byte more", bytes + "!", true},
-      {"one byte less", bytes.substr(1), true},
-      {"empty", "", true},
-  };
-  for (const auto& c : cases) {
-    dir.write("last.asc", c.old);
-    struct stat before = statOf(dir.file("last.asc"));
-    EXPECT_EQ(replaceFile(dir.file("last.asc"), bytes), c.written) << c.name;
-    struct stat after = statOf(dir.file("last.asc"));
-    EXPECT_EQ(dir.read("last.asc"), bytes) << c.name;
-    EXPECT_EQ(after.st_ino != before.st_ino, c.written) << c.name;
-    EXPECT_EQ(dir.listing(), "last.asc") << c.name;
-  }
-}
 
 TEST(ReplaceFile, ALinkIsFollowedOnlyWhenTheRunnerOrRootMadeIt) {
   REQUIRE_ROOT();
@@ -272,21 +342,12 @@ TEST(OpenForReading, OnlyARegularFileIsOpenedAndNothingWaits) {
   close(sock);
 }
 
-TEST(FileLock, RunsTakeTurnsAndAWaitEndsInTime) {
+TEST(FileLock, AHolderInAnotherProcessIsWaitedFor) {
   TempDir dir;
   dir.write("briskole.cfg", "");
-  FileHandle first, second;
-  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), first), LookupResult::opened);
-  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), second), LookupResult::opened);
-  EXPECT_TRUE(first.lockExclusive(0ms));
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(second.lockExclusive(100ms));
-  auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, 100ms);
-  EXPECT_LT(waited, 1s);
-
+  FileHandle waiting;
+  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), waiting), LookupResult::opened);
   // A holder that lets go after 100 ms: the waiting run goes on then.
-  first.close();
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   pid_t holder = fork();
@@ -302,8 +363,8 @@ TEST(FileLock, RunsTakeTurnsAndAWaitEndsInTime) {
   char answer = 0;
   ASSERT_EQ(read(ready[0], &answer, 1), 1);
   EXPECT_EQ(answer, 'y');
-  start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(second.lockExclusive(5s));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(waiting.lockExclusive(5s));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   waitpid(holder, nullptr, 0);
   close(ready[0]);

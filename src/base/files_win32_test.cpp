@@ -1,7 +1,7 @@
 // The Windows file layer: what a bulletin keeps when it is replaced, a node
-// that has it open, unchanged bytes left alone, only regular files read, the
-// lock of runs that take turns, Ctrl-Break held back while writing, paths in
-// code page 437 and with "\".
+// that has it open, only regular files read, Ctrl-Break held back while
+// writing, paths in code page 437 and with "\". What is the same on every
+// system is tested in files_test.cpp.
 
 #include "base/files.h"
 
@@ -24,37 +24,6 @@ namespace {
 
 using testing::TempDir;
 using namespace std::chrono_literals;
-
-// Which file a name leads to, and when it was written.
-struct Identity {
-  unsigned long long index = 0;
-  unsigned long long written = 0;
-  bool operator==(const Identity&) const = default;
-};
-
-Identity identityOf(const std::string& path) {
-  HANDLE handle = CreateFileW(widePath(path, "test").c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  BY_HANDLE_FILE_INFORMATION info{};
-  GetFileInformationByHandle(handle, &info);
-  CloseHandle(handle);
-  return {(static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-          (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-              info.ftLastWriteTime.dwLowDateTime};
-}
-
-// Sets the file's time of writing an hour back, so that a rewrite shows.
-void backdate(const std::string& path) {
-  HANDLE handle = CreateFileW(widePath(path, "test").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
-  t.QuadPart -= 36000000000ULL;
-  FILETIME back{t.LowPart, t.HighPart};
-  SetFileTime(handle, nullptr, nullptr, &back);
-  CloseHandle(handle);
-}
 
 DWORD attributesOf(const std::string& path) { return GetFileAttributesW(widePath(path, "test").c_str()); }
 
@@ -117,31 +86,6 @@ TEST(ReplaceFileWin32, GivesUpAfterTwoSecondsWithTheOldFileAndNoTemporary) {
   EXPECT_EQ(dir.listing(), "last.asc");
 }
 
-TEST(ReplaceFileWin32, TheSameBytesLeaveTheFileAsItWas) {
-  TempDir dir;
-  const std::string bytes = "the bulletin";
-  struct Case {
-    const char* name;
-    std::string old;
-    bool written;
-  } cases[] = {
-      {"the same bytes", bytes, false},
-      {"the same size", "the bulletiN", true},
-      {"one byte more", bytes + "!", true},
-      {"one byte less", bytes.substr(1), true},
-      {"empty", "", true},
-  };
-  for (const auto& c : cases) {
-    dir.write("last.asc", c.old);
-    backdate(dir.file("last.asc"));
-    Identity before = identityOf(dir.file("last.asc"));
-    EXPECT_EQ(replaceFile(dir.file("last.asc"), bytes), c.written) << c.name;
-    EXPECT_EQ(dir.read("last.asc"), bytes) << c.name;
-    EXPECT_EQ(identityOf(dir.file("last.asc")) != before, c.written) << c.name;
-    EXPECT_EQ(dir.listing(), "last.asc") << c.name;
-  }
-}
-
 TEST(OpenForReadingWin32, OnlyARegularFileIsOpenedAndNothingWaits) {
   TempDir dir;
   dir.makeDir("directory.dat");
@@ -170,34 +114,6 @@ TEST(OpenForReadingWin32, OnlyARegularFileIsOpenedAndNothingWaits) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.path;
   }
   CloseHandle(server);
-}
-
-TEST(FileLockWin32, RunsTakeTurnsAndOthersStillRead) {
-  TempDir dir;
-  dir.write("briskole.cfg", "My BBS\r\n");
-  FileHandle first, second, reader;
-  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), first), LookupResult::opened);
-  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), second), LookupResult::opened);
-  EXPECT_TRUE(first.lockExclusive(0ms));
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(second.lockExclusive(100ms));
-  auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, 100ms);
-  EXPECT_LT(waited, 1s);
-  // The lock is no lock on the bytes: another program still reads them.
-  ASSERT_EQ(openForReading(dir.file("briskole.cfg"), reader), LookupResult::opened);
-  char buffer[16];
-  EXPECT_EQ(std::string(buffer, reader.readUpTo(buffer, sizeof buffer)), "My BBS\r\n");
-
-  // A holder that lets go after 100 ms: the waiting run goes on then.
-  std::thread letGo([&] {
-    std::this_thread::sleep_for(100ms);
-    first.close();
-  });
-  start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(second.lockExclusive(5s));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-  letGo.join();
 }
 
 std::atomic<long long> gBreakSeenAt{0};

@@ -1,7 +1,8 @@
 #pragma once
 // Waits for changes of a few files and for the signals that stop or reload
-// a long-running program, sleeping in the kernel in between. The POSIX
-// implementation lives in watcher_posix.cpp.
+// a long-running program, sleeping in the kernel in between. Its rules are
+// in watcher.cpp, what each system does for it in watcher_posix.cpp and
+// watcher_win32.cpp.
 
 #include <chrono>
 #include <memory>

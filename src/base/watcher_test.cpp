@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <ostream>
-#include <unistd.h>
 
+#include "base/platform.h"
 #include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <csignal>
+#endif
 
 namespace briskole {
 
@@ -19,24 +23,28 @@ void PrintTo(const WatchChange& change, std::ostream* out) {
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testing::TempDir;
+using Changes = std::vector<WatchChange>;
 
-// The paths a wait of at most `limit` reports; empty when it timed out.
-std::vector<std::string> changesWithin(Watcher& watcher, std::chrono::milliseconds limit) {
+// What a wait of at most `limit` reports; empty when it timed out.
+Changes changesWithin(Watcher& watcher, std::chrono::milliseconds limit) {
   WatchWake wake = watcher.wait(limit);
   EXPECT_FALSE(wake.stop || wake.reload);
-  std::vector<std::string> paths;
-  for (const WatchChange& change : wake.changed) paths.push_back(change.path);
-  return paths;
+  return wake.changed;
 }
 
 long long msSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
-using Paths = std::vector<std::string>;
+// `name` with the separator the system writes: sysops type "\" on Windows.
+std::string systemName(std::string name) {
+  std::replace(name.begin(), name.end(), '/', kPathStyle.separators[0]);
+  return name;
+}
 
 TEST(Watcher, ARecordWrittenInPiecesIsOneChangeOnceQuiet) {
   TempDir dir;
@@ -45,45 +53,48 @@ TEST(Watcher, ARecordWrittenInPiecesIsOneChangeOnceQuiet) {
   Watcher watcher;
   watcher.watch({laston, dir.file("briskole.cfg")});
   // Written as a DOS program does: in several writes, the file kept open.
-  int fd = open(laston.c_str(), O_WRONLY | O_TRUNC);
-  ASSERT_GE(fd, 0);
+  std::FILE* file = std::fopen(laston.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
   Clock::time_point lastWrite;
   for (int piece = 0; piece < 4; ++piece) {
-    ASSERT_EQ(write(fd, "23 bytes of the record.", 23), 23);
+    ASSERT_EQ(std::fwrite("23 bytes of the record.", 1, 23, file), 23u);
+    ASSERT_EQ(std::fflush(file), 0);
     lastWrite = Clock::now();
-    EXPECT_EQ(changesWithin(watcher, 50ms), Paths{}) << "piece " << piece;
+    EXPECT_EQ(changesWithin(watcher, 50ms), Changes{}) << "piece " << piece;
   }
-  EXPECT_EQ(changesWithin(watcher, 2s), Paths{laston});
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{laston, false}}));
   EXPECT_GE(msSince(lastWrite), 250);
   EXPECT_LT(msSince(lastWrite), 1500);
-  EXPECT_EQ(changesWithin(watcher, 400ms), Paths{});
-  close(fd);
-  // Closing after writing is a change too.
-  EXPECT_EQ(changesWithin(watcher, 2s), Paths{laston});
+  EXPECT_EQ(changesWithin(watcher, 400ms), Changes{});
+  std::fclose(file);
+#ifndef _WIN32
+  // Closing after writing is a change too: inotify tells of the close.
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{laston, false}}));
+#endif
 }
 
 TEST(Watcher, EachWayAFileIsReplaced) {
   TempDir dir;
   dir.makeDir("bbs");
-  const std::string laston = dir.file("bbs/LASTON.DAT");
+  const std::string laston = dir.file(systemName("bbs/LASTON.DAT"));
   dir.write("bbs/LASTON.DAT", "old");
   Watcher watcher;
   watcher.watch({laston});
   struct Step {
     const char* what;
     std::function<void()> act;
-    std::vector<WatchChange> changes;
+    Changes changes;
   } steps[] = {
       {"another name in the directory", [&] { dir.write("bbs/LASTON.DAX", "x"); }, {}},
       {"renamed into place",
        [&] {
          dir.write("bbs/new.tmp", "new");
-         std::rename(dir.file("bbs/new.tmp").c_str(), laston.c_str());
+         fs::rename(dir.file("bbs/new.tmp"), laston);
        },
        {{laston, false}}},
-      {"deleted", [&] { unlink(laston.c_str()); }, {{laston, true}}},
+      {"deleted", [&] { fs::remove(laston); }, {{laston, true}}},
       {"created again", [&] { dir.write("bbs/LASTON.DAT", "again"); }, {{laston, false}}},
-      {"renamed away", [&] { std::rename(laston.c_str(), dir.file("bbs/kept.dat").c_str()); }, {{laston, true}}},
+      {"renamed away", [&] { fs::rename(laston, dir.file("bbs/kept.dat")); }, {{laston, true}}},
       {"a case variant written", [&] { dir.write("bbs/laston.dat", "variant"); }, {{laston, false}}},
   };
   for (const Step& step : steps) {
@@ -93,72 +104,31 @@ TEST(Watcher, EachWayAFileIsReplaced) {
   }
 }
 
-TEST(Watcher, TheSlowCheckFindsChangesThatSendNoEvent) {
-  TempDir dir;
-  dir.makeDir("bbs");
-  dir.makeDir("elsewhere");
-  dir.write("bbs/LASTON.DAT", "old");
-  // A write through a link in another directory tells only that
-  // directory, as a network mount tells no one.
-  ASSERT_EQ(link(dir.file("bbs/LASTON.DAT").c_str(), dir.file("elsewhere/link").c_str()), 0);
-  const std::string laston = dir.file("bbs/LASTON.DAT");
-  Watcher watcher(WatchTimes{50ms, 300ms});
-  watcher.watch({laston});
-  Clock::time_point start = Clock::now();
-  int fd = open(dir.file("elsewhere/link").c_str(), O_WRONLY | O_APPEND);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, " and more", 9), 9);
-  close(fd);
-  EXPECT_EQ(changesWithin(watcher, 2s), Paths{laston});
-  EXPECT_GE(msSince(start), 300);
-  EXPECT_EQ(changesWithin(watcher, 700ms), Paths{});
-}
-
-TEST(Watcher, AChangeWithoutEventsIsReportedOnceTheFileIsStill) {
-  TempDir dir;
-  dir.makeDir("bbs");
-  dir.makeDir("elsewhere");
-  dir.write("bbs/LASTON.DAT", "old");
-  ASSERT_EQ(link(dir.file("bbs/LASTON.DAT").c_str(), dir.file("elsewhere/link").c_str()), 0);
-  const std::string laston = dir.file("bbs/LASTON.DAT");
-  auto append = [&] {
-    int fd = open(dir.file("elsewhere/link").c_str(), O_WRONLY | O_APPEND);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "+", 1), 1);
-    close(fd);
-  };
-  // The check at 400 ms sees the first write; the second comes before the
-  // quiet period after it has passed, and before the next check.
-  Watcher watcher(WatchTimes{300ms, 400ms});
-  watcher.watch({laston});
-  append();
-  EXPECT_EQ(changesWithin(watcher, 550ms), Paths{});
-  append();
-  Clock::time_point second = Clock::now();
-  EXPECT_EQ(changesWithin(watcher, 2s), Paths{laston});
-  EXPECT_GE(msSince(second), 300);
-}
-
 TEST(Watcher, ADirectoryThatComesAndGoes) {
   TempDir dir;
-  const std::string laston = dir.file("bbs/LASTON.DAT");
+  const std::string laston = dir.file(systemName("bbs/LASTON.DAT"));
   Watcher watcher(WatchTimes{50ms, 600ms});
   watcher.watch({laston});
   dir.makeDir("bbs");
   dir.write("bbs/LASTON.DAT", "first");
-  EXPECT_EQ(changesWithin(watcher, 2s), Paths{laston}) << "appeared";
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{laston, false}})) << "appeared";
   // Once there, it is watched by events, long before the next check.
   dir.write("bbs/LASTON.DAT", "second");
   Clock::time_point written = Clock::now();
-  EXPECT_EQ(changesWithin(watcher, 2s), Paths{laston}) << "written";
-  EXPECT_LT(msSince(written), 400);
-  unlink(laston.c_str());
-  rmdir(dir.file("bbs").c_str());
-  EXPECT_EQ(changesWithin(watcher, 2s), Paths{laston}) << "gone";
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{laston, false}})) << "written";
+  EXPECT_LT(msSince(written), 290);
+#ifndef _WIN32
+  // Windows removes a directory only once no one has it open, the watcher
+  // included, so there it can not be made again while it is watched.
+  fs::remove(laston);
+  fs::remove(dir.file("bbs"));
+  // Missing means in a directory that is there.
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{laston, false}})) << "gone";
   dir.makeDir("bbs");
   dir.write("bbs/LASTON.DAT", "back");
-  EXPECT_EQ(changesWithin(watcher, 2s), Paths{laston}) << "back";
-  EXPECT_EQ(changesWithin(watcher, 500ms), Paths{});
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{laston, false}})) << "back";
+#endif
+  EXPECT_EQ(changesWithin(watcher, 500ms), Changes{});
 }
 
 TEST(Watcher, TheSetOfFilesCanChange) {
@@ -170,19 +140,70 @@ TEST(Watcher, TheSetOfFilesCanChange) {
   Watcher watcher;
   watcher.watch({before, settings});
   dir.write("new/LASTON.DAT", "x");
-  EXPECT_EQ(changesWithin(watcher, 400ms), Paths{});
+  EXPECT_EQ(changesWithin(watcher, 400ms), Changes{});
   watcher.watch({after, settings});
   dir.write("old/LASTON.DAT", "x");
-  EXPECT_EQ(changesWithin(watcher, 400ms), Paths{});
+  EXPECT_EQ(changesWithin(watcher, 400ms), Changes{});
   dir.write("new/LASTON.DAT", "y");
   dir.write("briskole.cfg", "y");
-  Paths both = changesWithin(watcher, 2s);
+  Changes both = changesWithin(watcher, 2s);
   if (both.size() < 2) {
-    Paths rest = changesWithin(watcher, 2s);
+    Changes rest = changesWithin(watcher, 2s);
     both.insert(both.end(), rest.begin(), rest.end());
   }
-  EXPECT_EQ(both, (Paths{after, settings}));
+  EXPECT_EQ(both, (Changes{{after, false}, {settings, false}}));
 }
+
+// A board whose record is also reachable through a link in another
+// directory: a write through the link tells only that directory, as a
+// network mount tells no one.
+struct LinkedBoard {
+  TempDir dir;
+  const std::string laston = dir.file("bbs/LASTON.DAT");
+
+  LinkedBoard() {
+    dir.makeDir("bbs");
+    dir.makeDir("elsewhere");
+    dir.write("bbs/LASTON.DAT", "old");
+    fs::create_hard_link(laston, dir.file("elsewhere/link"));
+  }
+
+  void append(std::string_view bytes) const {
+    std::FILE* file = std::fopen(dir.file("elsewhere/link").c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_EQ(std::fclose(file), 0);
+  }
+};
+
+TEST(Watcher, TheSlowCheckFindsChangesThatSendNoEvent) {
+  LinkedBoard board;
+  Watcher watcher(WatchTimes{50ms, 300ms});
+  watcher.watch({board.laston});
+  Clock::time_point start = Clock::now();
+  board.append(" and more");
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{board.laston, false}}));
+  EXPECT_GE(msSince(start), 300);
+  EXPECT_EQ(changesWithin(watcher, 700ms), Changes{});
+}
+
+TEST(Watcher, AChangeWithoutEventsIsReportedOnceTheFileIsStill) {
+  LinkedBoard board;
+  // The check at 400 ms sees the first write; the second comes before the
+  // quiet period after it has passed, and before the next check.
+  Watcher watcher(WatchTimes{300ms, 400ms});
+  watcher.watch({board.laston});
+  board.append("+");
+  EXPECT_EQ(changesWithin(watcher, 550ms), Changes{});
+  board.append("+");
+  Clock::time_point second = Clock::now();
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{board.laston, false}}));
+  EXPECT_GE(msSince(second), 300);
+}
+
+// Signals are POSIX's; Windows' console events are tested in
+// watcher_win32_test.cpp.
+#ifndef _WIN32
 
 TEST(Watcher, SignalsEndTheWait) {
   struct Case {
@@ -214,6 +235,8 @@ TEST(Watcher, ThePreviousHandlersComeBack) {
   sigaction(SIGHUP, &saved, &found);
   EXPECT_EQ(found.sa_handler, countHangUps);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace briskole

@@ -1,25 +1,22 @@
-// The watcher on Windows: ReadDirectoryChangesW on the directory of each
-// watched file, an event that the console's control handler sets, and one
-// WaitForMultipleObjects that sleeps until either has something or a
-// deadline passes. Windows has no hang-up signal: nothing asks for a reload,
-// and a change of a watched file is seen as on every system.
+// The watcher's system part on Windows: ReadDirectoryChangesW on the
+// directory of each watched file, an event that the console's control
+// handler sets, and one WaitForMultipleObjects that sleeps until either has
+// something or the timeout passes. Windows has no hang-up signal: nothing
+// asks for a reload, and a change of a watched file is seen as on every
+// system.
 
-#include "base/watcher.h"
+#include "base/watcher_system.h"
 
 #include <algorithm>
 #include <utility>
 
 #include <windows.h>
 
-#include "base/ascii.h"
 #include "base/failure.h"
-#include "base/files.h"
 #include "base/files_win32.h"
 
 namespace briskole {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Set by the control handler, which runs on a thread of its own; null
 // when no Watcher exists.
@@ -41,25 +38,86 @@ BOOL WINAPI onControl(DWORD event) {
 constexpr DWORD kChangeFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |
                                 FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION;
 
-// What the slow check compares: which file the name leads to, and what a
-// write to it changes.
-struct Snapshot {
-  // unreachable: no such directory, or it can not be read
-  enum Presence { present, missing, unreachable } presence = unreachable;
-  DWORD volume = 0;
-  unsigned long long index = 0;
-  unsigned long long size = 0;
-  unsigned long long written = 0;
-  unsigned long long created = 0;
+std::uint64_t ticks(const FILETIME& t) { return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
-  bool operator==(const Snapshot&) const = default;
+// A directory being read for changes. It stays where it was made while a
+// read is under way: the system writes into its OVERLAPPED and buffer.
+struct WatchedDir {
+  std::string dir;
+  HANDLE handle = INVALID_HANDLE_VALUE;  // not watched: missing, or refused
+  HANDLE event = nullptr;
+  OVERLAPPED overlapped{};
+  alignas(DWORD) unsigned char buffer[16384];
+
+  explicit WatchedDir(std::string path) : dir(std::move(path)) {
+    event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (event == nullptr) failWin32(dir, "watch", GetLastError());
+    open();
+  }
+  ~WatchedDir() {
+    close();
+    if (event != nullptr) CloseHandle(event);
+  }
+  WatchedDir(const WatchedDir&) = delete;
+  WatchedDir& operator=(const WatchedDir&) = delete;
+
+  void open() {
+    std::wstring wide;
+    try {
+      wide = widePath(dir, "watch");
+    } catch (const Failure&) {
+      return;
+    }
+    handle = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) arm();
+  }
+
+  // Starts the next read of the directory's changes; on any refusal the
+  // directory is left to the slow check.
+  void arm() {
+    ResetEvent(event);
+    overlapped = OVERLAPPED{};
+    overlapped.hEvent = event;
+    if (!ReadDirectoryChangesW(handle, buffer, sizeof buffer, FALSE, kChangeFilter, nullptr, &overlapped, nullptr)) {
+      close();
+    }
+  }
+
+  void close() {
+    if (handle == INVALID_HANDLE_VALUE) return;
+    CancelIoEx(handle, &overlapped);
+    DWORD ignored = 0;
+    GetOverlappedResult(handle, &overlapped, &ignored, TRUE);
+    CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+  }
+
+  void readChanges(std::vector<DirChange>& changes) {
+    DWORD got = 0;
+    if (!GetOverlappedResult(handle, &overlapped, &got, FALSE)) {
+      // The directory went away or can not be read any more: whatever
+      // stands at its path later is found by the slow check.
+      close();
+      changes.push_back({dir, {}, true});
+      return;
+    }
+    // No room for every change: each file of the directory is looked at.
+    if (got == 0) changes.push_back({dir, {}, true});
+    for (DWORD at = 0; got > 0 && at < got;) {
+      const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer + at);
+      changes.push_back({dir, narrowText(std::wstring_view(change->FileName, change->FileNameLength / sizeof(WCHAR))),
+                         false});
+      if (change->NextEntryOffset == 0) break;
+      at += change->NextEntryOffset;
+    }
+    arm();
+  }
 };
 
-unsigned long long ticks(const FILETIME& t) {
-  return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
+}  // namespace
 
-Snapshot takeSnapshot(const std::string& path) {
+FileSnapshot takeSnapshot(const std::string& path) {
   std::wstring wide;
   try {
     wide = widePath(path, "look at");
@@ -70,154 +128,29 @@ Snapshot takeSnapshot(const std::string& path) {
   HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    Snapshot none;
-    none.presence = GetLastError() == ERROR_FILE_NOT_FOUND ? Snapshot::missing : Snapshot::unreachable;
+    FileSnapshot none;
+    none.presence = GetLastError() == ERROR_FILE_NOT_FOUND ? FileSnapshot::missing : FileSnapshot::unreachable;
     return none;
   }
   BY_HANDLE_FILE_INFORMATION info;
   bool ok = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
   if (!ok) return {};
-  Snapshot snapshot;
-  snapshot.presence = Snapshot::present;
-  snapshot.volume = info.dwVolumeSerialNumber;
-  snapshot.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  snapshot.size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  FileSnapshot snapshot;
+  snapshot.presence = FileSnapshot::present;
+  snapshot.device = info.dwVolumeSerialNumber;
+  snapshot.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  snapshot.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   snapshot.written = ticks(info.ftLastWriteTime);
-  snapshot.created = ticks(info.ftCreationTime);
+  snapshot.changed = ticks(info.ftCreationTime);
   return snapshot;
 }
 
-struct WatchedFile {
-  std::string path, dir, name;
-  Snapshot seen;
-  bool pending = false;
-  bool refresh = false;  // a change came: take a new snapshot
-  Clock::time_point due;
-};
-
-// A directory being read for changes. Moved only while no read is under
-// way (the OVERLAPPED and the buffer must stay where the system writes).
-struct WatchedDir {
-  std::string dir;
-  HANDLE handle = INVALID_HANDLE_VALUE;  // not watched: missing, or refused
-  HANDLE event = nullptr;
-  OVERLAPPED overlapped{};
-  alignas(DWORD) unsigned char buffer[16384];
-};
-
-}  // namespace
-
-struct Watcher::State {
-  WatchTimes times;
-  std::vector<WatchedFile> files;
+struct SystemWatch::State {
   std::vector<std::unique_ptr<WatchedDir>> dirs;
-  Clock::time_point nextSlowCheck;
-
-  // Starts the next read of the directory's changes; on any refusal the
-  // directory is left to the slow check.
-  void arm(WatchedDir& d) {
-    ResetEvent(d.event);
-    d.overlapped = OVERLAPPED{};
-    d.overlapped.hEvent = d.event;
-    if (!ReadDirectoryChangesW(d.handle, d.buffer, sizeof d.buffer, FALSE, kChangeFilter, nullptr, &d.overlapped,
-                               nullptr)) {
-      close(d);
-    }
-  }
-
-  void open(WatchedDir& d) {
-    std::wstring wide;
-    try {
-      wide = widePath(d.dir, "watch");
-    } catch (const Failure&) {
-      return;
-    }
-    d.handle = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-    if (d.handle != INVALID_HANDLE_VALUE) arm(d);
-  }
-
-  void close(WatchedDir& d) {
-    if (d.handle == INVALID_HANDLE_VALUE) return;
-    CancelIoEx(d.handle, &d.overlapped);
-    DWORD ignored = 0;
-    GetOverlappedResult(d.handle, &d.overlapped, &ignored, TRUE);
-    CloseHandle(d.handle);
-    d.handle = INVALID_HANDLE_VALUE;
-  }
-
-  std::unique_ptr<WatchedDir> makeDir(const std::string& dir) {
-    auto d = std::make_unique<WatchedDir>();
-    d->dir = dir;
-    d->event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (d->event == nullptr) failWin32(dir, "watch", GetLastError());
-    open(*d);
-    return d;
-  }
-
-  void dropDir(std::unique_ptr<WatchedDir>& d) {
-    close(*d);
-    CloseHandle(d->event);
-  }
-
-  void markPending(WatchedFile& file, Clock::time_point now) {
-    file.pending = true;
-    file.refresh = true;
-    file.due = now + times.quiet;
-  }
-
-  void readChanges(WatchedDir& d, Clock::time_point now) {
-    DWORD got = 0;
-    if (!GetOverlappedResult(d.handle, &d.overlapped, &got, FALSE)) {
-      // The directory went away or can not be read any more: whatever
-      // stands at its path later is found by the slow check.
-      close(d);
-      for (WatchedFile& file : files) {
-        if (file.dir == d.dir) markPending(file, now);
-      }
-      return;
-    }
-    for (WatchedFile& file : files) {
-      // No room for every change: each file of the directory is looked at.
-      if (got == 0 && file.dir == d.dir) markPending(file, now);
-    }
-    for (DWORD at = 0; got > 0 && at < got;) {
-      const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(d.buffer + at);
-      std::string name = narrowText(std::wstring_view(change->FileName, change->FileNameLength / sizeof(WCHAR)));
-      for (WatchedFile& file : files) {
-        if (file.dir == d.dir && sameIgnoringCase(name, file.name)) markPending(file, now);
-      }
-      if (change->NextEntryOffset == 0) break;
-      at += change->NextEntryOffset;
-    }
-    arm(d);
-    for (WatchedFile& file : files) {
-      if (file.refresh) {
-        file.seen = takeSnapshot(file.path);
-        file.refresh = false;
-      }
-    }
-  }
-
-  void slowCheck(Clock::time_point now) {
-    for (auto& d : dirs) {
-      if (d->handle == INVALID_HANDLE_VALUE) open(*d);
-    }
-    for (WatchedFile& file : files) {
-      Snapshot current = takeSnapshot(file.path);
-      if (current != file.seen) {
-        file.seen = current;
-        file.pending = true;
-        file.due = now + times.quiet;
-      }
-    }
-    nextSlowCheck = now + times.slowCheck;
-  }
 };
 
-Watcher::Watcher(WatchTimes times) : state_(std::make_unique<State>()) {
-  state_->times = times;
+SystemWatch::SystemWatch() : state_(std::make_unique<State>()) {
   gDoneEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   gStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (gStopEvent == nullptr || gDoneEvent == nullptr || !SetConsoleCtrlHandler(onControl, TRUE)) {
@@ -227,12 +160,10 @@ Watcher::Watcher(WatchTimes times) : state_(std::make_unique<State>()) {
     gStopEvent = gDoneEvent = nullptr;
     failWin32("", "watch for Ctrl-C", error);
   }
-  state_->nextSlowCheck = Clock::now() + state_->times.slowCheck;
 }
 
-Watcher::~Watcher() {
-  State& s = *state_;
-  for (auto& d : s.dirs) s.dropDir(d);
+SystemWatch::~SystemWatch() {
+  state_->dirs.clear();
   SetConsoleCtrlHandler(onControl, FALSE);
   HANDLE stop = std::exchange(gStopEvent, nullptr);
   CloseHandle(stop);
@@ -240,87 +171,51 @@ Watcher::~Watcher() {
   SetEvent(gDoneEvent);
 }
 
-void Watcher::watch(const std::vector<std::string>& paths) {
+void SystemWatch::watchDirs(const std::vector<std::string>& wanted) {
   State& s = *state_;
-  std::vector<WatchedFile> files;
-  for (const std::string& path : paths) {
-    auto kept = std::find_if(s.files.begin(), s.files.end(), [&](const WatchedFile& f) { return f.path == path; });
-    if (kept != s.files.end()) {
-      files.push_back(*kept);
-      continue;
-    }
-    WatchedFile file;
-    file.path = path;
-    splitPath(path, file.dir, file.name);
-    file.seen = takeSnapshot(path);
-    files.push_back(std::move(file));
-  }
+  auto find = [&](const std::string& dir) {
+    return std::find_if(s.dirs.begin(), s.dirs.end(), [&](const auto& d) { return d && d->dir == dir; });
+  };
+  // The new directories first: when one can not be set up, the watches
+  // stay as they were.
   std::vector<std::unique_ptr<WatchedDir>> dirs;
-  for (const WatchedFile& file : files) {
-    if (std::any_of(dirs.begin(), dirs.end(), [&](const auto& d) { return d->dir == file.dir; })) continue;
-    auto old = std::find_if(s.dirs.begin(), s.dirs.end(), [&](const auto& d) { return d && d->dir == file.dir; });
-    dirs.push_back(old != s.dirs.end() ? std::move(*old) : s.makeDir(file.dir));
+  for (const std::string& dir : wanted) {
+    dirs.push_back(find(dir) != s.dirs.end() ? nullptr : std::make_unique<WatchedDir>(dir));
   }
-  for (auto& old : s.dirs) {
-    if (old) s.dropDir(old);
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (!dirs[i]) dirs[i] = std::move(*find(wanted[i]));
   }
-  s.files = std::move(files);
   s.dirs = std::move(dirs);
 }
 
-WatchWake Watcher::wait(std::chrono::milliseconds limit) {
-  State& s = *state_;
-  const bool forever = limit == std::chrono::milliseconds::max();
-  const Clock::time_point end = forever ? Clock::time_point::max() : Clock::now() + limit;
-  WatchWake wake;
-  for (;;) {
-    if (WaitForSingleObject(gStopEvent, 0) == WAIT_OBJECT_0) {
-      ResetEvent(gStopEvent);
-      wake.stop = true;
-      return wake;
-    }
-    Clock::time_point now = Clock::now();
-    for (WatchedFile& file : s.files) {
-      if (!file.pending || file.due > now) continue;
-      // A change that no event told of (a network drive) is quiet only when
-      // the file still looks as it did when the change was seen.
-      Snapshot current = takeSnapshot(file.path);
-      if (current != file.seen) {
-        file.seen = current;
-        file.due = now + s.times.quiet;
-        continue;
-      }
-      file.pending = false;
-      wake.changed.push_back({file.path, current.presence == Snapshot::missing});
-    }
-    if (!wake.changed.empty()) return wake;
-    if (now >= s.nextSlowCheck) {
-      s.slowCheck(now);
-      continue;
-    }
-    if (now >= end) {
-      wake.timedOut = true;
-      return wake;
-    }
-    Clock::time_point next = std::min(s.nextSlowCheck, end);
-    for (const WatchedFile& file : s.files) {
-      if (file.pending) next = std::min(next, file.due);
-    }
-    std::vector<HANDLE> handles{gStopEvent};
-    std::vector<WatchedDir*> waiting;
-    for (auto& d : s.dirs) {
-      if (d->handle == INVALID_HANDLE_VALUE) continue;
-      handles.push_back(d->event);
-      waiting.push_back(d.get());
-    }
-    auto timeout = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-    DWORD ready = WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(handles.size(), MAXIMUM_WAIT_OBJECTS)),
-                                         handles.data(), FALSE,
-                                         static_cast<DWORD>(std::clamp<long long>(timeout, 0, 60000)));
-    if (ready == WAIT_FAILED) failWin32("", "wait for changes", GetLastError());
-    if (ready > WAIT_OBJECT_0 && ready < WAIT_OBJECT_0 + handles.size()) {
-      s.readChanges(*waiting[ready - WAIT_OBJECT_0 - 1], Clock::now());
-    }
+void SystemWatch::retry() {
+  for (auto& d : state_->dirs) {
+    if (d->handle == INVALID_HANDLE_VALUE) d->open();
+  }
+}
+
+WatchRequests SystemWatch::takeRequests() {
+  WatchRequests requests;
+  if (WaitForSingleObject(gStopEvent, 0) == WAIT_OBJECT_0) {
+    ResetEvent(gStopEvent);
+    requests.stop = true;
+  }
+  return requests;
+}
+
+void SystemWatch::wait(std::chrono::milliseconds timeout, std::vector<DirChange>& changes) {
+  std::vector<HANDLE> handles{gStopEvent};
+  std::vector<WatchedDir*> waiting;
+  for (auto& d : state_->dirs) {
+    if (d->handle == INVALID_HANDLE_VALUE) continue;
+    handles.push_back(d->event);
+    waiting.push_back(d.get());
+  }
+  DWORD ready = WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(handles.size(), MAXIMUM_WAIT_OBJECTS)),
+                                       handles.data(), FALSE, static_cast<DWORD>(timeout.count()));
+  if (ready == WAIT_FAILED) failWin32("", "wait for changes", GetLastError());
+  if (ready > WAIT_OBJECT_0 && ready < WAIT_OBJECT_0 + handles.size()) {
+    waiting[ready - WAIT_OBJECT_0 - 1]->readChanges(changes);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/files_win32.h"
+#include "base/utf8.h"
 #include "console/terminal.h"
 
 namespace briskole {
@@ -34,24 +35,6 @@ BOOL WINAPI onControl(DWORD event) {
   // fail the refresh.
   if (gReadingPipe) CancelSynchronousIo(gMainThread);
   return TRUE;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 std::wstring wideFromUtf8(std::string_view bytes) {

@@ -151,12 +151,6 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   return result;
 }
 
-ProcessResult runBriskole(const std::vector<std::string>& args, const ProcessOptions& options) {
-  std::vector<std::string> argv = briskoleCommand();
-  argv.insert(argv.end(), args.begin(), args.end());
-  return runProcess(argv, options);
-}
-
 std::string shellQuote(const std::string& text) {
   std::string out = "'";
   for (char c : text) {

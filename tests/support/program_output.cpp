@@ -1,11 +1,17 @@
-// What the program under test writes, as the tests expect it from a POSIX
-// or a Windows build.
+// The program under test run, and what it writes, as the tests expect it
+// from a POSIX or a Windows build.
 
 #include <string_view>
 
 #include "support/process.h"
 
 namespace briskole::testing {
+
+ProcessResult runBriskole(const std::vector<std::string>& args, const ProcessOptions& options) {
+  std::vector<std::string> argv = briskoleCommand();
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runProcess(argv, options);
+}
 
 std::string programLines(const std::string& text) {
   if (!windowsProgram()) return text;

@@ -1,0 +1,150 @@
+// The watcher's rules, the same on every system: which files are watched
+// and in which directories, the quiet period, the look again before a
+// change is reported, the slow check and the deadlines of a wait. What the
+// system does for it is behind SystemWatch (watcher_system.h).
+
+#include "base/watcher.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/ascii.h"
+#include "base/files.h"
+#include "base/watcher_system.h"
+
+namespace briskole {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct WatchedFile {
+  std::string path, dir, name;
+  FileSnapshot seen;
+  bool pending = false;
+  bool refresh = false;  // a change came: take a new snapshot
+  Clock::time_point due;
+};
+
+}  // namespace
+
+struct Watcher::State {
+  WatchTimes times;
+  SystemWatch system;
+  std::vector<WatchedFile> files;
+  Clock::time_point nextSlowCheck;
+
+  void markPending(WatchedFile& file, Clock::time_point now) {
+    file.pending = true;
+    file.refresh = true;
+    file.due = now + times.quiet;
+  }
+
+  void takeChanges(const std::vector<DirChange>& changes, Clock::time_point now) {
+    for (const DirChange& change : changes) {
+      for (WatchedFile& file : files) {
+        if (file.dir == change.dir && (change.everyName || sameIgnoringCase(change.name, file.name))) {
+          markPending(file, now);
+        }
+      }
+    }
+    // Once for all the changes that came together.
+    for (WatchedFile& file : files) {
+      if (file.refresh) {
+        file.seen = takeSnapshot(file.path);
+        file.refresh = false;
+      }
+    }
+  }
+
+  void slowCheck(Clock::time_point now) {
+    system.retry();
+    for (WatchedFile& file : files) {
+      FileSnapshot current = takeSnapshot(file.path);
+      if (current != file.seen) {
+        file.seen = current;
+        file.pending = true;
+        file.due = now + times.quiet;
+      }
+    }
+    nextSlowCheck = now + times.slowCheck;
+  }
+};
+
+Watcher::Watcher(WatchTimes times) : state_(std::make_unique<State>()) {
+  state_->times = times;
+  state_->nextSlowCheck = Clock::now() + times.slowCheck;
+}
+
+Watcher::~Watcher() = default;
+
+void Watcher::watch(const std::vector<std::string>& paths) {
+  State& s = *state_;
+  std::vector<WatchedFile> files;
+  for (const std::string& path : paths) {
+    auto kept = std::find_if(s.files.begin(), s.files.end(), [&](const WatchedFile& f) { return f.path == path; });
+    if (kept != s.files.end()) {
+      files.push_back(*kept);
+      continue;
+    }
+    WatchedFile file;
+    file.path = path;
+    splitPath(path, file.dir, file.name);
+    file.seen = takeSnapshot(path);
+    files.push_back(std::move(file));
+  }
+  std::vector<std::string> dirs;
+  for (const WatchedFile& file : files) {
+    if (std::find(dirs.begin(), dirs.end(), file.dir) == dirs.end()) dirs.push_back(file.dir);
+  }
+  s.system.watchDirs(dirs);
+  s.files = std::move(files);
+}
+
+WatchWake Watcher::wait(std::chrono::milliseconds limit) {
+  State& s = *state_;
+  const bool forever = limit == std::chrono::milliseconds::max();
+  const Clock::time_point end = forever ? Clock::time_point::max() : Clock::now() + limit;
+  WatchWake wake;
+  std::vector<DirChange> changes;
+  for (;;) {
+    WatchRequests requests = s.system.takeRequests();
+    if (requests.stop || requests.reload) {
+      wake.stop = requests.stop;
+      wake.reload = requests.reload;
+      return wake;
+    }
+    Clock::time_point now = Clock::now();
+    for (WatchedFile& file : s.files) {
+      if (!file.pending || file.due > now) continue;
+      // A change that no event told of (a network mount) is quiet only
+      // when the file still looks as it did when the change was seen.
+      FileSnapshot current = takeSnapshot(file.path);
+      if (current != file.seen) {
+        file.seen = current;
+        file.due = now + s.times.quiet;
+        continue;
+      }
+      file.pending = false;
+      wake.changed.push_back({file.path, current.presence == FileSnapshot::missing});
+    }
+    if (!wake.changed.empty()) return wake;
+    if (now >= s.nextSlowCheck) {
+      s.slowCheck(now);
+      continue;
+    }
+    if (now >= end) {
+      wake.timedOut = true;
+      return wake;
+    }
+    Clock::time_point next = std::min(s.nextSlowCheck, end);
+    for (const WatchedFile& file : s.files) {
+      if (file.pending) next = std::min(next, file.due);
+    }
+    auto timeout = std::chrono::ceil<std::chrono::milliseconds>(next - now);
+    changes.clear();
+    s.system.wait(std::clamp(timeout, std::chrono::milliseconds(0), std::chrono::milliseconds(60000)), changes);
+    if (!changes.empty()) s.takeChanges(changes, Clock::now());
+  }
+}
+
+}  // namespace briskole

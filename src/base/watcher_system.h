@@ -1,0 +1,75 @@
+#pragma once
+// What the watcher asks of the system it runs on: a look at one file, the
+// watches of directories and the requests to stop or reload. The watcher's
+// rules (watcher.cpp) are the same everywhere; watcher_posix.cpp and
+// watcher_win32.cpp give this. Nothing else includes it.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace briskole {
+
+// What the slow check compares: which file a name leads to, and what a
+// write to it changes. Only ever compared, so each system fills in its own
+// numbers.
+struct FileSnapshot {
+  // unreachable: no such directory, or it can not be read
+  enum Presence { present, missing, unreachable } presence = unreachable;
+  std::uint64_t device = 0;  // the device, or the volume's serial number
+  std::uint64_t file = 0;    // the inode, or the file index
+  std::uint64_t size = 0;
+  std::uint64_t written = 0;  // the time of the last write
+  std::uint64_t changed = 0;  // the time of the last change of the entry, or of its creation
+
+  bool operator==(const FileSnapshot&) const = default;
+};
+
+// How the file `path` stands now; never fails.
+FileSnapshot takeSnapshot(const std::string& path);
+
+// A name in a watched directory that may now lead to other bytes.
+struct DirChange {
+  std::string dir;
+  std::string name;
+  // Any name of the directory: more changes came than could be told, or
+  // the directory itself went away.
+  bool everyName = false;
+};
+
+struct WatchRequests {
+  bool stop = false;
+  bool reload = false;
+};
+
+// The system's part of one Watcher. While it lives, the signals or console
+// events that end the program only end its waits. Fails (Failure) when it
+// can not be set up.
+class SystemWatch {
+ public:
+  SystemWatch();
+  ~SystemWatch();
+  SystemWatch(const SystemWatch&) = delete;
+  SystemWatch& operator=(const SystemWatch&) = delete;
+
+  // Watches exactly `dirs` (no two alike) from now on; a directory kept
+  // from before keeps its watch. One that can not be watched now is left
+  // to retry().
+  void watchDirs(const std::vector<std::string>& dirs);
+  // Tries again to watch each directory that is not watched.
+  void retry();
+  // The requests that came since the last call, taken.
+  WatchRequests takeRequests();
+  // Sleeps until a request comes, a watched directory tells of changes or
+  // `timeout` (at most a minute) has passed; appends what the directories
+  // told.
+  void wait(std::chrono::milliseconds timeout, std::vector<DirChange>& changes);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace briskole
