@@ -547,6 +547,12 @@ TEST_F(ConfigForm, AResizeRedrawsAtOnce) {
 
 TEST(Terminal, TheShellGetsItsDefaultColoursBack) {
   REQUIRE_TMUX();
+  // A Windows console keeps the shell's colours itself: the program draws
+  // cells and never changes them.
+  if (windowsProgram()) {
+    GTEST_SKIP() << "wine's console leaves the terminal in the colours of the last cell it drew until its console "
+                    "host ends, which can be after the shell has written again";
+  }
   TempDir dir;
   dir.write("LASTON.DAT", "");
   TmuxSession t(dir.path(), {});
