@@ -204,13 +204,7 @@ std::string randomPart(const std::string& named) {
     }
     got += static_cast<std::size_t>(n);
   }
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char b : bits) {
-    text += kHex[b >> 4];
-    text += kHex[b & 15];
-  }
-  return text;
+  return hexDigits(bits, sizeof bits);
 }
 
 mode_t newFileMode() {

@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include "base/ascii.h"
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/files_win32.h"
@@ -107,13 +108,7 @@ std::string randomPart() {
   unsigned char bytes[8];
   NTSTATUS status = BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status < 0) failWin32("", "draw a random name", ERROR_GEN_FAILURE);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
+  return hexDigits(bytes, sizeof bytes);
 }
 
 bool writeHandle(HANDLE handle, std::string_view bytes) {
