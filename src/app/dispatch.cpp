@@ -43,8 +43,11 @@ bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "W
 
 std::string commandLineInfo(const std::vector<std::string>& args) {
   if (args.size() != 1) return "";
-  if (args[0] == "--version" || args[0] == "-V") return "briskole 1.20\n";
-  if (args[0] != "--help" && args[0] != "-h") return "";
+  if (args[0] == "--version" || args[0] == "-V") {
+    return "briskole 1.20" + (kSystemName.empty() ? "" : " (" + std::string(kSystemName) + ")") + "\n";
+  }
+  bool dosHelp = kDosHelpSwitches && (args[0] == "/?" || args[0] == "-?" || args[0] == "/h" || args[0] == "/H");
+  if (args[0] != "--help" && args[0] != "-h" && !dosHelp) return "";
   return "Usage: briskole [CONFIG | WATCH]\n"
          "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
          "\n"
@@ -63,8 +66,8 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
          "can not be read; 4 a bulletin could not be written; 5 briskole.cfg could\n"
          "not be written (CONFIG); 70 a failure while reporting a failure; 74 the\n"
          "console could not be written; 130 interrupted, nothing written.\n"
-         "\n"
-         "The manual: man briskole\n";
+         "\n" +
+         std::string(kManualLine) + "\n";
 }
 
 namespace {
