@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <climits>
 #include <memory>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,15 +15,10 @@
 
 #include "base/ascii.h"
 #include "base/failure.h"
-#include "base/held_signals.h"
+#include "base/files_system.h"
 
 namespace briskole {
 namespace {
-
-// How often a temporary name that is taken is drawn again. With 64 random
-// bits a clash means someone is planting names; the bound keeps that from
-// turning into an endless loop.
-constexpr int kTemporaryNameTries = 16;
 
 // Links followed for one name before giving up, as the kernel does.
 constexpr int kMaxLinks = 40;
@@ -158,102 +154,10 @@ ReplaceTarget resolveTarget(const std::string& requested) {
   }
 }
 
-// True when the target is a regular file holding exactly `bytes`. It is
-// read only as the file the links led to, never through a link put there
-// since, and at most one byte beyond the new size.
-bool holdsAlready(const ReplaceTarget& target, std::string_view bytes) {
-  if (!target.regular || static_cast<std::size_t>(target.info.st_size) != bytes.size()) return false;
-  int fd = ::open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    // Gone, swapped for a link, or not ours to read: write it anew.
-    if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
-    failSystem(target.named, "open");
-  }
-  FileHandle file(fd, target.named);
-  struct stat now {};
-  if (::fstat(fd, &now) != 0) failSystem(target.named, "look at");
-  if (!S_ISREG(now.st_mode) || now.st_dev != target.info.st_dev || now.st_ino != target.info.st_ino) return false;
-  // One read normally tells: a regular file gives fewer bytes than asked
-  // for only at its end.
-  const std::size_t want = bytes.size() + 1;
-  auto old = std::make_unique_for_overwrite<char[]>(want);
-  std::size_t got = 0;
-  while (got < want) {
-    ssize_t n = ::read(fd, old.get() + got, want - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failSystem(target.named, "read");
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-    if (got == bytes.size()) break;
-  }
-  file.close();
-  return got == bytes.size() && std::string_view(old.get(), got) == bytes;
-}
-
-// 64 bits from the system's random source as 16 hexadecimal digits.
-std::string randomPart(const std::string& named) {
-  unsigned char bits[8];
-  std::size_t got = 0;
-  while (got < sizeof bits) {
-    ssize_t n = ::getrandom(bits + got, sizeof bits - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failSystem(named, "create a temporary file for");
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  return hexDigits(bits, sizeof bits);
-}
-
 mode_t newFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
-}
-
-// Writes `bytes` to a temporary file beside the target and renames it over
-// the target. The four signals that end a run are held back from the
-// creation of the temporary file to the rename, so that a kill never
-// leaves it behind.
-void writeTarget(const ReplaceTarget& target, std::string_view bytes) {
-  std::string dir, name;
-  splitPath(target.path, dir, name);
-  HeldSignals held(target.named);
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 1; fd < 0; ++attempt) {
-    temp = joinPath(dir, "." + name + "." + randomPart(target.named) + ".tmp");
-    // 0600 until it is complete; O_NOFOLLOW and O_EXCL so that a link or a
-    // file planted under the name is never written through.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno != EEXIST || attempt == kTemporaryNameTries)) {
-      failSystem(target.named, "create a temporary file for");
-    }
-  }
-  auto abandon = [&](const char* what) {
-    int saved = errno;
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    errno = saved;
-    failSystem(target.named, what);
-  };
-  if (!writeAll(fd, bytes)) abandon("write");
-  // Only the bits and the group carry over: a set-user-ID bit on a file
-  // that root rewrites would be a gift to whoever planted it. A group the
-  // user may not give is no failure; the file gets the user's own.
-  if (target.regular && ::fchown(fd, static_cast<uid_t>(-1), target.info.st_gid) != 0 && errno != EPERM &&
-      errno != EINVAL) {
-    abandon("keep the group of");
-  }
-  mode_t mode = target.regular ? (target.info.st_mode & 0777) : newFileMode();
-  if (::fchmod(fd, mode) != 0) abandon("set the permissions of");
-  int closing = fd;
-  fd = -1;
-  if (::close(closing) != 0) abandon("close");
-  if (::rename(temp.c_str(), target.path.c_str()) != 0) abandon("rename");
-  held.release();
 }
 
 }  // namespace
@@ -295,26 +199,6 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
     got += static_cast<std::size_t>(n);
   }
   return got;
-}
-
-bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + timeout;
-  // Polled rather than waited for, so that no timer signal is needed; runs
-  // hold the lock for about a millisecond, so short pauses keep turns quick.
-  std::chrono::microseconds pause(500);
-  for (;;) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) failSystem(path_, "lock");
-    Clock::time_point now = Clock::now();
-    if (now >= deadline) return false;
-    auto wait = std::min<Clock::duration>(pause, deadline - now);
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-    struct timespec sleep {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    ::nanosleep(&sleep, nullptr);
-    pause = std::min(pause * 2, std::chrono::microseconds(5000));
-  }
 }
 
 void FileHandle::close() {
@@ -371,14 +255,130 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool tryLockExclusive(int fd, const std::string& path) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    if (errno != EINTR) failSystem(path, "lock");
+  }
+}
+
+void pauseFor(std::chrono::microseconds pause) {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count();
+  struct timespec sleep {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  ::nanosleep(&sleep, nullptr);
+}
+
+void randomBits(unsigned char* bits, std::size_t size, const std::string& named) {
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::getrandom(bits + got, size - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failSystem(named, "create a temporary file for");
+    }
+    got += static_cast<std::size_t>(n);
+  }
+}
+
+std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(file.fd(), buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) failSystem(file.path(), "read");
+  }
+}
+
+struct SystemReplace::State {
+  ReplaceTarget target;
+  std::string dir, name;
+  std::string temporary;  // the path of the temporary file, once created
+  int fd = -1;            // open on it while it is written
+  bool moved = false;
+
+  // Removes the temporary file and fails `what` with the error in errno.
+  [[noreturn]] void abandon(const char* what) {
+    int saved = errno;
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    ::unlink(temporary.c_str());
+    temporary.clear();
+    errno = saved;
+    failSystem(target.named, what);
+  }
+};
+
+SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_unique<State>()) {
+  state_->target = resolveTarget(requested);
+  splitPath(state_->target.path, state_->dir, state_->name);
+}
+
+SystemReplace::~SystemReplace() {
+  if (state_->fd >= 0) ::close(state_->fd);
+  if (!state_->temporary.empty() && !state_->moved) ::unlink(state_->temporary.c_str());
+}
+
+const std::string& SystemReplace::named() const { return state_->target.named; }
+const std::string& SystemReplace::name() const { return state_->name; }
+std::size_t SystemReplace::longestName() const { return NAME_MAX; }
+
+// The file is read only as the file the links led to, never through a
+// link put there since.
+bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
+  const ReplaceTarget& target = state_->target;
+  if (!target.regular || static_cast<std::size_t>(target.info.st_size) != size) return false;
+  int fd = ::open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // Gone, swapped for a link, or not ours to read: write it anew.
+    if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
+    failSystem(target.named, "open");
+  }
+  FileHandle opened(fd, target.named);
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) failSystem(target.named, "look at");
+  if (!S_ISREG(now.st_mode) || now.st_dev != target.info.st_dev || now.st_ino != target.info.st_ino) return false;
+  file = std::move(opened);
+  return true;
+}
+
+bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastTry) {
+  std::string path = joinPath(state_->dir, temporaryName);
+  // 0600 until it is complete; O_NOFOLLOW and O_EXCL so that a link or a
+  // file planted under the name is never written through.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST && !lastTry) return false;
+    failSystem(state_->target.named, "create a temporary file for");
+  }
+  state_->fd = fd;
+  state_->temporary = path;
+  return true;
+}
+
+void SystemReplace::writeTemporary(std::string_view bytes) {
+  State& s = *state_;
+  const ReplaceTarget& target = s.target;
+  if (!writeAll(s.fd, bytes)) s.abandon("write");
+  // Only the bits and the group carry over: a set-user-ID bit on a file
+  // that root rewrites would be a gift to whoever planted it. A group the
+  // user may not give is no failure; the file gets the user's own.
+  if (target.regular && ::fchown(s.fd, static_cast<uid_t>(-1), target.info.st_gid) != 0 && errno != EPERM &&
+      errno != EINVAL) {
+    s.abandon("keep the group of");
+  }
+  mode_t mode = target.regular ? (target.info.st_mode & 0777) : newFileMode();
+  if (::fchmod(s.fd, mode) != 0) s.abandon("set the permissions of");
+  int closing = s.fd;
+  s.fd = -1;
+  if (::close(closing) != 0) s.abandon("close");
+}
+
 // No fsync on purpose: the rename already keeps a reader from ever seeing
 // half a file, and the file systems in use write the data of a file that
 // replaces another by rename first; see docs/performance.md, "On a disk".
-bool replaceFile(const std::string& requested, std::string_view bytes) {
-  ReplaceTarget target = resolveTarget(requested);
-  if (holdsAlready(target, bytes)) return false;
-  writeTarget(target, bytes);
-  return true;
+void SystemReplace::moveIntoPlace() {
+  if (::rename(state_->temporary.c_str(), state_->target.path.c_str()) != 0) state_->abandon("rename");
+  state_->moved = true;
 }
 
 }  // namespace briskole

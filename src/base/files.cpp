@@ -1,0 +1,86 @@
+// The file rules, the same on every system: the lock's back-off, the
+// check that a file already holds the new bytes, the temporary names and
+// the order of the steps of a replacement. What the system does for them
+// is behind files_system.h.
+
+#include <algorithm>
+#include <memory>
+
+#include "base/ascii.h"
+#include "base/failure.h"
+#include "base/files.h"
+#include "base/files_system.h"
+#include "base/held_signals.h"
+
+namespace briskole {
+namespace {
+
+// How often a temporary name that is taken is drawn again. With 64 random
+// bits a clash means someone is planting names; the bound keeps that from
+// turning into an endless loop.
+constexpr int kTemporaryNameTries = 16;
+
+// 64 bits from the system's random source as 16 hexadecimal digits.
+std::string randomPart(const std::string& named) {
+  unsigned char bits[8];
+  randomBits(bits, sizeof bits, named);
+  return hexDigits(bits, sizeof bits);
+}
+
+// True when the file in place holds exactly `bytes`. It is read at most one
+// byte beyond the new size; one read normally tells, since a regular file
+// gives fewer bytes than asked for only at its end.
+bool holdsAlready(SystemReplace& replace, std::string_view bytes) {
+  FileHandle file;
+  if (!replace.openForCompare(bytes.size(), file)) return false;
+  const std::size_t want = bytes.size() + 1;
+  auto old = std::make_unique_for_overwrite<char[]>(want);
+  std::size_t got = 0;
+  while (got < want) {
+    std::size_t n = readOnce(file, old.get() + got, want - got);
+    if (n == 0) break;
+    got += n;
+    if (got == bytes.size()) break;
+  }
+  file.close();
+  return got == bytes.size() && std::string_view(old.get(), got) == bytes;
+}
+
+void createTemporary(SystemReplace& replace) {
+  for (int attempt = 1;; ++attempt) {
+    std::string temporary = "." + replace.name() + "." + randomPart(replace.named()) + ".tmp";
+    if (replace.createTemporary(temporary, attempt == kTemporaryNameTries)) return;
+  }
+}
+
+}  // namespace
+
+bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  // Polled rather than waited for, so that no timer signal is needed; runs
+  // hold the lock for about a millisecond, so short pauses keep turns quick.
+  std::chrono::microseconds pause(500);
+  for (;;) {
+    if (tryLockExclusive(fd_, path_)) return true;
+    Clock::time_point now = Clock::now();
+    if (now >= deadline) return false;
+    pauseFor(std::min(pause, std::chrono::ceil<std::chrono::microseconds>(deadline - now)));
+    pause = std::min(pause * 2, std::chrono::microseconds(5000));
+  }
+}
+
+bool replaceFile(const std::string& requested, std::string_view bytes) {
+  SystemReplace replace(requested);
+  if (holdsAlready(replace, bytes)) return false;
+  // The signals that end a run wait from the creation of the temporary
+  // file to the move, so that a kill never leaves it behind.
+  HeldSignals held(replace.named());
+  createTemporary(replace);
+  replace.writeTemporary(bytes);
+  replace.moveIntoPlace();
+  held.release();
+  return true;
+}
+
+}  // namespace briskole
