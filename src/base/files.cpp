@@ -71,16 +71,39 @@ bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
 }
 
 bool replaceFile(const std::string& requested, std::string_view bytes) {
-  SystemReplace replace(requested);
-  if (holdsAlready(replace, bytes)) return false;
-  // The signals that end a run wait from the creation of the temporary
-  // file to the move, so that a kill never leaves it behind.
-  HeldSignals held(replace.named());
-  createTemporary(replace);
-  replace.writeTemporary(bytes);
-  replace.moveIntoPlace();
-  held.release();
-  return true;
+  return replaceFiles({{requested, bytes}}).front();
+}
+
+std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
+  std::vector<bool> replaced(files.size(), false);
+  std::vector<std::unique_ptr<SystemReplace>> replaces(files.size());
+  // The signals that end a run wait from the creation of the first
+  // temporary file to the last move, so that a kill never leaves one behind.
+  std::unique_ptr<HeldSignals> held;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    auto replace = std::make_unique<SystemReplace>(files[i].path);
+    if (holdsAlready(*replace, files[i].bytes)) continue;
+    if (!held) held = std::make_unique<HeldSignals>(replace->named());
+    createTemporary(*replace);
+    replace->writeTemporary(files[i].bytes);
+    replaces[i] = std::move(replace);
+  }
+  // Every new file is written; now each is moved into place. A file that
+  // another program holds open is tried again until the deadline, the
+  // others meanwhile moved, so that at most the held ones stay old.
+  const auto deadline = std::chrono::steady_clock::now() + kReplaceRetry;
+  for (bool waiting = true; waiting;) {
+    waiting = false;
+    const bool lastTry = std::chrono::steady_clock::now() >= deadline;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!replaces[i] || replaced[i]) continue;
+      replaced[i] = replaces[i]->moveIntoPlace(lastTry);
+      waiting = waiting || !replaced[i];
+    }
+    if (waiting) pauseFor(std::chrono::milliseconds(50));
+  }
+  if (held) held->release();
+  return replaced;
 }
 
 }  // namespace briskole

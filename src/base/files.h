@@ -1,11 +1,13 @@
 #pragma once
 // File-system operations of the program. Each failure throws Failure (see
-// failure.h) naming the file and the system's reason; nothing is retried.
+// failure.h) naming the file and the system's reason; nothing is retried
+// but a replace that another program holds up (kReplaceRetry).
 
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace briskole {
 
@@ -72,6 +74,25 @@ bool createEmptyFile(const std::string& path);
 // 0666 less the umask. The interrupt, terminate, hang-up and quit signals
 // are held back from the temporary file to the rename.
 bool replaceFile(const std::string& target, std::string_view bytes);
+
+// How long a replace that the system refuses while another program has
+// the file open (a BBS node showing the bulletin, on Windows) is tried again.
+inline constexpr std::chrono::milliseconds kReplaceRetry{10000};
+
+// A file to replace and its new bytes.
+struct FileBytes {
+  std::string path;
+  std::string_view bytes;
+};
+
+// Replaces each of `files` as replaceFile does, as one set: every new file
+// is written first, then all are moved into place, so that a failure while
+// writing leaves every old file as it was. A move refused while another
+// program holds the file open is tried again for up to kReplaceRetry in
+// all, the other files moved meanwhile; a file still held then fails,
+// naming it, with the files moved so far in place. Returns, for each file,
+// whether it was replaced (false where it held these bytes already).
+std::vector<bool> replaceFiles(const std::vector<FileBytes>& files);
 
 // Writes all of `bytes` to `fd`, retrying partial writes and EINTR.
 // Returns false with errno set when the write fails.

@@ -376,9 +376,11 @@ void SystemReplace::writeTemporary(std::string_view bytes) {
 // No fsync on purpose: the rename already keeps a reader from ever seeing
 // half a file, and the file systems in use write the data of a file that
 // replaces another by rename first; see docs/performance.md, "On a disk".
-void SystemReplace::moveIntoPlace() {
+// A rename is never refused for a file that is open.
+bool SystemReplace::moveIntoPlace(bool) {
   if (::rename(state_->temporary.c_str(), state_->target.path.c_str()) != 0) state_->abandon("rename");
   state_->moved = true;
+  return true;
 }
 
 }  // namespace briskole

@@ -58,8 +58,10 @@ class SystemReplace {
   // Writes `bytes` to the temporary file, gives it the permissions the
   // file keeps and closes it.
   void writeTemporary(std::string_view bytes);
-  // Moves the temporary file over the file.
-  void moveIntoPlace();
+  // Moves the temporary file over the file. Returns false when the system
+  // refuses for now because another program has the file open without
+  // sharing its deletion (Windows), unless `lastTry`; any other error fails.
+  bool moveIntoPlace(bool lastTry);
 
  private:
   struct State;

@@ -26,11 +26,6 @@ namespace {
 // while it is open here.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// How long a refused replace is tried again: a node that shows the
-// bulletin at that moment has it open.
-constexpr ULONGLONG kReplaceRetryMs = 2000;
-constexpr DWORD kReplacePauseMs = 50;
-
 HANDLE osHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 // The directory part of `path` with its separator (or the "c:" of a
@@ -392,16 +387,18 @@ void SystemReplace::writeTemporary(std::string_view bytes) {
   }
 }
 
-void SystemReplace::moveIntoPlace() {
+// A node that shows the bulletin has it open, and a move over it is
+// refused until the node lets it go.
+bool SystemReplace::moveIntoPlace(bool lastTry) {
   State& s = *state_;
-  ULONGLONG deadline = GetTickCount64() + kReplaceRetryMs;
-  while (!MoveFileExW(s.wideTemporary.c_str(), s.wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(s.wideTemporary.c_str(), s.wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD error = GetLastError();
     bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
-    if (!busy || GetTickCount64() >= deadline) s.abandon("replace", error);
-    Sleep(kReplacePauseMs);
+    if (!busy || lastTry) s.abandon("replace", error);
+    return false;
   }
   s.moved = true;
+  return true;
 }
 
 }  // namespace briskole

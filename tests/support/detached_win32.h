@@ -1,6 +1,7 @@
 #pragma once
 // The program under test started as a BBS or a scheduled task may start
-// it: with no console (DETACHED_PROCESS) and no standard handles at all.
+// it: with no console (DETACHED_PROCESS) and no standard handles at all;
+// or a helper of the tests started that way, beside the test.
 
 #include <chrono>
 #include <string>
@@ -12,8 +13,11 @@ namespace briskole::testing {
 
 class DetachedProgram {
  public:
-  // Starts the program with `args` in `dir`; throws when it can not start.
+  // Starts the program under test with `args` in `dir`; throws when it can
+  // not start.
   DetachedProgram(const std::vector<std::string>& args, const std::string& dir);
+  // Starts `argv[0]` with the rest of `argv` as its arguments.
+  explicit DetachedProgram(const std::vector<std::string>& argv);
   // Ends the program when it still runs.
   ~DetachedProgram();
   DetachedProgram(const DetachedProgram&) = delete;
@@ -23,6 +27,8 @@ class DetachedProgram {
   int wait(std::chrono::milliseconds timeout);
 
  private:
+  void start(const std::vector<std::string>& argv, const std::string& dir);
+
   PROCESS_INFORMATION child_{};
 };
 

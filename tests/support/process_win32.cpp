@@ -142,17 +142,24 @@ std::string shell(const std::string&) { throw std::runtime_error("no shell in th
 namespace briskole::testing {
 
 DetachedProgram::DetachedProgram(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> argv{briskoleBinary()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  start(argv, dir);
+}
+
+DetachedProgram::DetachedProgram(const std::vector<std::string>& argv) { start(argv, ""); }
+
+void DetachedProgram::start(const std::vector<std::string>& argv, const std::string& dir) {
   std::wstring line;
-  appendArgument(line, wide(briskoleBinary()));
-  for (const std::string& arg : args) appendArgument(line, wide(arg));
+  for (const std::string& arg : argv) appendArgument(line, wide(arg));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   // Null standard handles, not the test's: a process started this way has none.
   startup.dwFlags = STARTF_USESTDHANDLES;
   std::wstring wideDir = wide(dir);
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, wideDir.c_str(),
-                      &startup, &child_)) {
-    throw std::runtime_error("CreateProcessW " + briskoleBinary());
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                      wideDir.empty() ? nullptr : wideDir.c_str(), &startup, &child_)) {
+    throw std::runtime_error("CreateProcessW " + argv[0]);
   }
 }
 
