@@ -9,6 +9,7 @@
 #include "app/watch_mode.h"
 #include "console/console.h"
 #include "base/cp437.h"
+#include "base/version.h"
 #include "base/ascii.h"
 #include "base/platform.h"
 
@@ -44,7 +45,8 @@ bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "W
 std::string commandLineInfo(const std::vector<std::string>& args) {
   if (args.size() != 1) return "";
   if (args[0] == "--version" || args[0] == "-V") {
-    return "briskole 1.20" + (kSystemName.empty() ? "" : " (" + std::string(kSystemName) + ")") + "\n";
+    return std::string("briskole ") + kVersion + (kSystemName.empty() ? "" : " (" + std::string(kSystemName) + ")") +
+           "\n";
   }
   bool dosHelp = kDosHelpSwitches && (args[0] == "/?" || args[0] == "-?" || args[0] == "/h" || args[0] == "/H");
   if (args[0] != "--help" && args[0] != "-h" && !dosHelp) return "";
