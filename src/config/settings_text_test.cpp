@@ -43,7 +43,9 @@ TEST(SettingsText, NotepadsEncodingsTable) {
       ItemReader reader{std::string_view(c.file)};
       Settings settings = readSettingsFrom(reader);
       EXPECT_TRUE(c.bbsName) << "read " << settings.bbsName;
-      if (c.bbsName) EXPECT_EQ(settings.bbsName, *c.bbsName);
+      if (c.bbsName) {
+        EXPECT_EQ(settings.bbsName, *c.bbsName);
+      }
     } catch (const Failure& failure) {
       EXPECT_FALSE(c.bbsName) << failure.cause();
       EXPECT_EQ(failure.reason(), c.cause);
