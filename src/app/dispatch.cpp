@@ -1,11 +1,13 @@
 #include "app/dispatch.h"
 
 #include <exception>
+#include <optional>
 #include <new>
 
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
+#include "app/service.h"
 #include "app/watch_mode.h"
 #include "console/console.h"
 #include "base/cp437.h"
@@ -58,7 +60,8 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
          "  briskole CONFIG    ask the four settings and write briskole.cfg\n"
          "  briskole WATCH     keep the bulletins current: write them again after\n"
          "                     every change of the last-callers file, until stopped\n"
-         "  briskole --help    show this text (-h); --version shows the version (-V)\n"
+         "  briskole --help    show this text (-h); --version shows the version (-V)\n" +
+         serviceHelp() +
          "\n"
          "Files: briskole.cfg in the current directory, the last-callers file it\n"
          "names (LASTON.DAT), and the bulletins <name>.rip, <name>.ans, <name>.asc.\n"
@@ -140,6 +143,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
       return kExitConsoleLost;
     }
   }
+  if (std::optional<int> status = runServiceCommand(args, io)) return *status;
   // Watch mode writes plain lines, in a terminal too, and has no screen.
   if (selectsWatchMode(commandTail(args))) return runWatchMode(io);
   std::vector<std::string> notices;
