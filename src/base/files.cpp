@@ -72,7 +72,10 @@ bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
 
 bool replaceFile(const std::string& requested, std::string_view bytes) {
   SystemReplace replace(requested);
-  if (holdsAlready(replace, bytes)) return false;
+  if (holdsAlready(replace, bytes)) {
+    replace.finish();
+    return false;
+  }
   // The signals that end a run wait from the creation of the temporary
   // file to the move, so that a kill never leaves it behind.
   HeldSignals held(replace.named());

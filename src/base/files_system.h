@@ -58,8 +58,10 @@ class SystemReplace {
   // Writes `bytes` to the temporary file, gives it the permissions the
   // file keeps and closes it.
   void writeTemporary(std::string_view bytes);
-  // Moves the temporary file over the file.
+  // Moves the temporary file over the file, then finish().
   void moveIntoPlace();
+  // Closes what the replacement holds open, checking each close.
+  void finish();
 
  private:
   struct State;

@@ -221,7 +221,7 @@ void FileHandle::close() {
   }
 }
 
-LookupResult openForReading(const std::string& path, FileHandle& file) {
+LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink) {
   std::wstring wide = widePath(path, "open");
   HANDLE handle = openShared(wide);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -403,5 +403,7 @@ void SystemReplace::moveIntoPlace() {
   }
   s.moved = true;
 }
+
+void SystemReplace::finish() {}
 
 }  // namespace briskole
