@@ -90,6 +90,8 @@ TEST_F(TracedBoard, TemporaryFilesAreUnguessableAndARunWithNothingNewCreatesNone
   // The same record again: nothing is created, renamed or linked.
   ASSERT_EQ(traced(files).status, 0);
   for (const std::string& line : trace) {
+    // The lock file is opened to be created if missing; it is there.
+    if (line.find("\".briskole.lock\"") != std::string::npos) continue;
     EXPECT_EQ(line.find("O_CREAT"), std::string::npos) << line;
     EXPECT_EQ(line.find("rename"), std::string::npos) << line;
     EXPECT_EQ(line.find("link"), std::string::npos) << line;

@@ -84,7 +84,8 @@ void update(const BoardSettings& current, WatchLog& log) {
     // Said when briskole.cfg changed; without the file there is no lock to
     // take, and the last good settings serve.
   }
-  if (settingsFile.isOpen() && !logged(log, traps, [&] { lockSettingsFile(settingsFile); })) {
+  FileHandle lock;
+  if (!logged(log, traps, [&] { lock = lockBoard(); })) {
     return;  // another run's turn went on too long; the next change tries again
   }
   UpdateSteps quiet;
@@ -92,7 +93,8 @@ void update(const BoardSettings& current, WatchLog& log) {
   std::vector<std::string> notices;
   bool ok = logged(log, traps, [&] {
     done = updateBulletins(current, traps, quiet, notices);
-    settingsFile.close();  // the next run's turn, before the log is written
+    if (settingsFile.isOpen()) settingsFile.close();
+    lock.close();  // the next run's turn, before the log is written
   });
   for (const std::string& notice : notices) log.notice(notice);
   if (ok && !done.written.empty()) log.line(updateLine(logTimeNow(), done.fields, done.written));

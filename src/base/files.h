@@ -71,6 +71,13 @@ std::string existingNameOrSelf(const std::string& path);
 // to the owner and group of its directory.
 bool createEmptyFile(const std::string& path);
 
+// Opens the lock file `path` for taking turns, creating it empty and 0600
+// when it is not there, walking its directories as replaceFile does. It is
+// never replaced, so a lock on it holds for as long as it is held. A file
+// that root creates belongs to the owner and group of its directory, whose
+// runs must open it too. Anything but a regular file fails.
+FileHandle openLockFile(const std::string& path);
+
 // Replaces `target` with `bytes` atomically: a temporary file with an
 // unguessable name in the same directory is written, closed and renamed over
 // it. Returns false, touching nothing, when the file already holds exactly

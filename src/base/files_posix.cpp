@@ -351,6 +351,20 @@ std::string existingNameOrSelf(const std::string& path) {
   return variant.empty() ? path : joinPath(dir, variant);
 }
 
+namespace {
+
+// Gives a file that root has just created to the owner and group of its
+// directory: the board's own programs must still open it.
+void giveToDirectoryOwner(int fd, int dirFd, const std::string& path) {
+  if (::geteuid() != 0) return;
+  struct stat dir {};
+  if (::fstat(dirFd, &dir) != 0) failSystem(path, "look at the directory of");
+  if (dir.st_uid == 0 && dir.st_gid == 0) return;
+  if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failSystem(path, "give the owner of its directory to");
+}
+
+}  // namespace
+
 bool createEmptyFile(const std::string& path) {
   Place place = walk(path, false, "create");
   if (place.missingDirectory) {
@@ -363,16 +377,41 @@ bool createEmptyFile(const std::string& path) {
     failSystem(path, "create");
   }
   FileHandle created(fd, path);
-  // The file belongs to the board whose directory holds it, not to root:
-  // the board's programs must still write it.
-  struct stat dir {};
-  if (::geteuid() == 0 && ::fstat(place.dir.fd(), &dir) == 0 && (dir.st_uid != 0 || dir.st_gid != 0) &&
-      ::fchown(fd, dir.st_uid, dir.st_gid) != 0) {
-    failSystem(path, "give the owner of its directory to");
-  }
+  giveToDirectoryOwner(fd, place.dir.fd(), path);
   created.close();
   place.dir.close();
   return true;
+}
+
+FileHandle openLockFile(const std::string& path) {
+  Place place = walk(path, true, "open");
+  if (place.missingDirectory) {
+    errno = ENOENT;
+    failSystem(path, "open");
+  }
+  int fd = ::openat(place.dir.fd(), place.name.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+  if (fd < 0) {
+    int error = errno;
+    struct stat info {};
+    if (error == ELOOP && ::fstatat(place.dir.fd(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
+      failForeignLink(path, "open", info.st_uid);
+    }
+    errno = error;
+    failSystem(path, "open");
+  }
+  FileHandle file(fd, path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) failSystem(path, "look at");
+  if (!S_ISREG(info.st_mode)) failNotRegular(path, info.st_mode);
+  // Whoever may open it may hold it: nobody else.
+  if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid() && ::fchmod(fd, 0600) != 0) {
+    failSystem(path, "set the permissions of");
+  }
+  if (info.st_uid == 0) giveToDirectoryOwner(fd, place.dir.fd(), path);
+  place.dir.close();
+  return file;
 }
 
 bool writeAll(int fd, std::string_view bytes) {

@@ -286,6 +286,24 @@ bool createEmptyFile(const std::string& path) {
   return true;
 }
 
+FileHandle openLockFile(const std::string& path) {
+  HANDLE handle = CreateFileW(widePath(path, "open").c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) failWin32(path, "open", GetLastError());
+  try {
+    requireRegular(handle, path);
+  } catch (const Failure&) {
+    CloseHandle(handle);
+    throw;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    failWin32(path, "open", ERROR_TOO_MANY_OPEN_FILES);
+  }
+  return FileHandle(fd, path);
+}
+
 bool writeAll(int fd, std::string_view bytes) {
   if (writeHandle(osHandle(fd), bytes)) return true;
   errno = EIO;
