@@ -22,7 +22,8 @@ void checkBaseName(const std::string& base, const std::string& what) {
 // keeps its whole records, and a notice says what was dropped.
 History readHistory(std::vector<std::string>& notices) {
   FileHandle file;
-  if (openForReading(kHistoryFileName, file) != LookupResult::opened) return History{};
+  // Another user's link here is not read: it is replaced with the new history.
+  if (openForReading(kHistoryFileName, file, ForeignLink::isMissing) != LookupResult::opened) return History{};
   char bytes[kHistoryReadLimit];  // on the stack, as the settings are read
   std::size_t got = file.readUpTo(bytes, sizeof bytes);
   std::string name = file.path();

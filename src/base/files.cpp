@@ -82,7 +82,10 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
   std::unique_ptr<HeldSignals> held;
   for (std::size_t i = 0; i < files.size(); ++i) {
     auto replace = std::make_unique<SystemReplace>(files[i].path);
-    if (holdsAlready(*replace, files[i].bytes)) continue;
+    if (holdsAlready(*replace, files[i].bytes)) {
+      replace->finish();
+      continue;
+    }
     if (!held) held = std::make_unique<HeldSignals>(replace->named());
     createTemporary(*replace);
     replace->writeTemporary(files[i].bytes);

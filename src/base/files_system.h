@@ -58,10 +58,13 @@ class SystemReplace {
   // Writes `bytes` to the temporary file, gives it the permissions the
   // file keeps and closes it.
   void writeTemporary(std::string_view bytes);
-  // Moves the temporary file over the file. Returns false when the system
-  // refuses for now because another program has the file open without
-  // sharing its deletion (Windows), unless `lastTry`; any other error fails.
+  // Moves the temporary file over the file, then finish(). Returns false
+  // when the system refuses for now because another program has the file
+  // open without sharing its deletion (Windows), unless `lastTry`; any
+  // other error fails.
   bool moveIntoPlace(bool lastTry);
+  // Closes what the replacement holds open, checking each close.
+  void finish();
 
  private:
   struct State;

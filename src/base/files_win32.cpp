@@ -216,7 +216,7 @@ void FileHandle::close() {
   }
 }
 
-LookupResult openForReading(const std::string& path, FileHandle& file) {
+LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink) {
   std::wstring wide = widePath(path, "open");
   HANDLE handle = openShared(wide);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -279,6 +279,24 @@ bool createEmptyFile(const std::string& path) {
   }
   if (!CloseHandle(handle)) failWin32(path, "close", GetLastError());
   return true;
+}
+
+FileHandle openLockFile(const std::string& path) {
+  HANDLE handle = CreateFileW(widePath(path, "open").c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) failWin32(path, "open", GetLastError());
+  try {
+    requireRegular(handle, path);
+  } catch (const Failure&) {
+    CloseHandle(handle);
+    throw;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    failWin32(path, "open", ERROR_TOO_MANY_OPEN_FILES);
+  }
+  return FileHandle(fd, path);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -400,5 +418,7 @@ bool SystemReplace::moveIntoPlace(bool lastTry) {
   s.moved = true;
   return true;
 }
+
+void SystemReplace::finish() {}
 
 }  // namespace briskole

@@ -197,11 +197,13 @@ FileHandle openSettingsFile() {
   return file;
 }
 
-void lockSettingsFile(FileHandle& file) {
+FileHandle lockBoard() {
+  FileHandle file = openLockFile(kBoardLockFileName);
   if (!file.lockExclusive(kSettingsLockWait)) {
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kSettingsLockWait).count();
     fail(file.path(), "lock", "another run of briskole holds its lock (waited " + std::to_string(seconds) + " s)");
   }
+  return file;
 }
 
 Settings readSettings(FileHandle& file, ItemReader::Rest* rest) {

@@ -88,10 +88,16 @@ FileHandle openSettingsFile();
 // How long a run waits for another run of the same board to finish.
 inline constexpr std::chrono::milliseconds kSettingsLockWait{10000};
 
-// Takes the exclusive lock on the open settings file, by which runs of the
-// same board take turns; it lasts until the file is closed. Fails when
-// another run still holds it after kSettingsLockWait.
-void lockSettingsFile(FileHandle& file);
+// The board's lock file, beside the settings file. A file of its own, that
+// only the board's runners may open, so that no reader of the settings can
+// hold it, and that is never replaced, so that a new settings file does
+// not let two runs in at once.
+inline constexpr char kBoardLockFileName[] = ".briskole.lock";
+
+// Takes the board's lock, by which runs of the same board and the
+// configuration take turns; it lasts until the returned file is closed.
+// Fails when another run still holds it after kSettingsLockWait.
+FileHandle lockBoard();
 
 // At most this much of the settings file is read.
 inline constexpr std::size_t kSettingsReadLimit = 64 * 1024;
