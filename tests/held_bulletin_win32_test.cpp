@@ -80,5 +80,23 @@ TEST_F(HeldBulletin, HeldForFifteenSecondsTheRunFailsNamingIt) {
   EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip lastten.ans lastten.asc lastten.rip");
 }
 
+// A watch whose update failed on a held bulletin tries again at the next
+// slow check, and mends the set once the node lets the file go.
+TEST_F(HeldBulletin, AWatchMendsTheSetAfterTheRelease) {
+  auto holder = hold("lastcall.ans", 12000ms);
+  DetachedProgram watch({"WATCH"}, dir.path());
+  auto whole = [&] {
+    for (const char* file : kSet) {
+      if (!isNew(file)) return false;
+    }
+    return true;
+  };
+  auto deadline = Clock::now() + 40s;
+  while (!whole() && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(whole());
+  EXPECT_EQ(holder->wait(0ms), 0) << "mended before the node let the bulletin go";
+  EXPECT_EQ(watch.wait(0ms), -1) << "the watch ended";
+}
+
 }  // namespace
 }  // namespace briskole
