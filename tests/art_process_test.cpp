@@ -6,6 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -107,6 +111,64 @@ TEST_F(ArtRun, AFileOfExactly64KiBIsATemplate) {
   ProcessResult r = run("art=art/mine\r\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.read("text/lastcall.asc"), std::string(64 * 1024 - 6, '.') + "09:15\r\n%PA\r\n");
+}
+
+std::string today() {
+  std::time_t now = std::time(nullptr);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&now));
+  return text;
+}
+
+std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+TEST_F(ArtRun, SauceRecordsOnEveryAnsAndAscAndNoRip) {
+  // An editor's record and comments at the end of the template are left out.
+  std::string comments = "COMNT" + std::string(64, 'c');
+  std::string editorRecord = "SAUCE00" + std::string(97, ' ') + std::string("", 1) + std::string(23, '\0');
+  dir.write("art/mine.ans", "@NAME@\r\nline 2\r\n" + comments + editorRecord);
+  std::string board = "Art BBS With A Name Longer Than Twenty";
+  dir.write("briskole.cfg", board + "\r\nLASTON.DAT\r\ntext/lastcall\r\nn\r\nlist=text/lastten\r\nart=art/mine\r\nsauce=yes\r\n");
+  ProcessResult r = runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct Case {
+    const char* file;
+    const char* title;
+    char fileType;
+  } cases[] = {
+      {"text/lastcall.ans", "Last caller", 1},
+      {"text/lastcall.asc", "Last caller", 0},
+      {"text/lastten.ans", "Last callers", 1},
+      {"text/lastten.asc", "Last callers", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string file = dir.read(c.file);
+    ASSERT_GT(file.size(), 129u);
+    std::size_t art = file.size() - 129;
+    EXPECT_EQ(file.find('\x1A'), art);
+    std::string record = file.substr(art + 1);
+    EXPECT_EQ(record.substr(0, 7), "SAUCE00");
+    EXPECT_EQ(record.substr(7, 35), (c.title + std::string(35, ' ')).substr(0, 35));
+    EXPECT_EQ(record.substr(42, 20), board.substr(0, 20));
+    EXPECT_EQ(record.substr(62, 20), std::string(20, ' '));
+    EXPECT_EQ(record.substr(82, 8), today());
+    EXPECT_EQ(littleEndian(record, 90, 4), art);
+    EXPECT_EQ(record[94], 1);
+    EXPECT_EQ(record[95], c.fileType);
+    EXPECT_EQ(littleEndian(record, 96, 2), 80u);
+    std::string before = file.substr(0, art);
+    EXPECT_EQ(littleEndian(record, 98, 2), static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n')));
+    EXPECT_EQ(record.substr(100, 6), std::string(6, '\0'));
+    EXPECT_EQ(record.substr(106), "IBM VGA" + std::string(15, '\0'));
+  }
+  EXPECT_EQ(dir.read("text/lastcall.ans").substr(0, 18), "ANN|LEE\r\nline 2\r\n\x1A");
+  EXPECT_EQ(dir.read("text/lastcall.rip").find('\x1A'), std::string::npos);
+  EXPECT_EQ(dir.read("text/lastten.rip").find('\x1A'), std::string::npos);
 }
 
 }  // namespace
