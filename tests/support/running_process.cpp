@@ -139,6 +139,11 @@ ProcessResult RunningProcess::wait(std::chrono::milliseconds limit) {
   return result;
 }
 
+int shellStatus(const ProcessResult& result) {
+  if (result.timedOut) return -1;
+  return result.signal != 0 ? 128 + result.signal : result.status;
+}
+
 RunningProcess startBriskole(const std::vector<std::string>& args, const ProcessOptions& options) {
   std::vector<std::string> argv = briskoleCommand();
   argv.insert(argv.end(), args.begin(), args.end());

@@ -49,6 +49,10 @@ class RunningProcess {
   std::string pending_[2];
 };
 
+// The exit status as a shell gives it: 128 + the signal that ended the
+// child, or -1 when it was killed for outliving its limit.
+int shellStatus(const ProcessResult& result);
+
 // The program under test started with `args` in `options.dir`.
 RunningProcess startBriskole(const std::vector<std::string>& args, const ProcessOptions& options);
 
