@@ -32,6 +32,14 @@ std::vector<std::string> briskoleCommand() {
   return {emulator, briskoleBinary()};
 }
 
+std::vector<std::string> briskoleCommandCopiedTo(const std::string& dir) {
+  std::vector<std::string> command = briskoleCommand();
+  std::string copy = dir + "/briskole";
+  shell("cp " + shellQuote(briskoleBinary()) + " " + shellQuote(copy) + " && chmod 0755 " + shellQuote(copy));
+  command.back() = copy;
+  return command;
+}
+
 bool windowsProgram() { return !environmentOr("BRISKOLE_WINDOWS_BINARY", "").empty(); }
 
 bool fileSizeLimits() { return true; }
