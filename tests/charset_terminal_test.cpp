@@ -33,21 +33,6 @@ bool holdsUtf8(const std::string& bytes) {
   return false;
 }
 
-// Runs `briskole args` in the session's pane with `environment` before it,
-// its output copied to `capture` from the first byte on; its exit status
-// goes to the file "status" of `dir`.
-void runCaptured(TmuxSession& t, TempDir& dir, const std::string& environment, const std::string& args,
-                 const std::string& capture) {
-  t.waitForExit();
-  std::string go = dir.file("go");
-  t.tmux("respawn-pane -k -t 0 -e TERM=xterm-256color " +
-         shellQuote("cd " + shellQuote(dir.path()) + " && while [ ! -e " + shellQuote(go) +
-                    " ]; do sleep 0.02; done; env " + environment + " " + briskoleShellCommand() + " " + args +
-                    "; echo $? > status.tmp; mv status.tmp status; exec sleep 600"));
-  t.tmux("pipe-pane -o -t 0 " + shellQuote("cat > " + shellQuote(capture)));
-  dir.write("go", "");
-}
-
 std::string waitForBytes(const TempDir& dir, const std::string& name, const std::string& ending) {
   for (int i = 0; i < 200; ++i) {
     if (dir.exists(name)) {
@@ -63,13 +48,17 @@ TEST(Cp437Terminal, TheFormGoesAsCp437BytesCellForCell) {
   if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   if (windowsProgram()) GTEST_SKIP() << "the Windows console is drawn cell by cell, not with bytes";
   TempDir dir;
-  TmuxSession t(dir.path(), {"--version"});
-  runCaptured(t, dir, "BRISKOLE_CHARSET=cp437", "CONFIG", dir.file("sent"));
+  // The program waits for the go until its output is being captured.
+  std::string go = dir.file("go");
+  TmuxSession t(dir.path(), {"CONFIG"}, 25, 80,
+                "while [ ! -e " + shellQuote(go) + " ]; do sleep 0.02; done; export BRISKOLE_CHARSET=cp437");
+  t.tmux("pipe-pane -o -t 0 " + shellQuote("cat > " + shellQuote(dir.file("sent"))));
+  dir.write("go", "");
   // The whole form comes in one write that ends with the cursor shown.
   std::string sent = waitForBytes(dir, "sent", "Would you like a pause");
   sent = waitForBytes(dir, "sent", "\x1b[?25h");
   t.keys("C-c");
-  EXPECT_EQ(waitForBytes(dir, "status", "\n"), "130\n");
+  EXPECT_EQ(t.waitForExit(), 130);
   ASSERT_NE(sent.find("\x1b[?25h"), std::string::npos) << sent.size() << " bytes";
   EXPECT_FALSE(holdsUtf8(sent));
   EXPECT_NE(sent.find('\xB0'), std::string::npos);  // the shading, as its own byte
