@@ -10,12 +10,11 @@
 // 1 to 255, then "@". Every other byte, "@" included, is the sysop's and is
 // written unchanged. A value is never read again for codes.
 
-#include <functional>
 #include <cstdint>
-#include <type_traits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
