@@ -1,5 +1,8 @@
 #include "app/bulletin_update.h"
 
+#include <functional>
+
+#include "app/board_art.h"
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
@@ -80,6 +83,10 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBaseName(settings.bulletinBase, "bulletin");
   if (!board.own.list.empty()) checkBaseName(board.own.list, "list");
+  // The sysop's art is read whole before anything is written, so that a bad
+  // template leaves every bulletin as it was.
+  BoardArt art = readBoardArt(board.own);
+  std::string date = board.own.sauce ? localDateText() : "";
   // Every new file is written before the first is moved into place (see
   // replaceFiles), so that a failure leaves the old set whole.
   std::vector<std::string> paths;
@@ -98,10 +105,17 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   } bulletins[] = {{UpdateSteps::Bulletin::rip, ".rip", ripBulletin},
                    {UpdateSteps::Bulletin::ans, ".ans", ansiBulletin},
                    {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
+  ArtValues codes;
+  if (art.bulletins[0] || art.bulletins[1] || art.bulletins[2]) codes = callerArtValues(settings, update.fields);
   for (const auto& bulletin : bulletins) {
     steps.writing(bulletin.step);
+    std::size_t form = static_cast<std::size_t>(&bulletin - bulletins);
+    std::string bytes =
+        art.bulletins[form]
+            ? artBulletin(*art.bulletins[form], kArtForms[form], settings, std::cref(codes))
+            : withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
     add(settings.bulletinBase + bulletin.extension,
-        withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); }));
+        withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last caller", date));
   }
 
   // A board without a list keeps whatever history an earlier list left.
@@ -111,9 +125,16 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     History history = readHistory(notices);
     bool historyChanged = addCaller(history, last.bytes) || history.droppedBytes > 0;
     std::vector<CallerFields> listed = listedFields(history, board, notices);
-    add(board.own.list + ".rip", ripList(settings, listed));
-    add(board.own.list + ".ans", ansiList(settings, listed));
-    add(board.own.list + ".asc", asciiList(settings, listed));
+    std::string (*const lists[])(const Settings&, const std::vector<CallerFields>&) = {ripList, ansiList, asciiList};
+    // The callers' codes are reckoned once for the three forms.
+    std::vector<ArtValues> callerCodes;
+    if (art.lists[0] || art.lists[1] || art.lists[2]) callerCodes = listCallerArtValues(settings, listed);
+    for (std::size_t form = 0; form < kArtForms.size(); ++form) {
+      std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes)
+                                          : lists[form](settings, listed);
+      add(board.own.list + "." + artExtension(kArtForms[form]),
+          withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last callers", date));
+    }
     shown = paths.size();
     // Last: a set that fails before it is moved is made again from the old
     // history by the next run.
