@@ -157,6 +157,13 @@ for unit in "${units[@]}"; do
   [ -z "$verify" ] || fail "systemd-analyze verify $unit: $verify"
   grep -q '^ExecStart=/usr/bin/briskole ' "$unit" || fail "$unit does not start /usr/bin/briskole"
 done
+# The manual page's drop-in gives a board to the installed unit.
+mkdir -p "$work/units/briskole.service.d"
+cp /usr/lib/systemd/system/briskole.service "$work/units/"
+printf '[Service]\nUser=sysop\nGroup=sysop\nWorkingDirectory=/srv/bbs/briskole\nReadWritePaths=\nReadWritePaths=/srv/bbs/text\n' \
+  > "$work/units/briskole.service.d/override.conf"
+verify=$(systemd-analyze verify --man=no "$work/units/briskole.service" 2>&1) && [ -z "$verify" ] ||
+  fail "the manual page's drop-in: $verify"
 # Installed, not enabled: the sysop enables a board.
 find /etc/systemd -name 'briskole*' | grep . && fail "a unit is enabled"
 
