@@ -37,6 +37,12 @@ grep -qx "ExecStart=$units/prefix/bin/briskole WATCH %i" "$units/prefix/lib/syst
   grep -qx "ExecStart=$units/prefix/bin/briskole WATCH" "$units/prefix/lib/systemd/system/briskole.service" ||
   { echo "FAIL: not every unit of the examples is installed with the installed program"; rm -rf "$units"; exit 1; }
 rm -rf "$units"
+# One version: the project's, in the program, the page's header and the
+# newest release of the changelog.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ "$("$prefix/bin/briskole" --version)" = "briskole $version" ] || { echo "FAIL: briskole --version is not $version"; exit 1; }
+grep -q "^\.TH BRISKOLE 1 \"[^\"]*\" \"BRISKOLE $version\"" "$page" || { echo "FAIL: the page's .TH does not say $version"; exit 1; }
+head -1 "$prefix/share/doc/briskole/changelog" | grep -q "^briskole $version " || { echo "FAIL: the changelog does not start with $version"; exit 1; }
 command -v man > /dev/null && command -v groff > /dev/null || { echo "man or groff is not installed"; exit 77; }
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2> "$prefix/man-errors")
 warnings=$(groff -t -man -ww -z "$page" 2>&1; grep -i -A1 warning "$prefix/man-errors" || true)
