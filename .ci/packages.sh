@@ -92,8 +92,8 @@ check_example_board() {
 
 echo "== lintian"
 for deb in "${debs[@]}"; do
-  lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' || true
-  lintian --fail-on error,warning "$deb" > /dev/null 2>&1 || fail "lintian: $(basename "$deb")"
+  lintian --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 || fail "lintian: $(basename "$deb")"
+  grep -v 'running with root privileges' "$work/lintian.log" || true
 done
 
 echo "== control fields"
