@@ -3,7 +3,7 @@
 # build's CPU, on Windows a zip. packaging/make-packages.sh makes them all.
 include(GNUInstallDirs)
 
-set(briskole_package_contact "The BRISKOLE developers <briskole@example.org>"
+set(BRISKOLE_PACKAGE_CONTACT "The BRISKOLE developers <briskole@example.org>"
     CACHE STRING "Maintainer of the Debian packages: a name and a mail address")
 # Directories made by the install are 0755 whatever the umask, as a
 # package's must be.
@@ -13,7 +13,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_PACKAGE_NAME briskole)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The BRISKOLE developers")
-set(CPACK_PACKAGE_CONTACT "${briskole_package_contact}")
+set(CPACK_PACKAGE_CONTACT "${BRISKOLE_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "last-caller bulletins for a bulletin-board system")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
