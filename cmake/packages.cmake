@@ -18,7 +18,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "last-caller bulletins for a bulletin-boar
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
-# The example board without what runs on it have written into text/.
+# The example board without the bulletins that runs on it wrote into text/.
 set(briskole_example_board_rules REGEX "/text/[^/]+$" EXCLUDE)
 
 if(WIN32)
