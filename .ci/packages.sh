@@ -151,10 +151,16 @@ check_example_board "the installed example board" "$work/example"
 
 mapfile -t units < <(grep -E '^/usr/lib/systemd/system/briskole.*\.service$' "$work/files")
 [ ${#units[@]} -ge 1 ] || fail "no unit in /usr/lib/systemd/system"
+mkdir -p "$work/instances"
 for unit in "${units[@]}"; do
+  # A template is verified as the instance of a board, /srv/bbs.
+  checked=$unit
+  case $unit in
+    *@.service) checked=$work/instances/$(basename "${unit/@./@srv-bbs.}"); cp "$unit" "$checked" ;;
+  esac
   # Warnings count as failures: systemd-analyze says what it would ignore.
-  verify=$(systemd-analyze verify --man=no "$unit" 2>&1) || fail "systemd-analyze verify $unit: $verify"
-  [ -z "$verify" ] || fail "systemd-analyze verify $unit: $verify"
+  verify=$(systemd-analyze verify --man=no "$checked" 2>&1) || fail "systemd-analyze verify $checked: $verify"
+  [ -z "$verify" ] || fail "systemd-analyze verify $checked: $verify"
   grep -q '^ExecStart=/usr/bin/briskole ' "$unit" || fail "$unit does not start /usr/bin/briskole"
 done
 # The manual page's drop-in gives a board to the installed unit.
