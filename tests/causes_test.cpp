@@ -60,7 +60,7 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
        false, true},
       {"briskole.cfg can not be written", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {"CONFIG"}, 5,
-       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Permission denied\n", true},
+       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: .briskole.lock: Permission denied\n", true},
   };
   for (const Case& c : cases) {
     if ((c.asOtherUser || c.fullDisk) && geteuid() != 0) {

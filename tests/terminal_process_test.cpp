@@ -426,7 +426,11 @@ TEST_F(ConfigForm, AQuoteIsNotTaken) {
 }
 
 TEST_F(ConfigForm, ASmallTerminalGetsOnePromptALine) {
-  for (auto [rows, cols] : {std::pair{20, 60}, std::pair{24, 79}}) {
+  struct Size {
+    int rows, cols;
+  };
+  for (const Size size : {Size{20, 60}, Size{24, 79}}) {
+    const int rows = size.rows, cols = size.cols;
     TmuxSession t(dir.path(), {"CONFIG"}, rows, cols);
     EXPECT_TRUE(t.waitForText("Unsupported Video Mode"));
     EXPECT_EQ(t.screen().row(1), "Unsupported Video Mode");

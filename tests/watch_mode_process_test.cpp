@@ -231,6 +231,7 @@ TEST_F(WatchMode, ACorruptRecordIsLoggedAndTheNextGoodOneWritten) {
                               "(LASTON.DAT: the speed \"9E99\" is too large)");
   EXPECT_EQ(bulletins(), johns);
   dir.write("LASTON.DAT", record(2, "GOOD"));
+  EXPECT_EQ(watching->next(), "out: the update succeeded again, after 1 failed try");
   EXPECT_EQ(watching->next(), "out: GOOD, caller 2: wrote lastcall.rip, lastcall.ans, lastcall.asc");
   EXPECT_EQ(bulletins(), bulletinsFor(settings, record(2, "GOOD")));
 }

@@ -22,7 +22,8 @@ void checkBaseName(const std::string& base, const std::string& what) {
 // keeps its whole records, and a notice says what was dropped.
 History readHistory(std::vector<std::string>& notices) {
   FileHandle file;
-  if (openForReading(kHistoryFileName, file) != LookupResult::opened) return History{};
+  // Another user's link here is not read: it is replaced with the new history.
+  if (openForReading(kHistoryFileName, file, ForeignLink::isMissing) != LookupResult::opened) return History{};
   char bytes[kHistoryReadLimit];  // on the stack, as the settings are read
   std::size_t got = file.readUpTo(bytes, sizeof bytes);
   std::string name = file.path();
@@ -79,8 +80,13 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBaseName(settings.bulletinBase, "bulletin");
   if (!board.own.list.empty()) checkBaseName(board.own.list, "list");
-  auto replace = [&](const std::string& path, const std::string& bytes) {
-    if (replaceFile(path, bytes)) update.written.push_back(path);
+  // Every new file is written before the first is moved into place (see
+  // replaceFiles), so that a failure leaves the old set whole.
+  std::vector<std::string> paths;
+  std::vector<std::string> contents;
+  auto add = [&](const std::string& path, std::string bytes) {
+    paths.push_back(path);
+    contents.push_back(std::move(bytes));
   };
   // A kill from outside waits until every file is in place, so that the
   // set is never half of one caller and half of another.
@@ -94,21 +100,30 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
                    {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
   for (const auto& bulletin : bulletins) {
     steps.writing(bulletin.step);
-    replace(settings.bulletinBase + bulletin.extension,
-            withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); }));
+    add(settings.bulletinBase + bulletin.extension,
+        withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); }));
   }
 
   // A board without a list keeps whatever history an earlier list left.
+  std::size_t shown = paths.size();
   if (!board.own.list.empty()) {
     steps.writing(UpdateSteps::Bulletin::lists);
     History history = readHistory(notices);
-    if (addCaller(history, last.bytes) || history.droppedBytes > 0) {
-      replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
-    }
+    bool historyChanged = addCaller(history, last.bytes) || history.droppedBytes > 0;
     std::vector<CallerFields> listed = listedFields(history, board, notices);
-    replace(board.own.list + ".rip", ripList(settings, listed));
-    replace(board.own.list + ".ans", ansiList(settings, listed));
-    replace(board.own.list + ".asc", asciiList(settings, listed));
+    add(board.own.list + ".rip", ripList(settings, listed));
+    add(board.own.list + ".ans", ansiList(settings, listed));
+    add(board.own.list + ".asc", asciiList(settings, listed));
+    shown = paths.size();
+    // Last: a set that fails before it is moved is made again from the old
+    // history by the next run.
+    if (historyChanged) add(existingNameOrSelf(kHistoryFileName), historyBytes(history));
+  }
+  std::vector<FileBytes> files;
+  for (std::size_t i = 0; i < paths.size(); ++i) files.push_back({paths[i], contents[i]});
+  std::vector<bool> replaced = replaceFiles(files);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (replaced[i]) update.written.push_back(paths[i]);
   }
   held.release();
   return update;

@@ -86,7 +86,12 @@ void runConfigMode(Console& console, TrapState& traps) {
   for (int i = 0; i < 3; ++i) console.print("");
   console.print("Hang on, writing BRISKOLE.CFG....");
   traps.armTrap(ErrorTrap::settingsUnwritable);
-  writeSettings(answers, ownLinesOfSettingsFile());
+  {
+    // A run reads the settings under the same lock: it sees them old or new.
+    FileHandle lock = lockBoard();
+    writeSettings(answers, ownLinesOfSettingsFile());
+    lock.close();
+  }
   console.setColour(15);
   console.print("All done!  BRISKOLE is ready to GO!");
   console.setColour(7);

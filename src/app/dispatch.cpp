@@ -1,14 +1,17 @@
 #include "app/dispatch.h"
 
 #include <exception>
+#include <optional>
 #include <new>
 
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
+#include "app/service.h"
 #include "app/watch_mode.h"
 #include "console/console.h"
 #include "base/cp437.h"
+#include "base/version.h"
 #include "base/ascii.h"
 #include "base/platform.h"
 
@@ -43,8 +46,12 @@ bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "W
 
 std::string commandLineInfo(const std::vector<std::string>& args) {
   if (args.size() != 1) return "";
-  if (args[0] == "--version" || args[0] == "-V") return "briskole 1.20\n";
-  if (args[0] != "--help" && args[0] != "-h") return "";
+  if (args[0] == "--version" || args[0] == "-V") {
+    return std::string("briskole ") + kVersion + (kSystemName.empty() ? "" : " (" + std::string(kSystemName) + ")") +
+           "\n";
+  }
+  bool dosHelp = kDosHelpSwitches && (args[0] == "/?" || args[0] == "-?" || args[0] == "/h" || args[0] == "/H");
+  if (args[0] != "--help" && args[0] != "-h" && !dosHelp) return "";
   return "Usage: briskole [CONFIG | WATCH]\n"
          "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
          "\n"
@@ -53,7 +60,8 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
          "  briskole CONFIG    ask the four settings and write briskole.cfg\n"
          "  briskole WATCH     keep the bulletins current: write them again after\n"
          "                     every change of the last-callers file, until stopped\n"
-         "  briskole --help    show this text (-h); --version shows the version (-V)\n"
+         "  briskole --help    show this text (-h); --version shows the version (-V)\n" +
+         serviceHelp() +
          "\n"
          "Files: briskole.cfg in the current directory, the last-callers file it\n"
          "names (LASTON.DAT), and the bulletins <name>.rip, <name>.ans, <name>.asc.\n"
@@ -63,8 +71,8 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
          "can not be read; 4 a bulletin could not be written; 5 briskole.cfg could\n"
          "not be written (CONFIG); 70 a failure while reporting a failure; 74 the\n"
          "console could not be written; 130 interrupted, nothing written.\n"
-         "\n"
-         "The manual: man briskole\n";
+         "\n" +
+         std::string(kManualLine) + "\n";
 }
 
 namespace {
@@ -135,6 +143,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
       return kExitConsoleLost;
     }
   }
+  if (std::optional<int> status = runServiceCommand(args, io)) return *status;
   // Watch mode writes plain lines, in a terminal too, and has no screen.
   if (selectsWatchMode(commandTail(args))) return runWatchMode(io);
   std::vector<std::string> notices;
