@@ -30,7 +30,8 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-6
 command -v wineboot >/dev/null && command -v wineserver >/dev/null || need+=(wine)
 if [ -f cmake/toolchains/mingw32.cmake ]; then
   command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
-  if [ ! -x /usr/lib/wine/wine ]; then
+  # The 32-bit zip runs under wine32.
+  if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     need+=(wine32:i386)
   fi
@@ -63,13 +64,13 @@ for zip in "${zips[@]}"; do
   [ -f "$zip" ] || { echo "FAIL: no $(basename "$zip")"; exit 1; }
 done
 
+source .ci/wine-prefix.bash
 work=$(mktemp -d)
 installed=
-wine_prefix=
 cleanup() {
   # A package this run installed goes again, also when a check failed.
   if [ -n "$installed" ]; then dpkg --purge briskole > /dev/null || true; fi
-  if [ -n "$wine_prefix" ]; then stop_wine; fi
+  stop_wine
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -210,22 +211,7 @@ for deb in "${debs[@]:1}"; do
 done
 
 echo "== the zips, unpacked and run under wine"
-# A prefix of this run's own, stopped and removed at the end.
-stop_wine() {
-  WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true
-  # The server's socket directory is named after the prefix's device and inode.
-  local socket
-  socket=$(printf 'server-%x-%x' "0x$(stat -c %D "$wine_prefix")" "$(stat -c %i "$wine_prefix")")
-  for dir in "${TMPDIR:-/tmp}"/wine-*/"$socket" /tmp/wine-*/"$socket"; do
-    [ -d "$dir" ] && rm -rf "$dir" && rmdir --ignore-fail-on-non-empty "$(dirname "$dir")"
-  done
-  rm -rf "$wine_prefix"
-  wine_prefix=
-}
-wine_prefix=$(mktemp -d "${TMPDIR:-/tmp}/briskole-wine-XXXXXX")
-export WINEPREFIX="$wine_prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot --init </dev/null >/dev/null 2>&1
+start_wine
 for zip in "${zips[@]}"; do
   name=$(basename "$zip" .zip)
   case $name in
@@ -241,8 +227,9 @@ for zip in "${zips[@]}"; do
     # Every line ends in CR LF.
     [ -f "$root/$file" ] && LC_ALL=C grep -q $'[^\r]$\|^$' "$root/$file" && fail "$name: $file has a line without CR LF"
   done
-  [ "$("$loader" "$root/briskole.exe" --version </dev/null | tr -d '\r')" = "briskole $version" ] ||
-    fail "$name: briskole.exe --version"
+  # The Windows build names its system after the version.
+  shown=$("$loader" "$root/briskole.exe" --version </dev/null | tr -d '\r')
+  [[ $shown == "briskole $version (Windows "* ]] || fail "$name: briskole.exe --version says: $shown"
   (cd "$root/examples/board" && "$loader" ../../briskole.exe </dev/null > "$work/$name.log" 2>&1) ||
     { cat "$work/$name.log"; fail "$name: briskole.exe on the example board"; }
   check_example_board "$name" "$root/examples/board"
