@@ -5,8 +5,9 @@
 # sysop account, gives the installed unit that board with the manual
 # page's drop-in, enables it and checks that the watch writes the
 # example board's bulletins, follows a new caller, reads its settings
-# again on reload, stops with success, and that the purge takes the unit away. The container is
-# stopped and removed afterwards.
+# again on reload and stops with success; the unit for several boards,
+# when the package has one, runs a second board the same way; the purge
+# takes the units away. The container is stopped and removed afterwards.
 # Run as root from the top of the tree: bash .ci/package_service.sh
 # (DEBOOTSTRAP_MIRROR chooses the Debian mirror).
 set -euo pipefail
@@ -95,6 +96,34 @@ for i in $(seq 20); do [ -f /srv/bbs/text/lastcall.asc ] && break; sleep 0.5; do
 systemctl stop briskole
 [ "$(systemctl show -P Result briskole)" = success ] && [ "$(systemctl show -P ExecMainStatus briskole)" = 0 ] &&
   pass stop || fail stop
+# The unit for several boards, when the package has it: an instance for a
+# second board, the user given by a drop-in.
+if [ -f /usr/lib/systemd/system/briskole@.service ]; then
+  board2=/srv/bbs/board2
+  instance=briskole@$(systemd-escape --path $board2).service
+  mkdir -p $board2/text
+  /usr/share/doc/briskole/examples/make-laston -o $board2/LASTON.DAT
+  chown -R sysop:sysop $board2
+  (cd $board2 && printf 'The Example Board\n%s\n%s/text/lastcall\ny\n' $board2 $board2 |
+    runuser -u sysop -- briskole CONFIG)
+  mkdir -p /etc/systemd/system/$instance.d
+  printf '[Service]\nUser=sysop\nGroup=sysop\n' > /etc/systemd/system/$instance.d/override.conf
+  systemctl daemon-reload
+  systemctl start $instance
+  for i in $(seq 20); do [ -f $board2/text/lastcall.asc ] && break; sleep 0.5; done
+  same=yes
+  for f in lastcall.rip lastcall.ans lastcall.asc; do cmp /root/check/golden/$f $board2/text/$f || same=no; done
+  [ $same = yes ] && [ "$(systemctl is-active $instance)" = active ] && pass template-bulletins || fail template-bulletins
+  rm $board2/text/lastcall.asc
+  systemctl reload $instance
+  for i in $(seq 20); do [ -f $board2/text/lastcall.asc ] && break; sleep 0.5; done
+  [ -f $board2/text/lastcall.asc ] && [ "$(systemctl is-active $instance)" = active ] && pass template-reload ||
+    fail template-reload
+  systemctl stop $instance
+  [ "$(systemctl show -P Result $instance)" = success ] && pass template-stop || fail template-stop
+  journalctl -u $instance --no-pager > /root/check/journal-template
+  rm -rf /etc/systemd/system/$instance.d
+fi
 journalctl -u briskole --no-pager > /root/check/journal
 systemctl disable briskole
 dpkg --purge briskole
@@ -136,13 +165,19 @@ nspawn=
 result=$(cat "$root/root/check/result" 2>/dev/null || true)
 echo "$result"
 failed=0
-for check in install not-enabled config enable active bulletins follows reload stop purge; do
+checks=(install not-enabled config enable active bulletins follows reload stop purge)
+if dpkg-deb -c "${debs[0]}" | grep '/usr/lib/systemd/system/briskole@\.service$' > /dev/null; then
+  checks+=(template-bulletins template-reload template-stop)
+fi
+for check in "${checks[@]}"; do
   grep -qx "PASS $check" <<< "$result" || { echo "FAIL: $check"; failed=1; }
 done
 grep -qx DONE <<< "$result" || { echo "FAIL: the check did not finish"; failed=1; }
+grep '^FAIL' <<< "$result" > /dev/null && failed=1
 if [ $failed -ne 0 ]; then
   echo "-- trace"; cat "$root/root/check/trace" 2>/dev/null || true
   echo "-- journal of the unit"; cat "$root/root/check/journal" 2>/dev/null || true
+  cat "$root/root/check/journal-template" 2>/dev/null || true
   echo "-- boot"; tail -40 "$work/boot.log"
 else
   echo "== the package's unit runs a board under systemd"
