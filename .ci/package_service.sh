@@ -42,7 +42,7 @@ cleanup() {
     wait "$nspawn" 2>/dev/null || true
   fi
   # Nothing may still be mounted below the container's root when it goes.
-  if ! findmnt -rn -o TARGET | grep -q "^$work/"; then rm -rf --one-file-system "$work"; fi
+  if ! findmnt -rn -o TARGET | grep "^$work/" > /dev/null; then rm -rf --one-file-system "$work"; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT

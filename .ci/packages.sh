@@ -129,7 +129,7 @@ dpkg -L briskole > "$work/files"
 [ "$(command -v briskole)" = /usr/bin/briskole ] || fail "briskole is not /usr/bin/briskole on the PATH"
 [ "$(briskole --version)" = "briskole $version" ] || fail "briskole --version says: $(briskole --version)"
 [ "$(man -w briskole)" = /usr/share/man/man1/briskole.1.gz ] || fail "man -w briskole says: $(man -w briskole)"
-LC_ALL=C.UTF-8 MANWIDTH=80 man briskole 2> "$work/man.err" | grep -q '^NAME' || fail "man briskole shows no page"
+LC_ALL=C.UTF-8 MANWIDTH=80 man briskole 2> "$work/man.err" | grep '^NAME' > /dev/null || fail "man briskole shows no page"
 [ -s "$work/man.err" ] && { cat "$work/man.err"; fail "man briskole warns"; }
 doc=/usr/share/doc/briskole
 
