@@ -52,6 +52,8 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
     if (seenOn != 0) failOnLine(line, std::string(name) + " is set again (first on line " + std::to_string(seenOn) + ")");
     seenOn = line;
   };
+  IlcSettingsReader ilc;
+  std::string ilcError;
   int line = firstLine;
   for (std::size_t start = 0; start < lines.size(); ++line) {
     std::size_t end = lines.find('\n', start);
@@ -78,10 +80,13 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
       settings.count = countValue(value, line);
     } else if (key == "HIDE") {
       settings.hide.emplace_back(value);
+    } else if (ilc.take(key, value, line, settings.ilc, ilcError)) {
+      if (!ilcError.empty()) failOnLine(line, ilcError);
     } else {
       failOnLine(line, "unknown setting \"" + std::string(name) + "\"");
     }
   }
+  if (auto missing = ilc.check(settings.ilc)) failOnLine(missing->first, missing->second);
   return settings;
 }
 

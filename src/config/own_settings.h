@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/ilc_settings.h"
+
 namespace briskole {
 
 inline constexpr int kListCountMin = 1;
@@ -20,6 +22,8 @@ struct OwnSettings {
   int count = kListCountDefault;
   // Callers' names that are never listed (compared without regard to a-z case).
   std::vector<std::string> hide;
+  // The board's callers shared over its FTN network.
+  IlcSettings ilc;
 
   bool operator==(const OwnSettings&) const = default;
 };
@@ -28,7 +32,7 @@ struct OwnSettings {
 // in LF or CR LF; a 1Ah byte ends the file; blank lines and lines starting
 // with "#" are skipped. Names are compared without regard to a-z case.
 // Fails, naming the line, on a line that is not name=value, an unknown name,
-// a bad count, or a list or count given twice.
+// a bad count, or a list or count given twice; and on bad InterBBS settings.
 OwnSettings parseOwnSettings(std::string_view lines, int firstLine);
 
 }  // namespace briskole
