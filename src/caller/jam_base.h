@@ -35,6 +35,22 @@ class JamSource {
   virtual std::size_t read(JamFile file, std::uint64_t offset, char* buffer, std::size_t size) = 0;
 };
 
+// A base held in memory: the bytes of its .jhr, .jdt and .jdx.
+class JamBytes : public JamSource {
+ public:
+  JamBytes(std::string header, std::string text, std::string index)
+      : files_{std::move(header), std::move(text), std::move(index)} {}
+  std::uint64_t size(JamFile file) override { return files_[static_cast<int>(file)].size(); }
+  std::size_t read(JamFile file, std::uint64_t offset, char* buffer, std::size_t size) override {
+    const std::string& bytes = files_[static_cast<int>(file)];
+    if (offset >= bytes.size()) return 0;
+    return bytes.copy(buffer, size, static_cast<std::size_t>(offset));
+  }
+
+ private:
+  std::string files_[3];
+};
+
 struct JamMessage {
   std::uint32_t number = 0;
   std::uint32_t attribute = 0;
