@@ -1,5 +1,7 @@
 #include "app/bulletin_update.h"
 
+#include "app/interbbs_update.h"
+
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
@@ -63,6 +65,7 @@ BoardSettings readBoardSettings(FileHandle& file) {
   if (!board.own.list.empty() && board.own.list == board.settings.bulletinBase) {
     fail(file.path(), "read", "the list has the bulletins' own name \"" + board.own.list + "\"");
   }
+  checkIlcNames(board.settings, board.own, file.path());
   return board;
 }
 
@@ -98,17 +101,33 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
             withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); }));
   }
 
-  // A board without a list keeps whatever history an earlier list left.
-  if (!board.own.list.empty()) {
-    steps.writing(UpdateSteps::Bulletin::lists);
+  // A board without a list keeps whatever history an earlier list left;
+  // posting needs it too, to know a new caller from one seen before.
+  const IlcSettings& ilc = board.own.ilc;
+  if (!board.own.list.empty() || ilc.post) {
+    if (!board.own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
     History history = readHistory(notices);
+    std::size_t before = history.records.size();
+    std::string newest = history.records.empty() ? std::string() : history.records.back();
     if (addCaller(history, last.bytes) || history.droppedBytes > 0) {
       replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
     }
-    std::vector<CallerFields> listed = listedFields(history, board, notices);
-    replace(board.own.list + ".rip", ripList(settings, listed));
-    replace(board.own.list + ".ans", ansiList(settings, listed));
-    replace(board.own.list + ".asc", asciiList(settings, listed));
+    bool newCaller = !history.records.empty() && (before == 0 || history.records.back() != newest);
+    if (!board.own.list.empty()) {
+      std::vector<CallerFields> listed = listedFields(history, board, notices);
+      replace(board.own.list + ".rip", ripList(settings, listed));
+      replace(board.own.list + ".ans", ansiList(settings, listed));
+      replace(board.own.list + ".asc", asciiList(settings, listed));
+    }
+    if (ilc.post && newCaller) postCaller(settings, board.own, last.record(), notices);
+  }
+  if (!ilc.list.empty()) {
+    checkBaseName(ilc.list, "InterBBS list");
+    steps.writing(UpdateSteps::Bulletin::interbbs);
+    IlcListFiles files = ilcListFiles(settings, ilc, notices);
+    replace(ilc.list + ".rip", files.rip);
+    replace(ilc.list + ".ans", files.ans);
+    replace(ilc.list + ".asc", files.asc);
   }
   held.release();
   return update;
