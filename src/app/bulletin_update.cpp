@@ -1,5 +1,6 @@
 #include "app/bulletin_update.h"
 
+#include "app/board_art.h"
 #include "app/interbbs_update.h"
 
 #include "base/held_signals.h"
@@ -82,6 +83,10 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBaseName(settings.bulletinBase, "bulletin");
   if (!board.own.list.empty()) checkBaseName(board.own.list, "list");
+  // The sysop's art is read whole before anything is written, so that a bad
+  // template leaves every bulletin as it was.
+  BoardArt art = readBoardArt(board.own);
+  std::string date = board.own.sauce ? localDateText() : "";
   auto replace = [&](const std::string& path, const std::string& bytes) {
     if (replaceFile(path, bytes)) update.written.push_back(path);
   };
@@ -97,8 +102,13 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
                    {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
   for (const auto& bulletin : bulletins) {
     steps.writing(bulletin.step);
+    std::size_t form = static_cast<std::size_t>(&bulletin - bulletins);
+    std::string bytes =
+        art.bulletins[form]
+            ? artBulletin(*art.bulletins[form], kArtForms[form], settings, callerArtValues(settings, update.fields))
+            : withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
     replace(settings.bulletinBase + bulletin.extension,
-            withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); }));
+            withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last caller", date));
   }
 
   // A board without a list keeps whatever history an earlier list left;
@@ -115,9 +125,13 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     bool newCaller = !history.records.empty() && (before == 0 || history.records.back() != newest);
     if (!board.own.list.empty()) {
       std::vector<CallerFields> listed = listedFields(history, board, notices);
-      replace(board.own.list + ".rip", ripList(settings, listed));
-      replace(board.own.list + ".ans", ansiList(settings, listed));
-      replace(board.own.list + ".asc", asciiList(settings, listed));
+      std::string (*const lists[])(const Settings&, const std::vector<CallerFields>&) = {ripList, ansiList, asciiList};
+      for (std::size_t form = 0; form < kArtForms.size(); ++form) {
+        std::string bytes = art.lists[form] ? artList(*art.lists[form], kArtForms[form], settings, listed)
+                                            : lists[form](settings, listed);
+        replace(board.own.list + "." + artExtension(kArtForms[form]),
+                withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last callers", date));
+      }
     }
     if (ilc.post && newCaller) postCaller(settings, board.own, last.record(), notices);
   }

@@ -6,6 +6,7 @@
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
+#include "app/show_mode.h"
 #include "app/watch_mode.h"
 #include "console/console.h"
 #include "base/cp437.h"
@@ -45,7 +46,7 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
   if (args.size() != 1) return "";
   if (args[0] == "--version" || args[0] == "-V") return "briskole 1.20\n";
   if (args[0] != "--help" && args[0] != "-h") return "";
-  return "Usage: briskole [CONFIG | WATCH]\n"
+  return "Usage: briskole [CONFIG | WATCH | SHOW [FILE]]\n"
          "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
          "\n"
          "  briskole           read briskole.cfg in the current directory and the\n"
@@ -53,6 +54,7 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
          "  briskole CONFIG    ask the four settings and write briskole.cfg\n"
          "  briskole WATCH     keep the bulletins current: write them again after\n"
          "                     every change of the last-callers file, until stopped\n"
+         "  briskole SHOW      show the .ans bulletin, or FILE, as a caller sees it\n"
          "  briskole --help    show this text (-h); --version shows the version (-V)\n"
          "\n"
          "Files: briskole.cfg in the current directory, the last-callers file it\n"
@@ -62,7 +64,8 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
          "2 no briskole.cfg; 3 briskole.cfg is corrupt or the last-callers file\n"
          "can not be read; 4 a bulletin could not be written; 5 briskole.cfg could\n"
          "not be written (CONFIG); 70 a failure while reporting a failure; 74 the\n"
-         "console could not be written; 130 interrupted, nothing written.\n"
+         "console could not be written; 130 interrupted, nothing written; 64 SHOW\n"
+         "of a .rip; 66 nothing SHOW can read.\n"
          "\n"
          "The manual: man briskole\n";
 }
@@ -137,6 +140,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
   }
   // Watch mode writes plain lines, in a terminal too, and has no screen.
   if (selectsWatchMode(commandTail(args))) return runWatchMode(io);
+  if (selectsShowMode(args)) return runShowMode(args, io);
   std::vector<std::string> notices;
   int status = runChosenMode(args, io, notices);
   // After the screen's last refresh, so that a notice never lands in the

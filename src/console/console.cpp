@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <optional>
+
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/platform.h"
@@ -202,6 +204,35 @@ std::string Console::editLine(std::string_view refused) {
         case LineEditor::Outcome::none: break;
       }
     }
+  }
+}
+
+void Console::show(const ScreenModel& screen) {
+  model_ = screen;
+  refresh();
+}
+
+void Console::waitForKey() {
+  std::optional<RawMode> raw;
+  if (io_.inputIsTerminal()) raw.emplace(io_);
+  for (;;) {
+    int b = io_.readByte(-1);
+    if (b == TerminalIo::kEnd) return;
+    if (b == TerminalIo::kInterrupted || b == 0x03) throw Break{};
+    if (b == TerminalIo::kRedraw) {
+      redrawAll();
+      continue;
+    }
+    if (b == TerminalIo::kTimeout) continue;
+    // The rest of a key's sequence (an arrow, a function key) is part of
+    // this key, not the next one's.
+    std::string pending(1, static_cast<char>(b));
+    while (decodeKey(pending, false).incomplete) {
+      int next = io_.readByte(kEscapeTimeoutMs);
+      if (next < 0) break;
+      pending += static_cast<char>(next);
+    }
+    return;
   }
 }
 

@@ -66,6 +66,13 @@ class Console {
   // that the shell's prompt after the program is in the user's own colours.
   void finish();
 
+  // Takes every cell, the colours and the cursor of `screen` and brings the
+  // terminal up to date (SHOW's picture).
+  void show(const ScreenModel& screen);
+  // Waits for one key on the terminal (a key's whole sequence is taken).
+  // Returns at once when input has ended; throws Break after Ctrl-C.
+  void waitForKey();
+
   // Standard output could not be written: everything after that is dropped,
   // and `lostCause` says why ("standard output: No space left on device").
   bool outputLost() const { return lost_; }
