@@ -154,6 +154,25 @@ TEST_F(InterBbs, AFailedPostIsANoticeAndTheBulletinsAreWritten) {
   }
 }
 
+TEST_F(InterBbs, TheSysopsTemplatesDrawTheListWhereThereAreAny) {
+  board("ilcarea=msgbase/fsx_dat\r\nilclist=ilc\r\nilcart=art/ilc\r\n");
+  dir.write("LASTON.DAT", laston("Jane", "Kiel"));
+  dir.makeDir("art");
+  dir.write("art/ilc.top.asc", "Callers of @BBS@\r\n");
+  dir.write("art/ilc.mid.asc", "@POS@. @USER@ at @BBSNAME@ (@ADDRESS@)\r\n");
+  JamPost post;
+  post.receiver = "ALL";
+  post.subject = kIlcSubject;
+  post.originAddress = "21:1/101";
+  post.text = ilcBody({"Joe", "Quiet Modem", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/101"});
+  appendJamMessage(dir.file("msgbase/fsx_dat"), post, 1);
+  ProcessResult result = run();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(dir.read("ilc.asc"), "Callers of Harbour Light\r\n1. Joe at Quiet Modem (21:1/101)\r\n");
+  // The forms without a template keep the built-in list.
+  EXPECT_NE(dir.read("ilc.ans").find("InterBBS Last Callers"), std::string::npos);
+}
+
 TEST_F(InterBbs, TheListNeedsItsArea) {
   board("ilcarea=msgbase/none\r\nilclist=ilc\r\n");
   dir.write("LASTON.DAT", laston("Jane", "Kiel"));

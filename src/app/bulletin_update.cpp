@@ -138,10 +138,11 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   if (!ilc.list.empty()) {
     checkBaseName(ilc.list, "InterBBS list");
     steps.writing(UpdateSteps::Bulletin::interbbs);
-    IlcListFiles files = ilcListFiles(settings, ilc, notices);
-    replace(ilc.list + ".rip", files.rip);
-    replace(ilc.list + ".ans", files.ans);
-    replace(ilc.list + ".asc", files.asc);
+    std::array<std::string, 3> files = ilcListFiles(settings, ilc, art.interbbs, notices);
+    for (std::size_t form = 0; form < kArtForms.size(); ++form) {
+      replace(ilc.list + "." + artExtension(kArtForms[form]),
+              withBoardSauce(std::move(files[form]), kArtForms[form], board.own, settings, "InterBBS callers", date));
+    }
   }
   held.release();
   return update;

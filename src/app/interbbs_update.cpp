@@ -62,7 +62,9 @@ void postCaller(const Settings& settings, const OwnSettings& own, const CallerRe
   }
 }
 
-IlcListFiles ilcListFiles(const Settings& settings, const IlcSettings& ilc, std::vector<std::string>& notices) {
+std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSettings& ilc,
+                                        const std::array<std::optional<ListArt>, 3>& art,
+                                        std::vector<std::string>& notices) {
   JamArea area = readJamBase(ilc.area, isIlcRecord);
   for (const std::string& damage : area.damage) notices.push_back(ilc.area + ": " + damage);
   std::vector<IlcFields> records;
@@ -73,7 +75,14 @@ IlcListFiles ilcListFiles(const Settings& settings, const IlcSettings& ilc, std:
   std::time_t now = 0;
   std::vector<IlcEntry> entries =
       ilcEntries(records, wallClockMinutes(localNow(now)), static_cast<std::size_t>(ilc.count));
-  return {ripIlcList(settings, entries), ansiIlcList(settings, entries), asciiIlcList(settings, entries)};
+  std::string (*const builtIn[])(const Settings&, const std::vector<IlcEntry>&) = {ripIlcList, ansiIlcList,
+                                                                                  asciiIlcList};
+  constexpr ArtForm kForms[] = {ArtForm::rip, ArtForm::ans, ArtForm::asc};
+  std::array<std::string, 3> files;
+  for (std::size_t form = 0; form < files.size(); ++form) {
+    files[form] = art[form] ? ilcArtList(*art[form], kForms[form], settings, entries) : builtIn[form](settings, entries);
+  }
+  return files;
 }
 
 void checkIlcNames(const Settings& settings, const OwnSettings& own, const std::string& settingsPath) {

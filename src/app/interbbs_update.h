@@ -3,10 +3,13 @@
 // caller into the echo area, and the list of every board's callers read
 // back from it.
 
+#include <array>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bulletin/art_bulletins.h"
 #include "caller/caller_record.h"
 #include "config/own_settings.h"
 #include "config/settings.h"
@@ -26,12 +29,13 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
 void postCaller(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
                 std::vector<std::string>& notices);
 
-// The three InterBBS list files' bytes, keyed by extension, from the area
-// read now. Damage in the area is a notice; a missing area fails.
-struct IlcListFiles {
-  std::string rip, ans, asc;
-};
-IlcListFiles ilcListFiles(const Settings& settings, const IlcSettings& ilc, std::vector<std::string>& notices);
+// The three InterBBS list files' bytes, in the order of kArtForms, from the
+// area read now: each from the sysop's templates in `art` where there are
+// any, else the built-in list. Damage in the area is a notice; a missing
+// area fails.
+std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSettings& ilc,
+                                        const std::array<std::optional<ListArt>, 3>& art,
+                                        std::vector<std::string>& notices);
 
 // Fails when the InterBBS list would be written over the bulletins or the
 // list of last callers.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/art_bulletins.h"
 #include "caller/interbbs.h"
 #include "config/settings.h"
 
@@ -45,5 +46,17 @@ inline constexpr std::size_t kIlcListMax = 15;
 std::string ripIlcList(const Settings& settings, const std::vector<IlcEntry>& entries);
 std::string ansiIlcList(const Settings& settings, const std::vector<IlcEntry>& entries);
 std::string asciiIlcList(const Settings& settings, const std::vector<IlcEntry>& entries);
+
+// The codes of an entry for the sysop's templates: USER, BBSNAME (its
+// board), FROM, SYSTEM and ADDRESS made harmless, DATE and TIME in the
+// list's style, POS (from 1, the newest), and the list's COUNT and BBS
+// (this board's name).
+ArtValues ilcArtValues(const Settings& settings, const IlcEntry& entry, std::size_t position, std::size_t count);
+
+// The InterBBS list of `form` from the sysop's templates: the top and the
+// bottom with BBS and COUNT, the middle once for each of the first
+// kIlcListMax entries, and the pause code.
+std::string ilcArtList(const ListArt& art, ArtForm form, const Settings& settings,
+                       const std::vector<IlcEntry>& entries);
 
 }  // namespace briskole

@@ -79,5 +79,25 @@ TEST(IlcList, NoEntriesYet) {
   EXPECT_EQ(screen.text(6, 24, 33), kNoIlcText);
 }
 
+TEST(IlcArtList, TheSysopsTemplatesFilledWithTheEntriesCodes) {
+  Settings s{"Harbour Light", "", "", "Y"};
+  ListArt art{ArtTemplate::parse("@BBS@: @COUNT@ callers\r\n"),
+              ArtTemplate::parse("@POS:>2@ @USER:10@|@BBSNAME@|@DATE@ @TIME@|@FROM@|@SYSTEM@|@ADDRESS@|@BBS@|@CLS@\r\n"),
+              ArtTemplate::parse("-- @COUNT@\r\n")};
+  std::vector<IlcEntry> entries = {
+      entry({"Jane %PA Doe", "Quiet\x1b Modem", "24/12/26", "21:41", "Oslo\r", "Linux", "21:1/101"}),
+      entry({"Joe", "B", "12/23/26", "12:05a", "Kiel", "Amiga|OS", "2:5/0.1"}),
+  };
+  EXPECT_EQ(ilcArtList(art, ArtForm::asc, s, entries),
+            "Harbour Light: 2 callers\r\n"
+            " 1 Jane ?PA D|Quiet? Modem|12/24/26 09:41p|Oslo?|Linux|21:1/101|Harbour Light|@CLS@\r\n"
+            " 2 Joe       |B|12/23/26 12:05a|Kiel|Amiga|OS|2:5/0.1|Harbour Light|@CLS@\r\n"
+            "-- 2\r\n%PA\r\n");
+  // A .rip's values are escaped for RIPscrip.
+  EXPECT_NE(ilcArtList(art, ArtForm::rip, s, entries).find("Amiga\\|OS"), std::string::npos);
+  EXPECT_EQ(ilcArtList(art, ArtForm::asc, s, longest(20)).find("\n16 "), std::string::npos);
+  EXPECT_NE(ilcArtList(art, ArtForm::asc, s, longest(20)).find("\n15 "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace briskole

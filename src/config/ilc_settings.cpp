@@ -90,6 +90,9 @@ bool IlcSettingsReader::take(std::string_view key, std::string_view value, int l
       error = "ilcsystem \"" + text + "\" is not 1 to " + std::to_string(kIlcSystemMax) + " printable ASCII characters";
     }
     settings.system = text;
+  } else if (key == "ILCART") {
+    if (!once(artLine_, "ilcart")) return true;
+    settings.art = text;
   } else {
     return false;
   }
@@ -102,6 +105,9 @@ std::optional<std::pair<int, std::string>> IlcSettingsReader::check(const IlcSet
     return std::pair(postLine_, std::string("ilcpost=yes needs ilcaddress"));
   }
   if (!settings.list.empty() && settings.area.empty()) return std::pair(listLine_, std::string("ilclist needs ilcarea"));
+  if (!settings.art.empty() && settings.list.empty()) {
+    return std::pair(artLine_, std::string("ilcart is set, but no ilclist to draw it for"));
+  }
   return std::nullopt;
 }
 

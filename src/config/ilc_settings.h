@@ -1,8 +1,8 @@
 #pragma once
 // The InterBBS settings among BRISKOLE's own lines (ilcarea=, ilcaddress=,
-// ilcpost=, ilclist=, ilccount=, ilcsystem=): where the board's echo area
+// ilcpost=, ilclist=, ilccount=, ilcsystem=, ilcart=): where the board's echo area
 // of last callers is, whether this board's callers are posted into it, and
-// where the list of every board's callers goes.
+// where the list of every board's callers goes, and in what art.
 
 #include <optional>
 #include <string>
@@ -32,6 +32,9 @@ struct IlcSettings {
   std::string list;
   int count = kIlcCountDefault;
   std::string system = kIlcSystemDefault;
+  // Path and base name of the InterBBS list's templates, <art>.top.ans and
+  // so on; empty: the built-in list. Needs `list`.
+  std::string art{};
 
   bool operator==(const IlcSettings&) const = default;
 };
@@ -55,6 +58,7 @@ class IlcSettingsReader {
   int listLine_ = 0;
   int countLine_ = 0;
   int systemLine_ = 0;
+  int artLine_ = 0;
 };
 
 // True when `text` is an FTN address zone:net/node[.point]: decimal numbers

@@ -11,8 +11,9 @@ namespace briskole {
 namespace {
 
 IlcSettings ilc(std::string area, std::string address = "", bool post = false, std::string list = "",
-                int count = kIlcCountDefault, std::string system = kIlcSystemDefault) {
-  return IlcSettings{std::move(area), std::move(address), post, std::move(list), count, std::move(system)};
+                int count = kIlcCountDefault, std::string system = kIlcSystemDefault, std::string art = "") {
+  return IlcSettings{std::move(area),    std::move(address), post, std::move(list), count, std::move(system),
+                     std::move(art)};
 }
 
 TEST(IlcSettings, Table) {
@@ -53,6 +54,10 @@ TEST(IlcSettings, Table) {
        "line 5: ilcsystem \"Li\x1bnux\" is not 1 to 30 printable ASCII characters"},
       {"system of 31 characters", "ilcsystem=1234567890123456789012345678901\r\n", std::nullopt,
        "line 5: ilcsystem \"1234567890123456789012345678901\" is not 1 to 30 printable ASCII characters"},
+      {"templates for the list", "ilcarea=a\r\nilclist=b\r\nilcart=art/ilc\r\n",
+       ilc("a", "", false, "b", kIlcCountDefault, kIlcSystemDefault, "art/ilc")},
+      {"templates without a list", "ilcarea=a\r\nilcart=art/ilc\r\n", std::nullopt,
+       "line 6: ilcart is set, but no ilclist to draw it for"},
       {"area twice", "ilcarea=a\r\nilcarea=b\r\n", std::nullopt, "line 6: ilcarea is set again (first on line 5)"},
   };
   for (const Case& c : cases) {
