@@ -6,7 +6,9 @@
 #include "support/jam_area.h"
 #include "support/temp_dir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -221,7 +223,30 @@ TEST(JamBase, NoPostIntoABrokenBase) {
   }
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST(JamBase, APostWaitsForTheLockOnlyBriefly) {
+  TempDir dir;
+  std::string base = dir.file("a");
+  testing::makeJamArea(base);
+  // Another program of the board, with byte 0 of the .jhr locked as
+  // Windows message programs lock it.
+  HANDLE other = CreateFileA((base + ".jhr").c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  OVERLAPPED at{};
+  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(appendJamMessage(base, post(), 1, std::chrono::milliseconds(300)), Failure);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(dir.read("a.jdt"), "");
+  UnlockFileEx(other, 0, 1, 0, &at);
+  EXPECT_EQ(appendJamMessage(base, post(), 1, std::chrono::milliseconds(300)), "21:1/100 00000001");
+  // The post let go of the lock: the other program takes it at once.
+  EXPECT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  CloseHandle(other);
+}
+#else
 TEST(JamBase, ALinkAtTheBasesNameIsNotWrittenThrough) {
   TempDir dir;
   testing::makeJamArea(dir.file("a"));
