@@ -19,12 +19,6 @@ using namespace briskole::testing;
 #define REQUIRE_TMUX() \
   if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
 
-bool restored(const TmuxSession& t) {
-  std::string stty = t.sttyAfter();
-  return stty.find(" icanon") != std::string::npos && stty.find("-icanon") == std::string::npos &&
-         t.tmux("display-message -p -t 0 '#{cursor_flag} #{wrap_flag}'") == "1 1\n";
-}
-
 // Every cell the terminal shows is the one the player drew.
 void expectScreen(const AnsiScreen& shown, const ScreenModel& want) {
   int wrong = 0;

@@ -10,6 +10,7 @@
 #include "app/watch_mode.h"
 #include "console/console.h"
 #include "base/cp437.h"
+#include "base/version.h"
 #include "base/ascii.h"
 #include "base/platform.h"
 
@@ -44,7 +45,7 @@ bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "W
 
 std::string commandLineInfo(const std::vector<std::string>& args) {
   if (args.size() != 1) return "";
-  if (args[0] == "--version" || args[0] == "-V") return "briskole 1.20\n";
+  if (args[0] == "--version" || args[0] == "-V") return std::string("briskole ") + kVersion + "\n";
   if (args[0] != "--help" && args[0] != "-h") return "";
   return "Usage: briskole [CONFIG | WATCH | SHOW [FILE]]\n"
          "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
