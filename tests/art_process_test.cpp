@@ -77,7 +77,6 @@ TEST_F(ArtRun, ABadTemplateLeavesEveryBulletinAsItWas) {
   for (const char* file : {"text/lastcall.rip", "text/lastcall.ans", "text/lastcall.asc", "text/lastten.ans"}) {
     dir.write(file, "old");
   }
-  mkfifo(dir.file("art/fifo.asc").c_str(), 0600);
   dir.makeDir("art/dir.ans");
   struct Case {
     const char* name;
@@ -85,7 +84,6 @@ TEST_F(ArtRun, ABadTemplateLeavesEveryBulletinAsItWas) {
     std::string cause;
   } cases[] = {
       {"larger than 64 KiB", "art=art/big\r\n", "art/big.ans: larger than 64 KiB"},
-      {"a FIFO, not waited on", "art=art/fifo\r\n", "art/fifo.asc: "},
       {"a directory", "art=art/dir\r\n", "art/dir.ans: "},
       {"a list part even without its middle", "listart=art/big\r\n", "art/big.top.ans: larger than 64 KiB"},
       {"a directory that does not exist", "art=nowhere/mine\r\n",
@@ -104,6 +102,19 @@ TEST_F(ArtRun, ABadTemplateLeavesEveryBulletinAsItWas) {
     EXPECT_EQ(dir.read("text/lastten.ans"), "old");
   }
   EXPECT_FALSE(dir.exists("briskole.his"));
+}
+
+TEST_F(ArtRun, AFifoIsNotWaitedOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
+  ASSERT_EQ(mkfifo(dir.file("art/fifo.asc").c_str(), 0600), 0);
+  ProcessResult r = run("art=art/fifo\r\n");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_NE(r.err.find("briskole: art/fifo.asc: "), std::string::npos) << r.err;
+  EXPECT_EQ(dir.listing("text"), "");
+#endif
 }
 
 TEST_F(ArtRun, AFileOfExactly64KiBIsATemplate) {

@@ -126,8 +126,11 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     if (!board.own.list.empty()) {
       std::vector<CallerFields> listed = listedFields(history, board, notices);
       std::string (*const lists[])(const Settings&, const std::vector<CallerFields>&) = {ripList, ansiList, asciiList};
+      // The callers' codes are reckoned once for the three forms.
+      std::vector<ArtValues> codes;
+      if (art.lists[0] || art.lists[1] || art.lists[2]) codes = listCallerArtValues(settings, listed);
       for (std::size_t form = 0; form < kArtForms.size(); ++form) {
-        std::string bytes = art.lists[form] ? artList(*art.lists[form], kArtForms[form], settings, listed)
+        std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, codes)
                                             : lists[form](settings, listed);
         replace(board.own.list + "." + artExtension(kArtForms[form]),
                 withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last callers", date));

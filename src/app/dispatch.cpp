@@ -13,6 +13,7 @@
 #include "base/version.h"
 #include "base/ascii.h"
 #include "base/platform.h"
+#include "base/text_charset.h"
 
 namespace briskole {
 std::string commandTail(const std::vector<std::string>& args) {
@@ -85,8 +86,10 @@ int handleFailure(Console& console, const TrapState& traps, const std::string& c
   return trapExitStatus(traps.armed());
 }
 
-int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vector<std::string>& notices) {
+int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset,
+                  std::vector<std::string>& notices) {
   Console console(io);
+  console.useCharset(charset);
   TrapState traps;
   try {
     int status = kExitOk;
@@ -141,15 +144,25 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
   }
   // Watch mode writes plain lines, in a terminal too, and has no screen.
   if (selectsWatchMode(commandTail(args))) return runWatchMode(io);
-  if (selectsShowMode(args)) return runShowMode(args, io);
+  Charset charset = Charset::utf8;
+  try {
+    charset = charsetFromEnvironment();
+  } catch (const Failure& failure) {
+    try {
+      io.writeErr("briskole: " + failure.cause() + std::string(kLineEnd));
+    } catch (const Failure&) {
+    }
+    return kExitUsage;
+  }
+  if (selectsShowMode(args)) return runShowMode(args, io, charset);
   std::vector<std::string> notices;
-  int status = runChosenMode(args, io, notices);
+  int status = runChosenMode(args, io, charset, notices);
   // After the screen's last refresh, so that a notice never lands in the
   // middle of the drawn screen. A notice that can not be written changes
   // nothing about the run.
   for (const std::string& notice : notices) {
     try {
-      io.writeErr(toUtf8("briskole: " + notice) + std::string(kLineEnd));
+      io.writeErr(encodeText("briskole: " + notice, charset) + std::string(kLineEnd));
     } catch (const std::exception&) {
     }
   }

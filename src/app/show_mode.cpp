@@ -4,7 +4,6 @@
 
 #include "app/error_trap.h"
 #include "base/ascii.h"
-#include "base/cp437.h"
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/platform.h"
@@ -68,7 +67,7 @@ int show(const std::string& path, Console& console, TerminalIo& io) {
   AnsiPlayer player(screen);
   if (console.plain() || !console.textModeOk()) {
     player.playAll(file);
-    io.writeOut(plainLines(screenText(screen)));
+    io.writeOut(plainLines(screenText(screen, console.charset())));
     return kExitOk;
   }
   while (player.play(file) == AnsiPlayer::Stop::pause) pause(console, screen, player.attribute());
@@ -83,10 +82,10 @@ bool selectsShowMode(const std::vector<std::string>& args) {
   return !args.empty() && upperCased(args[0]) == "SHOW";
 }
 
-int runShowMode(const std::vector<std::string>& args, TerminalIo& io) {
+int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset) {
   auto report = [&](const std::string& line, int status) {
     try {
-      io.writeErr(toUtf8("briskole: " + line) + std::string(kLineEnd));
+      io.writeErr(encodeText("briskole: " + line, charset) + std::string(kLineEnd));
     } catch (const Failure&) {
     }
     return status;
@@ -102,6 +101,7 @@ int runShowMode(const std::vector<std::string>& args, TerminalIo& io) {
     return report(path + ": a RIPscrip scene needs a RIP terminal; SHOW plays .ans and .asc files", kExitUsage);
   }
   Console console(io);
+  console.useCharset(charset);
   int status = kExitOk;
   try {
     status = show(path, console, io);

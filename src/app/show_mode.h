@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_charset.h"
 #include "console/terminal.h"
 
 namespace briskole {
@@ -18,7 +19,7 @@ bool selectsShowMode(const std::vector<std::string>& args);
 // Plays FILE (args[1]), or without one the .ans bulletin that briskole.cfg
 // names, on the 80x25 screen: on a terminal pausing at each %PA and at the
 // end until a key, otherwise printing the final screen as 25 lines of text.
-// Returns the exit status.
-int runShowMode(const std::vector<std::string>& args, TerminalIo& io);
+// Text goes out in `charset`. Returns the exit status.
+int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset = Charset::utf8);
 
 }  // namespace briskole

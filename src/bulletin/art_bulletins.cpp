@@ -47,18 +47,30 @@ std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& se
   return withPauseCode(art.fill(codes, form), settings);
 }
 
-std::string artList(const ListArt& art, ArtForm form, const Settings& settings,
-                    const std::vector<CallerFields>& callers, const ListCodes& more) {
-  ArtValues ends = listEndArtValues(settings, callers.size());
-  std::string out = art.top.fill(ends, form);
+std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::vector<CallerFields>& callers,
+                                           const ListCodes& more) {
+  std::vector<ArtValues> all;
+  all.reserve(callers.size());
   for (std::size_t i = 0; i < callers.size(); ++i) {
-    ArtValues codes = callerArtValues(settings, callers[i]);
+    ArtValues& codes = all.emplace_back(callerArtValues(settings, callers[i]));
     codes.set("POS", std::to_string(i + 1));
     if (more) more(codes, callers[i], i + 1);
-    out += art.mid.fill(codes, form);
   }
+  return all;
+}
+
+std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
+                           const std::vector<ArtValues>& callerCodes) {
+  ArtValues ends = listEndArtValues(settings, callerCodes.size());
+  std::string out = art.top.fill(ends, form);
+  for (const ArtValues& codes : callerCodes) out += art.mid.fill(codes, form);
   out += art.bot.fill(ends, form);
   return withPauseCode(std::move(out), settings);
+}
+
+std::string artList(const ListArt& art, ArtForm form, const Settings& settings,
+                    const std::vector<CallerFields>& callers, const ListCodes& more) {
+  return artListOfCodes(art, form, settings, listCallerArtValues(settings, callers, more));
 }
 
 }  // namespace briskole

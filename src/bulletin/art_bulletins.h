@@ -45,4 +45,12 @@ using ListCodes = std::function<void(ArtValues& codes, const CallerFields& calle
 std::string artList(const ListArt& art, ArtForm form, const Settings& settings,
                     const std::vector<CallerFields>& callers, const ListCodes& more = {});
 
+// The codes of each of `callers` in a list, POS and `more`'s included, to
+// fill the lists of several forms from one reckoning.
+std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::vector<CallerFields>& callers,
+                                           const ListCodes& more = {});
+// The list of `form` from codes listCallerArtValues() made.
+std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
+                           const std::vector<ArtValues>& callerCodes);
+
 }  // namespace briskole

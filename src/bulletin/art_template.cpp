@@ -1,5 +1,7 @@
 #include "bulletin/art_template.h"
 
+#include <algorithm>
+
 #include "bulletin/caller_text.h"
 
 namespace briskole {
@@ -9,70 +11,74 @@ constexpr int kWidthMax = 255;
 
 bool isNameByte(char c) { return c >= 'A' && c <= 'Z'; }
 
-// The code that starts at `art[at]` (an "@"), or nullopt when the bytes
-// there are not one; `length` is then set to the code's length.
-std::optional<ArtCode> codeAt(std::string_view art, std::size_t at, std::size_t& length) {
-  std::size_t i = at + 1;
-  std::size_t nameStart = i;
-  while (i < art.size() && isNameByte(art[i])) ++i;
-  if (i == nameStart || i >= art.size()) return std::nullopt;
-  ArtCode code;
-  code.name = std::string(art.substr(nameStart, i - nameStart));
-  if (art[i] == ':') {
-    ++i;
-    if (i < art.size() && (art[i] == '<' || art[i] == '>' || art[i] == '^')) {
-      code.align = art[i] == '>' ? ArtAlign::right : art[i] == '^' ? ArtAlign::centre : ArtAlign::left;
-      ++i;
-    }
-    // At most three digits: a longer run is no width, whatever its value.
-    std::size_t digitsStart = i;
-    int width = 0;
-    while (i < art.size() && art[i] >= '0' && art[i] <= '9' && i - digitsStart < 3) width = width * 10 + (art[i++] - '0');
-    if (i == digitsStart || art[digitsStart] == '0' || width > kWidthMax) return std::nullopt;
-    code.width = width;
-  }
-  if (i >= art.size() || art[i] != '@') return std::nullopt;
-  length = i + 1 - at;
-  code.source = std::string(art.substr(at, length));
-  return code;
-}
-
 }  // namespace
 
 ArtTemplate ArtTemplate::parse(std::string_view art) {
   ArtTemplate parsed;
-  std::string literal;
-  for (std::size_t i = 0; i < art.size();) {
-    std::size_t length = 0;
-    std::optional<ArtCode> code;
-    if (art[i] == '@') code = codeAt(art, i, length);
-    if (!code) {
-      literal += art[i++];
+  parsed.text_ = std::string(art);
+  // At most a code and a run of the sysop's bytes for each "@", and a run after.
+  parsed.pieces_.reserve(2 * static_cast<std::size_t>(std::count(art.begin(), art.end(), '@')) + 1);
+  auto literal = [&](std::size_t from, std::size_t to) {
+    if (to > from) parsed.pieces_.push_back(Piece{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
+  };
+  std::size_t literalStart = 0;
+  for (std::size_t at = art.find('@'); at != std::string_view::npos; at = art.find('@', at)) {
+    // "@", upper-case letters, optionally ":" with an alignment and a width of
+    // 1-255 (at most three digits, no leading zero), "@".
+    Piece code{static_cast<std::uint32_t>(at), 0, true};
+    std::size_t i = at + 1;
+    while (i < art.size() && isNameByte(art[i])) ++i;
+    code.nameLength = static_cast<std::uint32_t>(i - at - 1);
+    bool ok = code.nameLength > 0 && i < art.size();
+    if (ok && art[i] == ':') {
+      ++i;
+      if (i < art.size() && (art[i] == '<' || art[i] == '>' || art[i] == '^')) {
+        code.align = art[i] == '>' ? ArtAlign::right : art[i] == '^' ? ArtAlign::centre : ArtAlign::left;
+        ++i;
+      }
+      std::size_t digits = i;
+      int width = 0;
+      while (i < art.size() && art[i] >= '0' && art[i] <= '9' && i - digits < 3) width = width * 10 + (art[i++] - '0');
+      ok = i > digits && art[digits] != '0' && width <= kWidthMax;
+      code.width = static_cast<std::uint16_t>(width);
+    }
+    ok = ok && i < art.size() && art[i] == '@';
+    if (!ok) {
+      ++at;
       continue;
     }
-    if (!literal.empty()) parsed.pieces_.push_back(ArtPiece{std::move(literal), std::nullopt});
-    literal.clear();
-    parsed.pieces_.push_back(ArtPiece{"", std::move(code)});
-    i += length;
+    literal(literalStart, at);
+    code.length = static_cast<std::uint32_t>(i + 1 - at);
+    parsed.pieces_.push_back(code);
+    at = literalStart = i + 1;
   }
-  if (!literal.empty()) parsed.pieces_.push_back(ArtPiece{std::move(literal), std::nullopt});
+  literal(literalStart, art.size());
   return parsed;
 }
 
+std::size_t ArtTemplate::codes() const {
+  return static_cast<std::size_t>(std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.code; }));
+}
+
 std::string ArtTemplate::fill(const ArtLookup& lookup, ArtForm form) const {
+  std::string_view text = text_;
   std::string out;
-  for (const ArtPiece& piece : pieces_) {
+  out.reserve(text_.size() + 16 * pieces_.size());
+  for (const Piece& piece : pieces_) {
+    std::string_view source = text.substr(piece.start, piece.length);
     if (!piece.code) {
-      out += piece.literal;
+      out += source;
       continue;
     }
-    std::optional<std::string> value = lookup(piece.code->name);
+    std::optional<std::string> value = lookup(source.substr(1, piece.nameLength));
     if (!value) {
-      out += piece.code->source;
-      continue;
+      out += source;
+    } else if (piece.width == 0 && form != ArtForm::rip) {
+      out += *value;
+    } else {
+      std::string shown = fitted(*value, piece.width, piece.align);
+      out += form == ArtForm::rip ? ripEscaped(shown) : shown;
     }
-    std::string shown = fitted(*value, piece.code->width, piece.code->align);
-    out += form == ArtForm::rip ? ripEscaped(shown) : shown;
   }
   return out;
 }

@@ -53,13 +53,18 @@ TEST(ArtTemplate, FillTable) {
   }
 }
 
-TEST(ArtTemplate, ParsesCodesOnce) {
-  ArtTemplate art = ArtTemplate::parse("x@NAME:^20@y");
-  ASSERT_EQ(art.pieces().size(), 3u);
-  EXPECT_EQ(art.pieces()[0].literal, "x");
-  ASSERT_TRUE(art.pieces()[1].code);
-  EXPECT_EQ(*art.pieces()[1].code, (ArtCode{"NAME", 20, ArtAlign::centre, "@NAME:^20@"}));
-  EXPECT_EQ(art.pieces()[2].literal, "y");
+TEST(ArtTemplate, ACopyFillsAsTheOriginal) {
+  ArtValues values;
+  values.set("NAME", "Ann");
+  ArtTemplate copy;
+  {
+    ArtTemplate original = ArtTemplate::parse("a longer run of the sysop's bytes @NAME:^5@ and @CLS@ after it");
+    EXPECT_EQ(original.codes(), 2u);
+    copy = original;
+  }
+  ArtTemplate moved = std::move(copy);
+  EXPECT_EQ(moved.fill(values, ArtForm::asc), "a longer run of the sysop's bytes  Ann  and @CLS@ after it");
+  EXPECT_EQ(moved.fill(values, ArtForm::asc), moved.fill(values, ArtForm::ans));
 }
 
 // A record of 128 bytes as an editor writes it, with `comments` lines.

@@ -66,6 +66,14 @@ class Console {
   // that the shell's prompt after the program is in the user's own colours.
   void finish();
 
+  // Text and glyphs go to the terminal, and typed characters come from it,
+  // in `charset` (UTF-8 until this is called).
+  void useCharset(Charset charset) {
+    charset_ = charset;
+    renderer_.setCharset(charset);
+  }
+  Charset charset() const { return charset_; }
+
   // Takes every cell, the colours and the cursor of `screen` and brings the
   // terminal up to date (SHOW's picture).
   void show(const ScreenModel& screen);
@@ -94,6 +102,7 @@ class Console {
   Renderer renderer_;
   std::string pendingPlain_;
   bool lost_ = false;
+  Charset charset_ = Charset::utf8;
   std::string lostCause_;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/cp437.h"
 
 namespace briskole {
 namespace {
@@ -44,11 +43,12 @@ AnsiPlayer::AnsiPlayer(ScreenModel& screen) : screen_(screen) {
 }
 
 unsigned char AnsiPlayer::attribute() const {
-  int fg = kPcColour[foreground_] + (bold_ ? 8 : 0);
+  int bright = bold_ || brightColour_ ? 8 : 0;
+  int fg = kPcColour[foreground_] + bright;
   int bg = kPcColour[background_];
   // Reverse swaps the colours; the brightness stays with the glyph.
   if (reverse_) {
-    fg = kPcColour[background_] + (bold_ ? 8 : 0);
+    fg = kPcColour[background_] + bright;
     bg = kPcColour[foreground_];
   }
   return static_cast<unsigned char>(fg | bg << 4 | (blink_ ? 0x80 : 0));
@@ -61,7 +61,10 @@ void AnsiPlayer::clearCells(int fromRow, int fromCol, int toRow, int toCol) {
   for (int row = fromRow; row <= toRow; ++row) {
     int first = row == fromRow ? fromCol : 1;
     int last = row == toRow ? toCol : kCols;
-    for (int col = first; col <= last; ++col) screen_.putCell(row, col, ' ', attr);
+    for (int col = first; col <= last; ++col) {
+      screen_.putCell(row, col, ' ', attr);
+      drawn_[(row - 1) * kCols + (col - 1)] = false;
+    }
   }
 }
 
@@ -71,6 +74,7 @@ void AnsiPlayer::lineFeed() {
     return;
   }
   ++scrolls_;
+  drawn_ >>= kCols;
   for (int row = 1; row < kRows; ++row) {
     for (int col = 1; col <= kCols; ++col) {
       const Cell& below = screen_.cell(row + 1, col);
@@ -82,6 +86,8 @@ void AnsiPlayer::lineFeed() {
 
 void AnsiPlayer::glyph(unsigned char b) {
   screen_.putCell(row_, col_, b, attribute());
+  drawn_[(row_ - 1) * kCols + (col_ - 1)] = true;
+  if (col_ == kCols && !wrap_) return;
   if (++col_ > kCols) {
     col_ = 1;
     lineFeed();
@@ -93,7 +99,7 @@ void AnsiPlayer::selectGraphics(const std::string& params) {
     if (p == 0) {
       foreground_ = 7;
       background_ = 0;
-      bold_ = blink_ = reverse_ = false;
+      bold_ = blink_ = reverse_ = brightColour_ = false;
     } else if (p == 1) {
       bold_ = true;
     } else if (p == 22) {
@@ -108,8 +114,13 @@ void AnsiPlayer::selectGraphics(const std::string& params) {
       reverse_ = false;
     } else if (p >= 30 && p <= 37) {
       foreground_ = p - 30;
+      brightColour_ = false;
+    } else if (p >= 90 && p <= 97) {
+      foreground_ = p - 90;
+      brightColour_ = true;
     } else if (p == 39) {
       foreground_ = 7;
+      brightColour_ = false;
     } else if (p >= 40 && p <= 47) {
       background_ = p - 40;
     } else if (p == 49) {
@@ -119,7 +130,8 @@ void AnsiPlayer::selectGraphics(const std::string& params) {
 }
 
 void AnsiPlayer::sequence(char final, const std::string& params) {
-  // Private sequences (ESC[?7h and the like) set modes a BBS terminal keeps.
+  // Of the private modes only autowrap changes what is drawn.
+  if (params == "?7" && (final == 'h' || final == 'l')) wrap_ = final == 'h';
   if (!params.empty() && (params[0] == '?' || params[0] == '=' || params[0] == '>')) return;
   std::vector<int> values = numbers(params);
   switch (final) {
@@ -213,12 +225,12 @@ void AnsiPlayer::playAll(std::string_view file) {
   }
 }
 
-std::string screenText(const ScreenModel& screen) {
+std::string screenText(const ScreenModel& screen, Charset charset) {
   std::string out;
   for (int row = 1; row <= kRows; ++row) {
     int last = kCols;
     while (last > 0 && (screen.cell(row, last).ch == ' ' || screen.cell(row, last).ch == 0)) --last;
-    for (int col = 1; col <= last; ++col) appendGlyphUtf8(out, screen.cell(row, col).ch);
+    for (int col = 1; col <= last; ++col) appendGlyph(out, screen.cell(row, col).ch, charset);
     out += '\n';
   }
   return out;

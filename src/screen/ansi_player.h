@@ -2,15 +2,17 @@
 // A display file played on the 80x25 screen as a caller's ANSI-BBS terminal
 // plays it: code-page-437 glyphs; CR, LF, BS and TAB; the cursor moves
 // ESC[A B C D H f, ESC[s and ESC[u; ESC[K and ESC[J; ESC[m with bold as
-// bright, blink and reverse. A glyph in column 80 takes the cursor to the
-// next row, and a line feed on row 25 scrolls the whole screen. The BBS's
+// bright, blink and reverse (and 90-97, bright colours). A glyph in column
+// 80 takes the cursor to the next row (unless ESC[?7l turned that off), and a line feed on row 25 scrolls the whole screen. The BBS's
 // own codes %CL (clear) and %PA (pause) are read as the BBS reads them, and
 // a 1Ah byte ends the file, so a SAUCE record is never shown.
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "base/text_charset.h"
 #include "console/screen_model.h"
 
 namespace briskole {
@@ -30,6 +32,8 @@ class AnsiPlayer {
 
   // Line feeds (and glyphs past the last cell) that scrolled the screen.
   int scrolls() const { return scrolls_; }
+  // Whether a glyph of the file stands in the cell (not only a clear).
+  bool drawn(int row, int col) const { return drawn_[(row - 1) * ScreenModel::kCols + (col - 1)]; }
   // The colours a glyph written now would have.
   unsigned char attribute() const;
 
@@ -52,11 +56,14 @@ class AnsiPlayer {
   bool bold_ = false;
   bool blink_ = false;
   bool reverse_ = false;
+  bool brightColour_ = false;  // 90-97
+  bool wrap_ = true;
   int scrolls_ = 0;
+  std::bitset<ScreenModel::kRows * ScreenModel::kCols> drawn_;
 };
 
-// The screen as 25 lines of UTF-8 text, each glyph as its character and
-// trailing blanks cut, each line ended by LF.
-std::string screenText(const ScreenModel& screen);
+// The screen as 25 lines of text, each glyph sent in `charset`
+// (appendGlyph()), trailing blanks cut, each line ended by LF.
+std::string screenText(const ScreenModel& screen, Charset charset = Charset::utf8);
 
 }  // namespace briskole

@@ -45,6 +45,9 @@ TEST(AnsiPlayer, Table) {
       {"0 resets, bare m too", "\x1b[1;5;7;31;42m\x1b[mX", 1, 2, 1, 1, 'X', 0x07},
       {"22 25 27 39 49 undo", "\x1b[1;5;7;31;42m\x1b[22;25;27;39;49mX", 1, 2, 1, 1, 'X', 0x07},
       {"private modes are kept out", "\x1b[?7h\x1b[?25lX", 1, 2, 1, 1, 'X', 0x07},
+      {"autowrap off stays in column 80", "\x1b[?7l\x1b[25;79HXYZ", 25, 80, 25, 80, 'Z', 0x07},
+      {"bright colours 90-97", "\x1b[94;41mX", 1, 2, 1, 1, 'X', 0x49},
+      {"30-37 ends a bright colour", "\x1b[94m\x1b[34mX", 1, 2, 1, 1, 'X', 0x01},
       {"an unknown sequence draws nothing", "\x1b[5nX", 1, 2, 1, 1, 'X', 0x07},
       {"ESC and one byte", "\x1b" "cX", 1, 2, 1, 1, 'X', 0x07},
       {"%CL clears and homes", "abc\r\n%CLX", 1, 2, 2, 1, ' ', 0x07},
@@ -84,6 +87,25 @@ TEST(AnsiPlayer, ScreenTextIsUtf8WithoutTrailingBlanks) {
   player.playAll("\x1b[2;3H\xDB\xB0 x   \x1b[44m  ");
   std::string want = "\n  \u2588\u2591 x\n" + std::string(23, '\n');
   EXPECT_EQ(screenText(screen), want);
+}
+
+}  // namespace
+}  // namespace briskole
+
+namespace briskole {
+namespace {
+
+TEST(AnsiPlayer, KnowsTheCellsItsGlyphsStandIn) {
+  ScreenModel screen;
+  AnsiPlayer player(screen);
+  player.playAll("\x1b[44m\x1b[2Jab \x1b[K\x1b[25;1Hz\r\n");
+  EXPECT_EQ(player.scrolls(), 1);
+  EXPECT_FALSE(player.drawn(1, 1));  // the row of "ab" scrolled away
+  EXPECT_TRUE(player.drawn(24, 1));  // "z", one row up
+  EXPECT_FALSE(player.drawn(25, 1));
+  ScreenModel again;
+  AnsiPlayer(again).playAll("ab \x1b[K");
+  EXPECT_TRUE(again.cell(1, 3).ch == ' ');
 }
 
 }  // namespace
