@@ -85,6 +85,33 @@ std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSetti
   return files;
 }
 
+std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc) {
+  if (ilc.area.empty()) return std::nullopt;
+  std::string name = "InterBBS area " + ilc.area + ": ";
+  JamArea area;
+  try {
+    area = readJamBase(ilc.area, isIlcRecord);
+  } catch (const Failure& failure) {
+    return IlcAreaCheck{false, name + failure.cause()};
+  }
+  std::vector<IlcFields> records;
+  for (const JamMessage& message : area.messages) {
+    if (!isIlcRecord(message)) continue;
+    if (std::optional<IlcFields> fields = parseIlcBody(message.text)) records.push_back(std::move(*fields));
+  }
+  std::time_t now = 0;
+  std::vector<IlcEntry> entries = ilcEntries(records, wallClockMinutes(localNow(now)), records.size());
+  std::string text = name + "found, " + std::to_string(area.messages.size()) + " messages, " +
+                     std::to_string(entries.size()) + " InterBBS entries";
+  if (!entries.empty()) {
+    IlcCells newest = ilcCells(entries.front());
+    text += ", the newest " + harmless(entries.front().fields.user) + " of " + harmless(entries.front().fields.bbs) +
+            " on " + newest[2] + " " + newest[3];
+  }
+  if (!area.damage.empty()) return IlcAreaCheck{false, text + "; damaged: " + area.damage.front()};
+  return IlcAreaCheck{true, text};
+}
+
 void checkIlcNames(const Settings& settings, const OwnSettings& own, const std::string& settingsPath) {
   if (own.ilc.list.empty()) return;
   for (const std::string* other : {&settings.bulletinBase, &own.list}) {

@@ -37,6 +37,16 @@ std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSetti
                                         const std::array<std::optional<ListArt>, 3>& art,
                                         std::vector<std::string>& notices);
 
+// What a look at the board's InterBBS area finds, for CHECK: whether it is
+// there, its messages, its InterBBS entries and the newest of them; not ok
+// when it is missing, can not be read or is damaged. Nullopt for a board
+// without ilcarea. Reads only.
+struct IlcAreaCheck {
+  bool ok = true;
+  std::string text;
+};
+std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc);
+
 // Fails when the InterBBS list would be written over the bulletins or the
 // list of last callers.
 void checkIlcNames(const Settings& settings, const OwnSettings& own, const std::string& settingsPath);
