@@ -60,7 +60,7 @@ std::string le32(std::uint32_t value) {
   return bytes;
 }
 
-bool signed_(const char* p) { return std::equal(kSignature, kSignature + 4, p); }
+bool hasSignature(const char* p) { return std::equal(kSignature, kSignature + 4, p); }
 
 std::string hex(std::uint64_t value) {
   char text[20];
@@ -143,7 +143,7 @@ JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage
   JamArea area;
   Damage damage(area.damage);
   char base[kJamBaseHeaderSize];
-  if (source.read(JamFile::header, 0, base, sizeof base) != sizeof base || !signed_(base)) {
+  if (source.read(JamFile::header, 0, base, sizeof base) != sizeof base || !hasSignature(base)) {
     damage.add("the .jhr does not start with a JAM base header");
     return area;
   }
@@ -167,7 +167,7 @@ JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage
     char head[kJamMessageHeaderSize];
     std::string where = "message " + std::to_string(baseNumber + i);
     if (offset < kJamBaseHeaderSize || offset + std::uint64_t{kJamMessageHeaderSize} > headerSize ||
-        source.read(JamFile::header, offset, head, sizeof head) != sizeof head || !signed_(head)) {
+        source.read(JamFile::header, offset, head, sizeof head) != sizeof head || !hasSignature(head)) {
       damage.add(where + ": no message header at .jhr offset " + hex(offset));
       continue;
     }
@@ -237,7 +237,7 @@ std::string appendJamMessage(const std::string& base, const JamPost& post, std::
                                  std::to_string(lockWait.count() / 1000.0).substr(0, 3) + " s");
   }
   std::string baseHeader(kJamBaseHeaderSize, '\0');
-  if (readAt(jhr, 0, baseHeader.data(), baseHeader.size()) != baseHeader.size() || !signed_(baseHeader.data())) {
+  if (readAt(jhr, 0, baseHeader.data(), baseHeader.size()) != baseHeader.size() || !hasSignature(baseHeader.data())) {
     fail(jhr.path(), "read", "not a JAM base: it does not start with a JAM base header");
   }
   const std::uint64_t jhrSize = fileSize(jhr);
