@@ -117,12 +117,11 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   if (!board.own.list.empty() || ilc.post) {
     if (!board.own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
     History history = readHistory(notices);
-    std::size_t before = history.records.size();
-    std::string newest = history.records.empty() ? std::string() : history.records.back();
-    if (addCaller(history, last.bytes) || history.droppedBytes > 0) {
+    // The history's own rule tells a new caller: not the newest record again.
+    bool newCaller = addCaller(history, last.bytes);
+    if (newCaller || history.droppedBytes > 0) {
       replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
     }
-    bool newCaller = !history.records.empty() && (before == 0 || history.records.back() != newest);
     if (!board.own.list.empty()) {
       std::vector<CallerFields> listed = listedFields(history, board, notices);
       std::string (*const lists[])(const Settings&, const std::vector<CallerFields>&) = {ripList, ansiList, asciiList};
