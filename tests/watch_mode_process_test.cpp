@@ -16,7 +16,10 @@
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
 #include "caller/caller_record.h"
+#include "caller/interbbs.h"
+#include "caller/jam_base.h"
 #include "support/board.h"
+#include "support/jam_area.h"
 #include "support/record.h"
 #include "support/running_process.h"
 #include "support/tracing.h"
@@ -238,6 +241,36 @@ TEST_F(WatchMode, ALogThatCanNotBeWrittenEndsItWithStatus70) {
                                ProcessOptions{dir.path(), "", true});
   EXPECT_EQ(r.out, "70\n");
   EXPECT_NE(r.err.find(" briskole: write standard output: No space left on device\n"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace briskole
+
+namespace briskole {
+namespace {
+
+TEST_F(WatchMode, MessagesArrivingInTheInterBbsAreaRewriteItsList) {
+  dir.makeDir("msgbase");
+  makeJamArea(dir.file("msgbase/fsx_dat"));
+  dir.write("briskole.cfg", settingsFile(kTestSettings, "ilcarea=msgbase/fsx_dat\r\nilclist=ilc\r\n"));
+  RunningProcess watching = watch(dir.path());
+  EXPECT_EQ(next(watching), "out: BRISKOLE v1.20 watching LASTON.DAT, briskole.cfg, msgbase/fsx_dat.jhr");
+  EXPECT_EQ(next(watching),
+            "out: JOHN Q PUBLIC, caller 12,345: wrote lastcall.rip, lastcall.ans, lastcall.asc, ilc.rip, ilc.ans, "
+            "ilc.asc");
+  EXPECT_EQ(dir.read("ilc.asc").find("Jane Doe"), std::string::npos);
+
+  // Another board's caller, as the tosser puts it into the area.
+  JamPost post;
+  post.sender = kIlcSender;
+  post.receiver = kIlcReceiver;
+  post.subject = kIlcSubject;
+  post.originAddress = "21:1/101";
+  post.text = ilcBody({"Jane Doe", "Quiet Modem", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/101"});
+  appendJamMessage(dir.file("msgbase/fsx_dat"), post, 1);
+  EXPECT_EQ(next(watching), "out: JOHN Q PUBLIC, caller 12,345: wrote ilc.rip, ilc.ans, ilc.asc");
+  EXPECT_NE(dir.read("ilc.asc").find("Jane Doe"), std::string::npos);
+  EXPECT_EQ(next(watching, 600ms), "(none)");
 }
 
 }  // namespace

@@ -43,12 +43,17 @@ BoardArt readBoardArt(const OwnSettings& own) {
   for (std::size_t i = 0; i < kArtForms.size(); ++i) {
     std::string extension = artExtension(kArtForms[i]);
     if (!own.art.empty()) art.bulletins[i] = readTemplate(own.art + "." + extension);
-    if (own.listart.empty()) continue;
-    // Every part is read, so that a bad .top fails even without a .mid.
-    std::optional<ArtTemplate> top = readTemplate(own.listart + ".top." + extension);
-    std::optional<ArtTemplate> mid = readTemplate(own.listart + ".mid." + extension);
-    std::optional<ArtTemplate> bot = readTemplate(own.listart + ".bot." + extension);
-    if (mid) art.lists[i] = ListArt{top.value_or(ArtTemplate{}), *mid, bot.value_or(ArtTemplate{})};
+    auto listArt = [&](const std::string& base) -> std::optional<ListArt> {
+      if (base.empty()) return std::nullopt;
+      // Every part is read, so that a bad .top fails even without a .mid.
+      std::optional<ArtTemplate> top = readTemplate(base + ".top." + extension);
+      std::optional<ArtTemplate> mid = readTemplate(base + ".mid." + extension);
+      std::optional<ArtTemplate> bot = readTemplate(base + ".bot." + extension);
+      if (!mid) return std::nullopt;
+      return ListArt{top.value_or(ArtTemplate{}), *mid, bot.value_or(ArtTemplate{})};
+    };
+    art.lists[i] = listArt(own.listart);
+    art.interbbs[i] = listArt(own.ilc.art);
   }
   return art;
 }

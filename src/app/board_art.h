@@ -28,13 +28,15 @@ struct BoardArt {
   // built-in bulletin or list.
   std::array<std::optional<ArtTemplate>, 3> bulletins;
   std::array<std::optional<ListArt>, 3> lists;
+  std::array<std::optional<ListArt>, 3> interbbs;  // from ilcart=
 };
 
 // Reads <art>.rip/.ans/.asc and, for the lists, <listart>.top.<ext>,
 // .mid.<ext> and .bot.<ext>, each found like the other input files (the
 // exact name, then without regard to a-z case) and without its SAUCE
 // record. A missing file is no template (a missing .top or .bot is empty;
-// without the .mid the form keeps its built-in list). Fails, naming the
+// without the .mid the form keeps its built-in list); the same for the
+// InterBBS list's <ilcart>.top.<ext> and so on. Fails, naming the
 // file, on one that can not be read, is no regular file or is larger than
 // kArtReadLimit, and on a template whose directory does not exist.
 BoardArt readBoardArt(const OwnSettings& own);

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "app/interbbs_update.h"
+
 #include "app/board_art.h"
 #include "base/held_signals.h"
 #include "base/platform.h"
@@ -67,6 +69,7 @@ BoardSettings readBoardSettings(FileHandle& file) {
   if (!board.own.list.empty() && board.own.list == board.settings.bulletinBase) {
     fail(file.path(), "read", "the list has the bulletins' own name \"" + board.own.list + "\"");
   }
+  checkIlcNames(board.settings, board.own, file.path());
   return board;
 }
 
@@ -83,6 +86,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBaseName(settings.bulletinBase, "bulletin");
   if (!board.own.list.empty()) checkBaseName(board.own.list, "list");
+  if (!board.own.ilc.list.empty()) checkBaseName(board.own.ilc.list, "InterBBS list");
   // The sysop's art is read whole before anything is written, so that a bad
   // template leaves every bulletin as it was.
   BoardArt art = readBoardArt(board.own);
@@ -118,12 +122,20 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
         withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last caller", date));
   }
 
-  // A board without a list keeps whatever history an earlier list left.
-  std::size_t shown = paths.size();
+  // A board without a list keeps whatever history an earlier list left;
+  // posting needs it too, to know a new caller from one seen before.
+  const IlcSettings& ilc = board.own.ilc;
+  History history;
+  bool newCaller = false;
+  bool historyChanged = false;
+  if (!board.own.list.empty() || ilc.post) {
+    if (!board.own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
+    history = readHistory(notices);
+    // The history's own rule tells a new caller: not the newest record again.
+    newCaller = addCaller(history, last.bytes);
+    historyChanged = newCaller || history.droppedBytes > 0;
+  }
   if (!board.own.list.empty()) {
-    steps.writing(UpdateSteps::Bulletin::lists);
-    History history = readHistory(notices);
-    bool historyChanged = addCaller(history, last.bytes) || history.droppedBytes > 0;
     std::vector<CallerFields> listed = listedFields(history, board, notices);
     std::string (*const lists[])(const Settings&, const std::vector<CallerFields>&) = {ripList, ansiList, asciiList};
     // The callers' codes are reckoned once for the three forms.
@@ -135,16 +147,36 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
       add(board.own.list + "." + artExtension(kArtForms[form]),
           withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last callers", date));
     }
-    shown = paths.size();
-    // Last: a set that fails before it is moved is made again from the old
-    // history by the next run.
-    if (historyChanged) add(existingNameOrSelf(kHistoryFileName), historyBytes(history));
   }
-  std::vector<FileBytes> files;
-  for (std::size_t i = 0; i < paths.size(); ++i) files.push_back({paths[i], contents[i]});
-  std::vector<bool> replaced = replaceFiles(files);
-  for (std::size_t i = 0; i < shown; ++i) {
-    if (replaced[i]) update.written.push_back(paths[i]);
+  std::size_t shown = paths.size();
+  // Last: a set that fails before it is moved is made again from the old
+  // history by the next run.
+  if (historyChanged) add(existingNameOrSelf(kHistoryFileName), historyBytes(history));
+  auto replaceAll = [&] {
+    std::vector<FileBytes> files;
+    for (std::size_t i = 0; i < paths.size(); ++i) files.push_back({paths[i], contents[i]});
+    std::vector<bool> replaced = replaceFiles(files);
+    for (std::size_t i = 0; i < shown; ++i) {
+      if (replaced[i]) update.written.push_back(paths[i]);
+    }
+    paths.clear();
+    contents.clear();
+  };
+  replaceAll();
+
+  // Posted once the history that names the caller is in place, so that a
+  // failed run never posts one caller twice; then the InterBBS list, which
+  // shows this board's own post too.
+  if (ilc.post && newCaller) postCaller(settings, board.own, last.record(), notices);
+  if (!ilc.list.empty()) {
+    steps.writing(UpdateSteps::Bulletin::interbbs);
+    std::array<std::string, 3> files = ilcListFiles(settings, ilc, art.interbbs, notices);
+    for (std::size_t form = 0; form < kArtForms.size(); ++form) {
+      add(ilc.list + "." + artExtension(kArtForms[form]),
+          withBoardSauce(std::move(files[form]), kArtForms[form], board.own, settings, "InterBBS callers", date));
+    }
+    shown = paths.size();
+    replaceAll();
   }
   held.release();
   return update;

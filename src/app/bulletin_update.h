@@ -29,7 +29,7 @@ BoardSettings readBoardSettings(FileHandle& file);
 // The steps of an update that a screen shows, each before it is done.
 class UpdateSteps {
  public:
-  enum class Bulletin { rip, ans, asc, lists };
+  enum class Bulletin { rip, ans, asc, lists, interbbs };
   virtual ~UpdateSteps() = default;
   virtual void readingRecord(const std::string& lastonPath) { (void)lastonPath; }
   virtual void writing(Bulletin bulletin) { (void)bulletin; }

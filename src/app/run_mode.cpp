@@ -35,6 +35,10 @@ class ScreenSteps : public UpdateSteps {
         console_.setColour(11);
         console_.print("Writing last callers list files....");
         break;
+      case Bulletin::interbbs:
+        console_.setColour(11);
+        console_.print("Writing InterBBS list files....");
+        break;
     }
   }
 

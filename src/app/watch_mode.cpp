@@ -73,12 +73,15 @@ BoardSettings loadSettings(TrapState& traps) {
 }
 
 std::vector<std::string> watchedFiles(const BoardSettings& board) {
-  return {board.settings.lastonPath, kSettingsFileName};
+  std::vector<std::string> files = {board.settings.lastonPath, kSettingsFileName};
+  // Messages from the network arrive in the area's header file.
+  if (!board.own.ilc.list.empty()) files.push_back(existingNameOrSelf(board.own.ilc.area + ".jhr"));
+  return files;
 }
 
 // The files watched follow the settings.
 void adopt(BoardSettings& current, const BoardSettings& fresh, Watcher& watcher, WatchLog& log) {
-  bool moved = fresh.settings.lastonPath != current.settings.lastonPath;
+  bool moved = watchedFiles(fresh) != watchedFiles(current);
   current = fresh;
   if (moved) {
     watcher.watch(watchedFiles(current));
@@ -149,6 +152,9 @@ int watch(TerminalIo& io, const WatchTimes& times) {
       // A BBS that deletes its file before writing it anew has no caller
       // to show until it is back; run mode would create it empty.
       run = run || !record->missing;
+    }
+    if (std::vector<std::string> files = watchedFiles(settings); files.size() > 2 && changed(files[2]) != wake.changed.end()) {
+      run = true;
     }
     if (wake.reload || changed(kSettingsFileName) != wake.changed.end()) {
       BoardSettings fresh;

@@ -62,6 +62,8 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
     if (seenOn != 0) failOnLine(line, std::string(name) + " is set again (first on line " + std::to_string(seenOn) + ")");
     seenOn = line;
   };
+  IlcSettingsReader ilc;
+  std::string ilcError;
   int line = firstLine;
   for (std::size_t start = 0; start < lines.size(); ++line) {
     std::size_t end = lines.find('\n', start);
@@ -97,6 +99,8 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
     } else if (key == "SAUCE") {
       once(sauceLine, line, "sauce");
       settings.sauce = yesOrNo(value, line);
+    } else if (ilc.take(key, value, line, settings.ilc, ilcError)) {
+      if (!ilcError.empty()) failOnLine(line, ilcError);
     } else {
       failOnLine(line, "unknown setting \"" + std::string(name) + "\"");
     }
@@ -104,6 +108,7 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
   if (!settings.listart.empty() && settings.list.empty()) {
     failOnLine(listartLine, "listart is set, but no list to draw it for");
   }
+  if (auto missing = ilc.check(settings.ilc)) failOnLine(missing->first, missing->second);
   return settings;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/ilc_settings.h"
+
 namespace briskole {
 
 inline constexpr int kListCountMin = 1;
@@ -28,6 +30,8 @@ struct OwnSettings {
   std::string listart{};
   // A SAUCE record at the end of every .ans and .asc written.
   bool sauce = false;
+  // The board's callers shared over its FTN network.
+  IlcSettings ilc{};
 
   bool operator==(const OwnSettings&) const = default;
 };
@@ -37,7 +41,7 @@ struct OwnSettings {
 // with "#" are skipped. Names are compared without regard to a-z case.
 // Fails, naming the line, on a line that is not name=value, an unknown name,
 // a bad count, a sauce other than yes or no, listart without list, or a
-// setting other than hide given twice.
+// setting other than hide given twice; and on bad InterBBS settings.
 OwnSettings parseOwnSettings(std::string_view lines, int firstLine);
 
 }  // namespace briskole

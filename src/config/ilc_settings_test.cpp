@@ -1,0 +1,82 @@
+#include "config/ilc_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "base/failure.h"
+#include "config/own_settings.h"
+
+namespace briskole {
+namespace {
+
+IlcSettings ilc(std::string area, std::string address = "", bool post = false, std::string list = "",
+                int count = kIlcCountDefault, std::string system = kIlcSystemDefault, std::string art = "") {
+  return IlcSettings{std::move(area),    std::move(address), post, std::move(list), count, std::move(system),
+                     std::move(art)};
+}
+
+TEST(IlcSettings, Table) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    std::optional<IlcSettings> want;
+    const char* reason = "";
+  } cases[] = {
+      {"none: nothing shared", "", ilc("")},
+      {"all of them", "ilcarea=/ftn/fsx_dat\r\nilcaddress=21:1/100\r\nilcpost=yes\r\nilclist=/bbs/ilc\r\n"
+                      "ilccount=15\r\nilcsystem=Linux/x86\r\n",
+       ilc("/ftn/fsx_dat", "21:1/100", true, "/bbs/ilc", 15, "Linux/x86")},
+      {"a point address, names and yes in any case", "ILCAREA=a\r\nIlcAddress=2:250/1.7\r\nilcpost=YES\r\n",
+       ilc("a", "2:250/1.7", true)},
+      {"ilcpost=no", "ilcpost=no\r\n", ilc("")},
+      {"the list alone reads the area", "ilcarea=a\r\nilclist=b\r\n", ilc("a", "", false, "b")},
+      {"post without an area", "ilcaddress=1:2/3\r\nilcpost=yes\r\n", std::nullopt,
+       "line 6: ilcpost=yes needs ilcarea"},
+      {"post without an address", "ilcarea=a\r\nilcpost=yes\r\n", std::nullopt,
+       "line 6: ilcpost=yes needs ilcaddress"},
+      {"a list without an area", "ilclist=b\r\n", std::nullopt, "line 5: ilclist needs ilcarea"},
+      {"post neither yes nor no", "ilcpost=1\r\n", std::nullopt, "line 5: ilcpost \"1\" is not yes or no"},
+      {"address without a node", "ilcaddress=21:1\r\n", std::nullopt,
+       "line 5: ilcaddress \"21:1\" is not zone:net/node or zone:net/node.point"},
+      {"address zone 0", "ilcaddress=0:1/2\r\n", std::nullopt,
+       "line 5: ilcaddress \"0:1/2\" is not zone:net/node or zone:net/node.point"},
+      {"address number over 65535", "ilcaddress=1:65536/2\r\n", std::nullopt,
+       "line 5: ilcaddress \"1:65536/2\" is not zone:net/node or zone:net/node.point"},
+      {"address with a domain", "ilcaddress=1:2/3@fidonet\r\n", std::nullopt,
+       "line 5: ilcaddress \"1:2/3@fidonet\" is not zone:net/node or zone:net/node.point"},
+      {"address with an empty point", "ilcaddress=1:2/3.\r\n", std::nullopt,
+       "line 5: ilcaddress \"1:2/3.\" is not zone:net/node or zone:net/node.point"},
+      {"count 0", "ilccount=0\r\n", std::nullopt, "line 5: ilccount \"0\" is not a number from 1 to 15"},
+      {"count 16", "ilccount=16\r\n", std::nullopt, "line 5: ilccount \"16\" is not a number from 1 to 15"},
+      {"empty area", "ilcarea=\r\n", std::nullopt, "line 5: ilcarea is empty"},
+      {"system with a control byte", "ilcsystem=Li\x1bnux\r\n", std::nullopt,
+       "line 5: ilcsystem \"Li\x1bnux\" is not 1 to 30 printable ASCII characters"},
+      {"system of 31 characters", "ilcsystem=1234567890123456789012345678901\r\n", std::nullopt,
+       "line 5: ilcsystem \"1234567890123456789012345678901\" is not 1 to 30 printable ASCII characters"},
+      {"templates for the list", "ilcarea=a\r\nilclist=b\r\nilcart=art/ilc\r\n",
+       ilc("a", "", false, "b", kIlcCountDefault, kIlcSystemDefault, "art/ilc")},
+      {"templates without a list", "ilcarea=a\r\nilcart=art/ilc\r\n", std::nullopt,
+       "line 6: ilcart is set, but no ilclist to draw it for"},
+      {"area twice", "ilcarea=a\r\nilcarea=b\r\n", std::nullopt, "line 6: ilcarea is set again (first on line 5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<IlcSettings> got;
+    std::string reason;
+    try {
+      got = parseOwnSettings(c.lines, 5).ilc;
+    } catch (const Failure& failure) {
+      reason = failure.cause();
+    }
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << reason;
+    if (c.want) {
+      EXPECT_EQ(*got, *c.want);
+    } else {
+      EXPECT_EQ(reason, c.reason);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace briskole

@@ -1,0 +1,187 @@
+// A board's run with the InterBBS settings: its new caller posted into the
+// echo area once, hidden callers never, a failed post a notice, and the
+// InterBBS list read back from the area.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <unistd.h>
+
+#include "caller/interbbs.h"
+#include "caller/jam_base.h"
+#include "support/jam_area.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace briskole {
+namespace {
+
+using namespace briskole::testing;
+
+const char kFour[] = "Harbour Light\r\nLASTON.DAT\r\nlastcall\r\nn\r\n";
+
+// A LASTON.DAT record of `name` from `location`.
+std::string laston(const std::string& name, const std::string& location) {
+  auto pascal = [](const std::string& text, std::size_t size) {
+    std::string field(size, '\0');
+    field[0] = static_cast<char>(text.size());
+    field.replace(1, text.size(), text);
+    return field;
+  };
+  return std::string("\x07\0\0\0", 4) + pascal(name, 37) + std::string(2, '\0') + pascal(location, 31) +
+         pascal("2400", 6) + pascal("21:34", 9) + std::string(3, '\0');
+}
+
+class InterBbs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.makeDir("msgbase");
+    makeJamArea(dir.file("msgbase/fsx_dat"));
+  }
+  void board(const std::string& own) { dir.write("briskole.cfg", kFour + own); }
+  ProcessResult run(long fileSizeLimit = -1) {
+    return runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true, .fileSizeLimit = fileSizeLimit});
+  }
+  std::vector<JamMessage> messages() {
+    return readJamBase(dir.file("msgbase/fsx_dat"), [](const JamMessage&) { return true; }).messages;
+  }
+  TempDir dir;
+};
+
+const char kPosting[] = "ilcarea=msgbase/fsx_dat\r\nilcaddress=21:1/100\r\nilcpost=yes\r\nilcsystem=Linux/test\r\n";
+
+TEST_F(InterBbs, ANewCallerIsPostedOnceAsTheRecordOfTheNetwork) {
+  board(std::string(kPosting) + "ilclist=ilc\r\n");
+  dir.write("LASTON.DAT", laston("Jane \x1b[2J%PA", "Kiel\r, Germany"));
+  std::time_t before = std::time(nullptr);
+  ProcessResult first = run();
+  std::time_t after = std::time(nullptr);
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  ProcessResult again = run();  // the same caller seen again: no second post
+  EXPECT_EQ(again.status, 0) << again.err;
+
+  std::vector<JamMessage> posted = messages();
+  ASSERT_EQ(posted.size(), 1u);
+  const JamMessage& m = posted[0];
+  EXPECT_EQ(m.sender, "ibbslastcall");
+  EXPECT_EQ(m.receiver, "ALL");
+  EXPECT_EQ(m.subject, "ibbslastcall-data");
+  EXPECT_EQ(m.attribute, kJamLocal | kJamTypeEcho);
+  EXPECT_EQ(m.msgid.substr(0, 9), "21:1/100 ");
+  std::optional<IlcFields> fields = parseIlcBody(m.text);
+  ASSERT_TRUE(fields.has_value()) << m.text;
+  // The caller's texts made harmless: no CR breaks the record, no code runs.
+  EXPECT_EQ(fields->user, "Jane ?[2J?PA");
+  EXPECT_EQ(fields->bbs, "Harbour Light");
+  EXPECT_EQ(fields->location, "Kiel?, Germany");
+  EXPECT_EQ(fields->system, "Linux/test");
+  EXPECT_EQ(fields->address, "21:1/100");
+  // The date and time of the post, local, month first, 12-hour.
+  std::tm local = *std::localtime(&before);
+  std::tm localAfter = *std::localtime(&after);
+  EXPECT_TRUE(fields->date + " " + fields->time == ilcDate(local) + " " + ilcTime(local) ||
+              fields->date + " " + fields->time == ilcDate(localAfter) + " " + ilcTime(localAfter))
+      << fields->date << " " << fields->time;
+  std::string tail = m.text.substr(m.text.find(">>> END\r") + 8);
+  EXPECT_EQ(tail, "--- BRISKOLE 1.20\r * Origin: Harbour Light (21:1/100)\r");
+
+  std::string list = dir.read("ilc.asc");
+  EXPECT_NE(list.find("Jane ?[2J?PA"), std::string::npos) << list;
+  for (const char* extension : {".rip", ".ans"}) EXPECT_TRUE(dir.exists(std::string("ilc") + extension));
+
+  std::string problems = jamReadCheck(dir.file("msgbase/fsx_dat"));
+  if (problems != kNoJamReader) EXPECT_EQ(problems, "");
+}
+
+TEST_F(InterBbs, WhatIsNotPosted) {
+  struct Case {
+    const char* name;
+    std::string own;
+    std::string laston;
+  } cases[] = {
+      {"a hidden caller", std::string(kPosting) + "hide=the sysop\r\n", laston("The Sysop", "Home")},
+      {"no caller yet", kPosting, ""},
+      {"posting off", "ilcarea=msgbase/fsx_dat\r\nilcaddress=21:1/100\r\n", laston("Jane", "Kiel")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    board(c.own);
+    dir.write("LASTON.DAT", c.laston);
+    ProcessResult result = run();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(messages().size(), 0u);
+  }
+}
+
+TEST_F(InterBbs, AFailedPostIsANoticeAndTheBulletinsAreWritten) {
+  struct Case {
+    const char* name;
+    const char* area;
+    long fileSizeLimit;
+    const char* notice;
+  } cases[] = {
+      {"no such area", "msgbase/echo",  -1,
+       "briskole: the caller was not posted to the InterBBS area: msgbase/echo.jhr: no such file: the echo area does "
+       "not exist (the tosser's configuration creates it)\n"},
+      {"a write that fails half-way", "msgbase/fsx_dat", 6000,
+       "briskole: the caller was not posted to the InterBBS area: msgbase/fsx_dat.jhr: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fileSizeLimit > 0 && !fileSizeLimits()) continue;
+    if (c.fileSizeLimit > 0) {
+      // A .jhr past the limit and a .jdt and bulletins under it: the text
+      // goes in, the header does not.
+      JamPost other;
+      other.receiver = "ALL";
+      other.originAddress = "21:1/101";
+      other.text = "x\r";
+      while (dir.read("msgbase/fsx_dat.jhr").size() < static_cast<std::size_t>(c.fileSizeLimit)) {
+        appendJamMessage(dir.file("msgbase/fsx_dat"), other, 1);
+      }
+    }
+    board(std::string("ilcarea=") + c.area + "\r\nilcaddress=21:1/100\r\nilcpost=yes\r\n");
+    dir.write("LASTON.DAT", laston(c.name, "Kiel"));
+    std::string before = dir.read("msgbase/fsx_dat.jhr") + dir.read("msgbase/fsx_dat.jdt") + dir.read("msgbase/fsx_dat.jdx");
+    unlink(dir.file("lastcall.asc").c_str());
+    ProcessResult result = run(c.fileSizeLimit);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(matchesOutput(result.err, programLines(c.notice))) << result.err;
+    EXPECT_TRUE(dir.exists("lastcall.asc"));
+    EXPECT_EQ(dir.read("msgbase/fsx_dat.jhr") + dir.read("msgbase/fsx_dat.jdt") + dir.read("msgbase/fsx_dat.jdx"), before);
+    EXPECT_FALSE(dir.exists("msgbase/echo.jhr"));
+  }
+}
+
+TEST_F(InterBbs, TheSysopsTemplatesDrawTheListWhereThereAreAny) {
+  board("ilcarea=msgbase/fsx_dat\r\nilclist=ilc\r\nilcart=art/ilc\r\n");
+  dir.write("LASTON.DAT", laston("Jane", "Kiel"));
+  dir.makeDir("art");
+  dir.write("art/ilc.top.asc", "Callers of @BBS@\r\n");
+  dir.write("art/ilc.mid.asc", "@POS@. @USER@ at @BBSNAME@ (@ADDRESS@)\r\n");
+  JamPost post;
+  post.receiver = "ALL";
+  post.subject = kIlcSubject;
+  post.originAddress = "21:1/101";
+  post.text = ilcBody({"Joe", "Quiet Modem", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/101"});
+  appendJamMessage(dir.file("msgbase/fsx_dat"), post, 1);
+  ProcessResult result = run();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(dir.read("ilc.asc"), "Callers of Harbour Light\r\n1. Joe at Quiet Modem (21:1/101)\r\n");
+  // The forms without a template keep the built-in list.
+  EXPECT_NE(dir.read("ilc.ans").find("InterBBS Last Callers"), std::string::npos);
+}
+
+TEST_F(InterBbs, TheListNeedsItsArea) {
+  board("ilcarea=msgbase/none\r\nilclist=ilc\r\n");
+  dir.write("LASTON.DAT", laston("Jane", "Kiel"));
+  ProcessResult result = run();
+  EXPECT_NE(result.err.find("msgbase/none.jhr: no such file: the echo area does not exist"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(dir.exists("ilc.asc"));
+  EXPECT_FALSE(dir.exists("msgbase/none.jhr"));
+}
+
+}  // namespace
+}  // namespace briskole
