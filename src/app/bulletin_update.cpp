@@ -86,6 +86,14 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   // A kill from outside waits until every file is in place, so that the
   // set is never half of one caller and half of another.
   HeldSignals held(settings.bulletinBase + ".rip");
+  // What a run that could not finish (SIGKILL) left is cleared: this run
+  // holds the board's lock, so no other is writing these names.
+  std::vector<std::string> outputs{kSettingsFileName, kHistoryFileName};
+  for (const std::string* base : {&settings.bulletinBase, &board.own.list}) {
+    if (base->empty()) continue;
+    for (const char* extension : {".rip", ".ans", ".asc"}) outputs.push_back(*base + extension);
+  }
+  removeLeftTemporaries(outputs);
   const struct {
     UpdateSteps::Bulletin step;
     const char* extension;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace briskole {
 
@@ -90,9 +91,15 @@ FileHandle openLockFile(const std::string& path);
 // link of anyone else is itself replaced by the new file. A replaced
 // regular file keeps its permission bits (never set-user-ID, set-group-ID
 // or sticky) and, where the user may set it, its group; a new file gets
-// 0666 less the umask. The interrupt, terminate, hang-up and quit signals
+// 0666 less the umask. The signals that end a run from outside
 // are held back from the temporary file to the rename.
 bool replaceFile(const std::string& target, std::string_view bytes);
+
+// Removes the temporary files that replaceFile makes for each of `targets`
+// (by their name pattern, nothing else) that a run ended without a chance
+// to remove them (SIGKILL, a power cut) left behind. Only for a run that
+// holds the board's lock, so that no other run is writing them.
+void removeLeftTemporaries(const std::vector<std::string>& targets);
 
 // Writes all of `bytes` to `fd`, retrying partial writes and EINTR.
 // Returns false with errno set when the write fails.

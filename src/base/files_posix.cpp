@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <climits>
 #include <memory>
@@ -460,6 +461,39 @@ std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size) {
   }
 }
 
+void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
+  Place place = walk(path, true, "replace");
+  if (place.missingDirectory) return;
+  int fd = ::openat(place.dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) failSystem(path, "look for temporary files beside");
+  DIR* handle = ::fdopendir(fd);
+  if (handle == nullptr) {
+    FileHandle(fd, path).close();
+    failSystem(path, "look for temporary files beside");
+  }
+  std::vector<std::string> found;
+  errno = 0;
+  while (dirent* entry = readdir(handle)) {
+    if (matches(entry->d_name)) found.emplace_back(entry->d_name);
+  }
+  int readError = errno;
+  if (closedir(handle) != 0 && readError == 0) readError = errno;
+  if (readError != 0) {
+    errno = readError;
+    failSystem(path, "look for temporary files beside");
+  }
+  std::string dir, name;
+  splitPath(path, dir, name);
+  for (const std::string& entry : found) {
+    // One that is not ours to remove (in a sticky directory) stays.
+    if (::unlinkat(place.dir.fd(), entry.c_str(), 0) != 0 && errno != ENOENT && errno != EPERM && errno != EACCES &&
+        errno != EISDIR) {
+      failSystem(joinPath(dir, entry), "remove");
+    }
+  }
+  place.dir.close();
+}
+
 struct SystemReplace::State {
   Place place;
   bool regular = false;  // an existing regular file: its bits and group are kept
@@ -509,7 +543,6 @@ SystemReplace::~SystemReplace() {
 
 const std::string& SystemReplace::named() const { return state_->place.named; }
 const std::string& SystemReplace::name() const { return state_->place.name; }
-std::size_t SystemReplace::longestName() const { return NAME_MAX; }
 
 // The file is read only as the file that was found, never through a link
 // put there since.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <fcntl.h>
 #include <io.h>
 
@@ -310,6 +312,33 @@ bool writeAll(int fd, std::string_view bytes) {
   return false;
 }
 
+void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
+  std::string dir, name;
+  splitBeforeName(path, dir, name);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(widePath(dir + "*", "look for temporary files beside").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES) return;
+    failWin32(path, "look for temporary files beside", error);
+  }
+  std::vector<std::wstring> matching;
+  do {
+    std::string entry = narrowText(found.cFileName);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && matches(entry)) {
+      matching.push_back(widePath(dir, "remove") + found.cFileName);
+    }
+  } while (FindNextFileW(search, &found));
+  DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) failWin32(path, "look for temporary files beside", error);
+  for (const std::wstring& entry : matching) {
+    SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // One another program still has open is left for a later run.
+    DeleteFileW(entry.c_str());
+  }
+}
+
 struct SystemReplace::State {
   std::string target;  // the name the file is stored under
   std::wstring wideTarget;
@@ -357,7 +386,6 @@ SystemReplace::~SystemReplace() {
 
 const std::string& SystemReplace::named() const { return state_->target; }
 const std::string& SystemReplace::name() const { return state_->name; }
-std::size_t SystemReplace::longestName() const { return 255; }
 
 // Anything that can not be read is written anew.
 bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {

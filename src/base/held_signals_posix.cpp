@@ -12,10 +12,27 @@ namespace {
 int gDepth = 0;
 sigset_t gMaskBefore;
 
+// Every signal that ends the program when it comes from outside: a kill
+// by any of them waits for the last rename. The faults (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS) are the program's own and can not wait,
+// nor can SIGABRT; SIGKILL and SIGSTOP can not be held at all.
 sigset_t heldSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                  SIGPROF, SIGIO,
+#ifdef SIGPWR
+                  SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                  SIGSTKFLT,
+#endif
+                  SIGTERM}) {
+    sigaddset(&set, sig);
+  }
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+#endif
   return set;
 }
 
