@@ -98,6 +98,25 @@ TEST_F(TracedBoard, TemporaryFilesAreUnguessableAndARunWithNothingNewCreatesNone
   }
 }
 
+TEST_F(TracedBoard, OnlyTheHistoryIsSyncedToTheDiskTheFileBeforeItsRenameAndTheDirectoryAfter) {
+  REQUIRE_STRACE();
+  dir.write("briskole.cfg", std::string(kSettings) + "list=text/lastten\r\n");
+  ASSERT_EQ(traced({"-y", "-e", "trace=fsync,rename,renameat,renameat2"}).status, 0);
+  std::vector<std::string> calls;
+  for (const std::string& line : trace) {
+    if (line.find("fsync(") != std::string::npos) {
+      calls.push_back(line.find(".briskole.his.") != std::string::npos ? "fsync history"
+                      : line.find(dir.path() + ">") != std::string::npos ? "fsync board"
+                                                                        : "fsync " + line);
+    } else if (line.find("rename") != std::string::npos) {
+      calls.push_back(line.find("\"briskole.his\"") != std::string::npos ? "rename history" : "rename");
+    }
+  }
+  // Bulletins and lists, three each, are only renamed; LASTON.DAT makes them again.
+  EXPECT_EQ(calls, (std::vector<std::string>{"rename", "rename", "rename", "fsync history", "rename history",
+                                             "fsync board", "rename", "rename", "rename"}));
+}
+
 TEST_F(TracedBoard, ATakenTemporaryNameIsDrawnAgainABoundedNumberOfTimes) {
   REQUIRE_STRACE();
   ASSERT_EQ(traced({"-e", "trace=openat"}).status, 0);

@@ -112,7 +112,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     steps.writing(UpdateSteps::Bulletin::lists);
     History history = readHistory(notices);
     if (addCaller(history, last.bytes) || history.droppedBytes > 0) {
-      replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
+      replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history), Durability::synced);
     }
     std::vector<CallerFields> listed = listedFields(history, board, notices);
     replace(board.own.list + ".rip", ripList(settings, listed));

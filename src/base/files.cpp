@@ -117,7 +117,7 @@ void removeLeftTemporaries(const std::vector<std::string>& targets) {
   }
 }
 
-bool replaceFile(const std::string& requested, std::string_view bytes) {
+bool replaceFile(const std::string& requested, std::string_view bytes, Durability durability) {
   SystemReplace replace(requested);
   if (holdsAlready(replace, bytes)) {
     replace.finish();
@@ -127,8 +127,9 @@ bool replaceFile(const std::string& requested, std::string_view bytes) {
   // file to the move, so that a kill never leaves it behind.
   HeldSignals held(replace.named());
   createTemporary(replace);
-  replace.writeTemporary(bytes);
-  replace.moveIntoPlace();
+  const bool sync = durability == Durability::synced;
+  replace.writeTemporary(bytes, sync);
+  replace.moveIntoPlace(sync);
   held.release();
   return true;
 }

@@ -93,7 +93,10 @@ FileHandle openLockFile(const std::string& path);
 // or sticky) and, where the user may set it, its group; a new file gets
 // 0666 less the umask. The signals that end a run from outside
 // are held back from the temporary file to the rename.
-bool replaceFile(const std::string& target, std::string_view bytes);
+// With `Durability::synced` the new file is on the disk before the rename
+// and the rename before the return, for state that can not be made again.
+enum class Durability { renamed, synced };
+bool replaceFile(const std::string& target, std::string_view bytes, Durability durability = Durability::renamed);
 
 // Removes the temporary files that replaceFile makes for each of `targets`
 // (by their name pattern, nothing else) that a run ended without a chance

@@ -578,9 +578,10 @@ bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastT
   return true;
 }
 
-void SystemReplace::writeTemporary(std::string_view bytes) {
+void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
   State& s = *state_;
   if (!writeAll(s.fd, bytes)) s.abandon("write");
+  if (sync && ::fsync(s.fd) != 0) s.abandon("write to the disk");
   // Only the bits and the group carry over: a set-user-ID bit on a file
   // that root rewrites would be a gift to whoever planted it. A group the
   // user may not give is no failure; the file gets the user's own.
@@ -595,14 +596,24 @@ void SystemReplace::writeTemporary(std::string_view bytes) {
   if (::close(closing) != 0) s.abandon("close");
 }
 
-// No fsync on purpose: the rename already keeps a reader from ever seeing
-// half a file, and the file systems in use write the data of a file that
-// replaces another by rename first; see docs/performance.md, "On a disk".
-void SystemReplace::moveIntoPlace() {
+// Bulletins are not synced on purpose: the rename already keeps a reader
+// from ever seeing half a file, the file systems in use write the data of
+// a file that replaces another by rename first (see docs/performance.md,
+// "On a disk"), and LASTON.DAT makes them again. The settings and the
+// history are synced: nothing makes them again.
+void SystemReplace::moveIntoPlace(bool sync) {
   State& s = *state_;
   int dir = s.place.dir.fd();
   if (::renameat(dir, s.temporary.c_str(), dir, s.place.name.c_str()) != 0) s.abandon("rename");
   s.moved = true;
+  if (sync) {
+    // The descriptor of the walk can not be synced: it only names the directory.
+    int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) failSystem(s.place.named, "write to the disk");
+    FileHandle opened(fd, s.place.named);
+    if (::fsync(fd) != 0) failSystem(s.place.named, "write to the disk");
+    opened.close();
+  }
   finish();
 }
 

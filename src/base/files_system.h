@@ -61,10 +61,11 @@ class SystemReplace {
   // is taken, unless `lastTry`; any other error fails.
   bool createTemporary(const std::string& temporaryName, bool lastTry);
   // Writes `bytes` to the temporary file, gives it the permissions the
-  // file keeps and closes it.
-  void writeTemporary(std::string_view bytes);
-  // Moves the temporary file over the file, then finish().
-  void moveIntoPlace();
+  // file keeps and closes it; when `sync`, its data is on the disk first.
+  void writeTemporary(std::string_view bytes, bool sync);
+  // Moves the temporary file over the file, then finish(); when `sync`,
+  // the directory's new entry is on the disk before it returns.
+  void moveIntoPlace(bool sync);
   // Closes what the replacement holds open, checking each close.
   void finish();
 

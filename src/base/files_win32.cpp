@@ -418,9 +418,10 @@ bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastT
   return true;
 }
 
-void SystemReplace::writeTemporary(std::string_view bytes) {
+void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
   State& s = *state_;
   if (!writeHandle(s.handle, bytes)) s.abandon("write", GetLastError());
+  if (sync && !FlushFileBuffers(s.handle)) s.abandon("write to the disk", GetLastError());
   HANDLE closing = s.handle;
   s.handle = INVALID_HANDLE_VALUE;
   if (!CloseHandle(closing)) s.abandon("close", GetLastError());
@@ -438,7 +439,9 @@ void SystemReplace::writeTemporary(std::string_view bytes) {
   }
 }
 
-void SystemReplace::moveIntoPlace() {
+// MOVEFILE_WRITE_THROUGH returns once the move is on the disk: there is no
+// directory to sync apart.
+void SystemReplace::moveIntoPlace(bool) {
   State& s = *state_;
   ULONGLONG deadline = GetTickCount64() + kReplaceRetryMs;
   while (!MoveFileExW(s.wideTemporary.c_str(), s.wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

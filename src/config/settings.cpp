@@ -60,7 +60,7 @@ std::string settingsFileBytes(const Settings& settings) {
 void writeSettings(const Settings& settings, std::string_view ownLines) {
   std::string bytes = withFile(kSettingsFileName, [&] { return settingsFileBytes(settings); });
   bytes += ownLines;
-  replaceFile(existingNameOrSelf(kSettingsFileName), bytes);
+  replaceFile(existingNameOrSelf(kSettingsFileName), bytes, Durability::synced);
 }
 
 std::string ownLinesOfSettingsFile() {
