@@ -1,5 +1,7 @@
 #include "app/bulletin_update.h"
 
+#include <memory>
+
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
@@ -24,11 +26,12 @@ History readHistory(std::vector<std::string>& notices) {
   FileHandle file;
   // Another user's link here is not read: it is replaced with the new history.
   if (openForReading(kHistoryFileName, file, ForeignLink::isMissing) != LookupResult::opened) return History{};
-  char bytes[kHistoryReadLimit];  // on the stack, as the settings are read
-  std::size_t got = file.readUpTo(bytes, sizeof bytes);
+  // Not on the stack, which may be smaller; not filled before the read.
+  auto bytes = std::make_unique_for_overwrite<char[]>(kHistoryReadLimit);
+  std::size_t got = file.readUpTo(bytes.get(), kHistoryReadLimit);
   std::string name = file.path();
   file.close();
-  History history = parseHistory(std::string_view(bytes, got));
+  History history = parseHistory(std::string_view(bytes.get(), got));
   if (history.droppedBytes > 0) {
     notices.push_back(name + " was damaged (" + std::to_string(history.droppedBytes) +
                       " bytes after its last whole record); kept its " + std::to_string(history.records.size()) +

@@ -1,5 +1,7 @@
 #include "config/settings.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -15,12 +17,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // more to tell whether the file goes on (`cut`): a huge file costs no
 // memory and no time.
 std::string readStart(FileHandle& file, bool& cut) {
-  // On the stack: the kernel fills only what the file holds, and the heap
-  // never grows for the room a huge file would need.
-  char start[kSettingsReadLimit + 1];
-  std::size_t got = file.readUpTo(start, sizeof start);
+  // Not on the stack, which may be smaller than the limit (ulimit -s 64),
+  // and not filled first: the kernel fills only what the file holds.
+  auto start = std::make_unique_for_overwrite<char[]>(kSettingsReadLimit + 1);
+  std::size_t got = file.readUpTo(start.get(), kSettingsReadLimit + 1);
   cut = got > kSettingsReadLimit;
-  return std::string(start, std::min(got, kSettingsReadLimit));
+  return std::string(start.get(), std::min(got, kSettingsReadLimit));
 }
 
 bool needsQuotes(const std::string& value) {
