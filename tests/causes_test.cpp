@@ -59,6 +59,18 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
       {"bulletin directory full", [](const TempDir&) {}, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
        false, true},
+      // Causes quote at most 200 bytes of what a file holds.
+      {"a huge line in briskole.cfg",
+       [](const TempDir& d) { d.write("briskole.cfg", kSettings + std::string(65000, 'x') + "\r\n"); }, {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: line 5: \"" +
+           std::string(200, 'x') + "...\" (65000 bytes) is not name=value\n"},
+      {"a huge last-callers path",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", "My BBS\r\n" + std::string(5000, 'L') + "\r\ntext/lastcall\r\ny\r\n");
+       },
+       {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: " + std::string(200, 'L') +
+           "... (5000 bytes): File name too long\n"},
       {"briskole.cfg can not be written", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {"CONFIG"}, 5,
        "Can't write BRISKOLE.CFG in the current directory!\nbriskole: .briskole.lock: Permission denied\n", true},
   };

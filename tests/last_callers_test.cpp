@@ -68,6 +68,17 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
       {"a damaged history keeps its whole records", "list=text/lastten\r\n", callers(1, 3) + "0123456789",
        recordOf(4, "CALLER 4"), callers(1, 4),
        "briskole: briskole.his was damaged (10 bytes after its last whole record); kept its 3 whole records\n"},
+      {"a damaged history says which of its records it kept", "list=text/lastten\r\n",
+       callers(1, 105) + "0123456789", recordOf(106, "CALLER 106"), callers(7, 106),
+       "briskole: briskole.his was damaged (10 bytes after its last whole record); kept the newest 99 of its 105 "
+       "whole records\n"},
+      {"a damaged history with no new caller", "list=text/lastten\r\n", callers(1, 3) + "0123456789",
+       recordOf(3, "CALLER 3"), callers(1, 3),
+       "briskole: briskole.his was damaged (10 bytes after its last whole record); kept its 3 whole records\n"},
+      {"a history too long is read to its limit", "list=text/lastten\r\n", callers(1, 713),
+       recordOf(714, "CALLER 714"), callers(614, 712) + recordOf(714, "CALLER 714"),
+       "briskole: briskole.his was damaged (longer than 65536 bytes, read no further); kept the newest 99 of its "
+       "712 whole records\n"},
       {"a board without a list gets no history", "", "", recordOf(1, "CALLER 1"), "", ""},
       {"a history left by an earlier list stays as it is", "", callers(1, 2), recordOf(3, "CALLER 3"), callers(1, 2),
        ""},

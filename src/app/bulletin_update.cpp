@@ -1,5 +1,6 @@
 #include "app/bulletin_update.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/held_signals.h"
@@ -21,23 +22,33 @@ void checkBaseName(const std::string& base, const std::string& what) {
 }
 
 // The history as it is on disk: none yet is no caller yet. A damaged file
-// keeps its whole records, and a notice says what was dropped.
-History readHistory(std::vector<std::string>& notices) {
+// keeps its whole records; `damage` says what was dropped, "" when nothing.
+History readHistory(std::string& damage) {
   FileHandle file;
   // Another user's link here is not read: it is replaced with the new history.
   if (openForReading(kHistoryFileName, file, ForeignLink::isMissing) != LookupResult::opened) return History{};
   // Not on the stack, which may be smaller; not filled before the read.
-  auto bytes = std::make_unique_for_overwrite<char[]>(kHistoryReadLimit);
-  std::size_t got = file.readUpTo(bytes.get(), kHistoryReadLimit);
+  auto bytes = std::make_unique_for_overwrite<char[]>(kHistoryReadLimit + 1);
+  std::size_t got = file.readUpTo(bytes.get(), kHistoryReadLimit + 1);
   std::string name = file.path();
   file.close();
-  History history = parseHistory(std::string_view(bytes.get(), got));
-  if (history.droppedBytes > 0) {
-    notices.push_back(name + " was damaged (" + std::to_string(history.droppedBytes) +
-                      " bytes after its last whole record); kept its " + std::to_string(history.records.size()) +
-                      " whole records");
+  bool cut = got > kHistoryReadLimit;
+  History history = parseHistory(std::string_view(bytes.get(), std::min(got, kHistoryReadLimit)));
+  if (cut) {
+    damage = name + " was damaged (longer than " + std::to_string(kHistoryReadLimit) + " bytes, read no further)";
+    history.droppedBytes += 1;  // written anew, whatever else happens
+  } else if (history.droppedBytes > 0) {
+    damage = name + " was damaged (" + std::to_string(history.droppedBytes) + " bytes after its last whole record)";
   }
   return history;
+}
+
+// The notice of a damaged history, once the new caller is in: how many of
+// the whole records read are kept.
+std::string damageNotice(const std::string& damage, std::size_t read, std::size_t kept) {
+  std::string records = read == 1 ? " whole record" : " whole records";
+  if (kept == read) return damage + "; kept its " + std::to_string(read) + records;
+  return damage + "; kept the newest " + std::to_string(kept) + " of its " + std::to_string(read) + records;
 }
 
 // The listed callers' fields. A record in the history whose speed can not
@@ -65,7 +76,7 @@ BoardSettings readBoardSettings(FileHandle& file) {
   board.settings = readSettings(file, &rest);
   board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
   if (!board.own.list.empty() && board.own.list == board.settings.bulletinBase) {
-    fail(file.path(), "read", "the list has the bulletins' own name \"" + board.own.list + "\"");
+    fail(file.path(), "read", "the list has the bulletins' own name " + quoted(board.own.list));
   }
   return board;
 }
@@ -113,8 +124,17 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   // A board without a list keeps whatever history an earlier list left.
   if (!board.own.list.empty()) {
     steps.writing(UpdateSteps::Bulletin::lists);
-    History history = readHistory(notices);
-    if (addCaller(history, last.bytes) || history.droppedBytes > 0) {
+    std::string damage;
+    History history = readHistory(damage);
+    const std::size_t read = history.records.size();
+    const std::string newestRead = read > 0 ? history.records.back() : std::string();
+    const bool added = addCaller(history, last.bytes);
+    if (!damage.empty()) {
+      // A new caller is a record more than the ones read that are kept.
+      bool appended = !history.records.empty() && (read == 0 || history.records.back() != newestRead);
+      notices.push_back(damageNotice(damage, read, history.records.size() - (appended ? 1 : 0)));
+    }
+    if (added || history.droppedBytes > 0) {
       replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history), Durability::synced);
     }
     std::vector<CallerFields> listed = listedFields(history, board, notices);

@@ -5,7 +5,9 @@
 // stage's fixed message.
 
 #include <stdexcept>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace briskole {
 
@@ -21,7 +23,8 @@ class Failure : public std::runtime_error {
   const std::string& operation() const { return operation_; }
   const std::string& reason() const { return reason_; }
   // The line shown under a trap's message: "<file>: <reason>", or the
-  // reason alone when no file is named.
+  // reason alone when no file is named; a file name longer than
+  // kQuotedMax bytes is cut there, with its length said.
   std::string cause() const;
   // The same failure, naming `file` when it names none yet.
   Failure inFile(const std::string& file) const;
@@ -42,6 +45,13 @@ auto withFile(const std::string& file, Step step) {
     throw failure.inFile(file);
   }
 }
+
+// At most this much of a value from a file is quoted in a cause.
+inline constexpr std::size_t kQuotedMax = 200;
+
+// `text` in double quotes for a cause; a longer one cut to kQuotedMax
+// bytes, with its whole length said: "AAAA..." (65,530 bytes).
+std::string quoted(std::string_view text);
 
 // Never returns: throws Failure.
 [[noreturn]] void fail(std::string file, std::string operation, std::string reason);
