@@ -143,6 +143,8 @@ TEST_F(LastCallers, BadListSettingsStopTheRunNamingTheLine) {
       {"# mine\r\nlst=text/lastten\r\n", "briskole: briskole.cfg: line 6: unknown setting \"lst\"\n"},
       {"count=16\r\n", "briskole: briskole.cfg: line 5: "},
       {"list=text/lastcall\r\n", "briskole: briskole.cfg: the list has the bulletins' own name \"text/lastcall\"\n"},
+      {"list=./text//./lastcall\r\n",
+       "briskole: briskole.cfg: the list has the bulletins' own name \"./text//./lastcall\"\n"},
   };
   dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
   for (const Case& c : cases) {
@@ -153,6 +155,22 @@ TEST_F(LastCallers, BadListSettingsStopTheRunNamingTheLine) {
         << c.own << r.err;
     EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text") << c.own;
   }
+}
+
+TEST_F(LastCallers, AListWhoseFilesAreTheBulletinsIsRefusedAndTheBulletinsStay) {
+  // The bulletins' own names, through a link to their directory.
+  dir.write("briskole.cfg", kFour + std::string("list=other/lastcall\r\n"));
+  dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
+  ASSERT_EQ(symlink("text", dir.file("other").c_str()), 0);
+  dir.write("text/lastcall.rip", "old bulletin");
+  ProcessResult r = run();
+  std::string bulletin = dir.read("text/lastcall.rip");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "Can't find the path to your output files....\n"
+                   "briskole: other/lastcall.rip: it is the bulletin text/lastcall.rip\n");
+  EXPECT_NE(bulletin, "old bulletin");
+  EXPECT_EQ(dir.read("text/lastcall.rip"), bulletin);
+  EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");
 }
 
 TEST_F(LastCallers, ConfigurationKeepsTheLinesAfterTheFour) {

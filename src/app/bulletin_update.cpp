@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/ascii.h"
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
@@ -19,6 +20,23 @@ void checkBaseName(const std::string& base, const std::string& what) {
     fail(base.empty() ? std::string(kSettingsFileName) : base, "name the " + what,
          "the " + what + " name is empty or ends in \"" + std::string(1, base.empty() ? '/' : base.back()) + "\"");
   }
+}
+
+// `path` as the system reads it, for comparing: no empty or "." names, one
+// separator between names, and on DOS paths one case.
+std::string normalisedPath(const std::string& path) {
+  std::string out;
+  if (!path.empty() && kPathStyle.isSeparator(path.front())) out = "/";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !kPathStyle.isSeparator(path[end])) ++end;
+    std::string name = path.substr(start, end - start);
+    if (!name.empty() && name != ".") out += (out.empty() || out.back() == '/' ? "" : "/") + name;
+    start = end + 1;
+  }
+  if (kPathStyle.upperCase) std::transform(out.begin(), out.end(), out.begin(), upperCaseAscii);
+  return out;
 }
 
 // The history as it is on disk: none yet is no caller yet. A damaged file
@@ -75,7 +93,7 @@ BoardSettings readBoardSettings(FileHandle& file) {
   ItemReader::Rest rest;
   board.settings = readSettings(file, &rest);
   board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
-  if (!board.own.list.empty() && board.own.list == board.settings.bulletinBase) {
+  if (!board.own.list.empty() && normalisedPath(board.own.list) == normalisedPath(board.settings.bulletinBase)) {
     fail(file.path(), "read", "the list has the bulletins' own name " + quoted(board.own.list));
   }
   return board;
@@ -124,6 +142,13 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   // A board without a list keeps whatever history an earlier list left.
   if (!board.own.list.empty()) {
     steps.writing(UpdateSteps::Bulletin::lists);
+    // Names apart may still lead to one file (a link, "..", a second
+    // mount): the lists would overwrite the bulletins on every run.
+    for (const char* extension : {".rip", ".ans", ".asc"}) {
+      if (sameExistingFile(board.own.list + extension, settings.bulletinBase + extension)) {
+        fail(board.own.list + extension, "write", "it is the bulletin " + settings.bulletinBase + extension);
+      }
+    }
     std::string damage;
     History history = readHistory(damage);
     const std::size_t read = history.records.size();

@@ -98,6 +98,10 @@ FileHandle openLockFile(const std::string& path);
 enum class Durability { renamed, synced };
 bool replaceFile(const std::string& target, std::string_view bytes, Durability durability = Durability::renamed);
 
+// True when `a` and `b` both lead to one existing file (following every
+// link: this only compares); false when either is not there.
+bool sameExistingFile(const std::string& a, const std::string& b);
+
 // Removes the temporary files that replaceFile makes for each of `targets`
 // (by their name pattern, nothing else) that a run ended without a chance
 // to remove them (SIGKILL, a power cut) left behind. Only for a run that

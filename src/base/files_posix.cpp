@@ -461,6 +461,12 @@ std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size) {
   }
 }
 
+bool sameExistingFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
   Place place = walk(path, true, "replace");
   if (place.missingDirectory) return;

@@ -312,6 +312,25 @@ bool writeAll(int fd, std::string_view bytes) {
   return false;
 }
 
+bool sameExistingFile(const std::string& a, const std::string& b) {
+  auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    std::wstring wide;
+    try {
+      wide = widePath(path, "look at");
+    } catch (const Failure&) {
+      return false;
+    }
+    HANDLE handle = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool ok = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return identify(a, first) && identify(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
 void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
   std::string dir, name;
   splitBeforeName(path, dir, name);
