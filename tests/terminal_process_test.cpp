@@ -459,17 +459,21 @@ TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
   struct Case {
     const char* name;
     int number;
-  } cases[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP},   {"QUIT", SIGQUIT}, {"USR1", SIGUSR1},
-               {"USR2", SIGUSR2}, {"ALRM", SIGALRM}, {"PIPE", SIGPIPE}};
+  } cases[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP},     {"QUIT", SIGQUIT}, {"USR1", SIGUSR1}, {"USR2", SIGUSR2},
+               {"ALRM", SIGALRM}, {"PIPE", SIGPIPE},   {"ABRT", SIGABRT}, {"SEGV", SIGSEGV}, {"BUS", SIGBUS},
+               {"FPE", SIGFPE},   {"ILL", SIGILL},     {"TRAP", SIGTRAP}, {"SYS", SIGSYS},   {"XCPU", SIGXCPU},
+               {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF}, {"IO", SIGIO},   {"PWR", SIGPWR},   {"RTMIN", SIGRTMIN}};
   for (const auto& c : cases) {
     TmuxSession t(dir.path(), {"CONFIG"});
     ASSERT_TRUE(t.waitFor(formShown));
     t.type("half");
     ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
     hideCursorAndWrap(t);
-    shell(std::string("kill -") + c.name + " " + programPid(t));
+    shell("kill -" + std::to_string(c.number) + " " + programPid(t));
     EXPECT_EQ(t.waitForExit(), 128 + c.number) << c.name;
     EXPECT_TRUE(restored(t)) << c.name;
+    // A fault's core file, where the limit lets one be written, is the system's.
+    unlink(dir.file("core").c_str());
     EXPECT_EQ(dir.listing(), "bbs") << c.name;
   }
 }

@@ -36,9 +36,20 @@ volatile sig_atomic_t gRedraw = 0;
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
-// The signals whose default action ends the program. SIGPIPE is among
-// them: output to a terminal that went away.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+// The signals whose default action ends the program (and the real-time
+// ones, below). SIGPIPE is among them: output to a terminal that went
+// away; so are the faults and SIGABRT, whose handler gives the terminal
+// back before the program dies of them all the same.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM, SIGPIPE, SIGABRT,
+                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,
+                                  SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+                                  SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                                  SIGSTKFLT,
+#endif
+                                  SIGTERM};
 
 void writeFromSignal(std::string_view bytes) {
   ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -159,6 +170,9 @@ class PosixTerminal : public TerminalIo {
       // From the start, so that no signal can leave the cursor hidden or
       // autowrap off in the middle of a refresh.
       for (int sig : kEndingSignals) install(sig, onEndingSignal, false);
+#ifdef SIGRTMIN
+      for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onEndingSignal, false);
+#endif
       install(SIGINT, onInterrupt, false);
       install(SIGTSTP, onStop, true);
       install(SIGCONT, onContinue, true);
