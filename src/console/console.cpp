@@ -3,6 +3,7 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/platform.h"
+#include "base/utf8.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 
@@ -211,6 +212,7 @@ std::string Console::editLine(std::string_view refused) {
 std::string Console::readPlainLine() {
   refresh();
   std::string answer;
+  std::string line;  // as it came
   std::string pending;
   auto take = [&](bool lineEnded) {
     while (!pending.empty()) {
@@ -237,10 +239,14 @@ std::string Console::readPlainLine() {
     }
     any = true;
     if (b == '\n') break;
+    line += static_cast<char>(b);
     pending += static_cast<char>(b);
     take(false);
   }
   take(true);
+  // Bytes that are no text at all would be dropped, and something else
+  // than was meant stored ("Caf" for "Caf\xE9").
+  if (!isValidUtf8(line)) fail("standard input", "read an answer from", "the answer is not UTF-8 text");
 
   for (unsigned char c : answer) model_.writeByte(c);
   model_.lineEnd();
