@@ -256,6 +256,8 @@ TEST_F(SharedBoard, WhatRunsKilledOutrightLeaveTheNextRunRemoves) {
         return start(dir.path());
       },
       [](int) {}, {SIGKILL});
+  // The next caller's run: one with nothing new looks at no directory.
+  putRecord(dir, 2);
   ASSERT_EQ(finish(start(dir.path())), 0);
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg briskole.his text");
   EXPECT_EQ(dir.listing("text"),

@@ -118,14 +118,6 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   // A kill from outside waits until every file is in place, so that the
   // set is never half of one caller and half of another.
   HeldSignals held(settings.bulletinBase + ".rip");
-  // What a run that could not finish (SIGKILL) left is cleared: this run
-  // holds the board's lock, so no other is writing these names.
-  std::vector<std::string> outputs{kSettingsFileName, kHistoryFileName};
-  for (const std::string* base : {&settings.bulletinBase, &board.own.list}) {
-    if (base->empty()) continue;
-    for (const char* extension : {".rip", ".ans", ".asc"}) outputs.push_back(*base + extension);
-  }
-  removeLeftTemporaries(outputs);
   const struct {
     UpdateSteps::Bulletin step;
     const char* extension;
@@ -166,6 +158,18 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     replace(board.own.list + ".rip", ripList(settings, listed));
     replace(board.own.list + ".ans", ansiList(settings, listed));
     replace(board.own.list + ".asc", asciiList(settings, listed));
+  }
+  // What a run that could not finish (SIGKILL) left is cleared by the next
+  // one that writes: it holds the board's lock, so no other run is writing
+  // these names. A run with nothing new looks at no directory.
+  if (!update.written.empty()) {
+    std::vector<std::string> outputs;
+    for (const std::string* base : {&settings.bulletinBase, &board.own.list}) {
+      if (base->empty()) continue;
+      for (const char* extension : {".rip", ".ans", ".asc"}) outputs.push_back(*base + extension);
+    }
+    if (!board.own.list.empty()) outputs.push_back(kHistoryFileName);
+    removeLeftTemporaries(outputs);
   }
   held.release();
   return update;

@@ -90,6 +90,7 @@ void runConfigMode(Console& console, TrapState& traps) {
     // A run reads the settings under the same lock: it sees them old or new.
     FileHandle lock = lockBoard();
     writeSettings(answers, ownLinesOfSettingsFile());
+    removeLeftTemporaries({kSettingsFileName});  // of a configuration that was killed outright
     lock.close();
   }
   console.setColour(15);

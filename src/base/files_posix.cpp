@@ -130,16 +130,29 @@ FileHandle openRoot(const std::string& named) {
 // directory that holds its last name, opened, and that name. No link is
 // followed on the way unless it belongs to the user running the program or
 // to root; a link of anyone else fails, naming it. At the last name a link
-// of that kind is followed when `followLast` (and then its directories are
-// walked the same way); otherwise the last name is what it is.
+// of that kind is followed with `LastName::followed` (and then its
+// directories are walked the same way), and what is there is looked at;
+// with `LastName::unlooked` the last name is not looked at (whoever opens
+// it with O_NOFOLLOW learns what it is).
+enum class LastName { followed, unlooked };
+
 struct Place {
-  FileHandle dir;     // O_PATH, on the directory reached
+  FileHandle dir;     // O_PATH, on the directory reached; not open for the working directory
   std::string name;   // the last name in it
   std::string named;  // how causes name it: the name asked for, and where it led
   bool missingDirectory = false;  // a directory on the way is not there
+  bool exists = false;            // LastName::followed: something has the last name
+  struct stat info {};            // and what it is, not followed
+
+  int at() const { return dir.isOpen() ? dir.fd() : AT_FDCWD; }
 };
 
-Place walk(const std::string& requested, bool followLast, const char* operation) {
+Place walk(const std::string& requested, LastName last, const char* operation);
+
+// What an open of a name that is not followed met.
+enum class Opened { file, missing, trustedLink };
+
+Place walk(const std::string& requested, LastName lastName, const char* operation) {
   Place place;
   place.named = requested;
   std::vector<std::string> names;  // still to walk, the next one last
@@ -166,12 +179,15 @@ Place walk(const std::string& requested, bool followLast, const char* operation)
     names.pop_back();
     bool last = names.empty();
     std::string here = shown(name);
+    if (last && lastName == LastName::unlooked) {
+      place.name = std::move(name);
+      break;
+    }
     if (last) {
-      struct stat info {};
-      int looked = ::fstatat(dirFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+      int looked = ::fstatat(dirFd(), name.c_str(), &place.info, AT_SYMLINK_NOFOLLOW);
       if (looked != 0 && errno != ENOENT) failSystem(requested, operation);
-      bool link = looked == 0 && S_ISLNK(info.st_mode);
-      if (!link || !followLast || !trustedOwner(info.st_uid)) {
+      place.exists = looked == 0;
+      if (!place.exists || !S_ISLNK(place.info.st_mode) || !trustedOwner(place.info.st_uid)) {
         place.name = std::move(name);
         break;
       }
@@ -212,29 +228,32 @@ Place walk(const std::string& requested, bool followLast, const char* operation)
     enter(pointsTo);
     if (last) place.named = requested + " -> " + pointsTo;
   }
-  if (!place.dir.isOpen()) {
-    int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) failSystem(".", "open directory");
-    place.dir = FileHandle(fd, ".");
-  }
   return place;
 }
 
 // Opens the regular file `name` in `dirFd` for reading. Without O_NONBLOCK
 // a FIFO would wait for a writer for ever; O_NOCTTY keeps a terminal device
 // from becoming ours; O_NOFOLLOW reads no link put there since the walk.
-// Returns false when there is no such file; every other error, and
-// anything but a regular file, fails.
-bool openRegularAt(int dirFd, const std::string& name, const std::string& named, FileHandle& file) {
-  int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+// A link met there is told apart: a trusted one is for the caller to
+// follow, another user's fails (or, `foreign` says, is no file). No such
+// file is `missing`; every other error, and anything but a regular file,
+// fails.
+Opened openRegularAt(int dirFd, const std::string& name, const std::string& named, FileHandle& file,
+                     ForeignLink foreign = ForeignLink::fails, int flags = 0, mode_t mode = 0,
+                     struct stat* seen = nullptr) {
+  int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | flags, mode);
   if (fd < 0) {
     int error = errno;
-    if (error == ENOENT) return false;
+    if (error == ENOENT) return Opened::missing;
     struct stat info {};
     if ((error == ENXIO || error == ELOOP) && ::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
       // A socket can not be opened at all; say what it is rather than ENXIO.
       if (error == ENXIO && S_ISSOCK(info.st_mode)) failNotRegular(named, info.st_mode);
-      if (error == ELOOP && S_ISLNK(info.st_mode)) failForeignLink(named, "open", info.st_uid);
+      if (error == ELOOP && S_ISLNK(info.st_mode)) {
+        if (trustedOwner(info.st_uid)) return Opened::trustedLink;
+        if (foreign == ForeignLink::isMissing) return Opened::missing;
+        failForeignLink(named, "open", info.st_uid);
+      }
     }
     errno = error;
     failSystem(named, "open");
@@ -243,8 +262,26 @@ bool openRegularAt(int dirFd, const std::string& name, const std::string& named,
   struct stat info {};
   if (::fstat(fd, &info) != 0) failSystem(named, "look at");
   if (!S_ISREG(info.st_mode)) failNotRegular(named, info.st_mode);
+  if (seen != nullptr) *seen = info;
   file = std::move(opened);
-  return true;
+  return Opened::file;
+}
+
+// Opens `path` as openRegularAt does, following a trusted link at its last
+// name. `place` is left where the open was made.
+Opened openFollowing(const std::string& path, Place& place, FileHandle& file, ForeignLink foreign, int flags = 0,
+                     mode_t mode = 0, struct stat* seen = nullptr) {
+  place = walk(path, LastName::unlooked, "open");
+  if (place.missingDirectory) return Opened::missing;
+  Opened result = openRegularAt(place.at(), place.name, path, file, foreign, flags, mode, seen);
+  if (result != Opened::trustedLink) return result;
+  place.dir.close();
+  place = walk(path, LastName::followed, "open");
+  if (place.missingDirectory) return Opened::missing;
+  result = openRegularAt(place.at(), place.name, path, file, foreign, flags, mode, seen);
+  if (result != Opened::trustedLink) return result;
+  errno = ELOOP;  // swapped for another link meanwhile
+  failSystem(path, "open");
 }
 
 mode_t newFileMode() {
@@ -301,26 +338,25 @@ void FileHandle::close() {
 }
 
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign) {
-  Place place = walk(path, true, "open");
-  if (place.missingDirectory) return LookupResult::noDirectory;
-  if (foreign == ForeignLink::isMissing) {
+  Place place;
+  Opened result = openFollowing(path, place, file, foreign);
+  if (place.missingDirectory) return place.named == path ? LookupResult::noDirectory : LookupResult::missing;
+  if (result == Opened::file) {
+    place.dir.close();
+    return LookupResult::opened;
+  }
+  // A link that led here names a file that is not there, or is another
+  // user's and stands for none: missing, whatever else the directory holds.
+  if (place.named != path || foreign == ForeignLink::isMissing) {
     struct stat info {};
-    int looked = ::fstatat(place.dir.fd(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
-    if (looked != 0 && errno != ENOENT) failSystem(path, "open");
-    if (looked == 0 && S_ISLNK(info.st_mode) && !trustedOwner(info.st_uid)) {
+    if (place.named != path || (::fstatat(place.at(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                S_ISLNK(info.st_mode))) {
       place.dir.close();
       return LookupResult::missing;
     }
   }
-  if (openRegularAt(place.dir.fd(), place.name, path, file)) {
-    place.dir.close();
-    return LookupResult::opened;
-  }
-  // A link that led here names a file that is not there: that file is
-  // missing, whatever else the directory holds.
-  if (place.named != path) return LookupResult::missing;
   std::string variant;
-  if (!findCaseVariant(place.dir.fd(), place.name, variant)) {
+  if (!findCaseVariant(place.at(), place.name, variant)) {
     if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
     std::string dir, name;
     splitPath(path, dir, name);
@@ -330,7 +366,7 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
   std::string dir, name;
   splitPath(path, dir, name);
   std::string variantPath = joinPath(dir, variant);
-  if (!openRegularAt(place.dir.fd(), variant, variantPath, file)) {
+  if (openRegularAt(place.at(), variant, variantPath, file, foreign) != Opened::file) {
     errno = ENOENT;
     failSystem(variantPath, "open");
   }
@@ -359,7 +395,7 @@ namespace {
 void giveToDirectoryOwner(int fd, int dirFd, const std::string& path) {
   if (::geteuid() != 0) return;
   struct stat dir {};
-  if (::fstat(dirFd, &dir) != 0) failSystem(path, "look at the directory of");
+  if (::fstatat(dirFd, "", &dir, AT_EMPTY_PATH) != 0) failSystem(path, "look at the directory of");
   if (dir.st_uid == 0 && dir.st_gid == 0) return;
   if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failSystem(path, "give the owner of its directory to");
 }
@@ -367,50 +403,36 @@ void giveToDirectoryOwner(int fd, int dirFd, const std::string& path) {
 }  // namespace
 
 bool createEmptyFile(const std::string& path) {
-  Place place = walk(path, false, "create");
+  Place place = walk(path, LastName::unlooked, "create");
   if (place.missingDirectory) {
     errno = ENOENT;
     failSystem(path, "create");
   }
-  int fd = ::openat(place.dir.fd(), place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = ::openat(place.at(), place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     failSystem(path, "create");
   }
   FileHandle created(fd, path);
-  giveToDirectoryOwner(fd, place.dir.fd(), path);
+  giveToDirectoryOwner(fd, place.at(), path);
   created.close();
   place.dir.close();
   return true;
 }
 
 FileHandle openLockFile(const std::string& path) {
-  Place place = walk(path, true, "open");
-  if (place.missingDirectory) {
-    errno = ENOENT;
-    failSystem(path, "open");
-  }
-  int fd = ::openat(place.dir.fd(), place.name.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
-  if (fd < 0) {
-    int error = errno;
-    struct stat info {};
-    if (error == ELOOP && ::fstatat(place.dir.fd(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(info.st_mode)) {
-      failForeignLink(path, "open", info.st_uid);
-    }
-    errno = error;
-    failSystem(path, "open");
-  }
-  FileHandle file(fd, path);
+  Place place;
+  FileHandle file;
   struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(path, "look at");
-  if (!S_ISREG(info.st_mode)) failNotRegular(path, info.st_mode);
+  if (openFollowing(path, place, file, ForeignLink::fails, O_CREAT, 0600, &info) != Opened::file) {
+    errno = ENOENT;  // its directory is not there
+    failSystem(path, "open");
+  }
   // Whoever may open it may hold it: nobody else.
-  if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid() && ::fchmod(fd, 0600) != 0) {
+  if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid() && ::fchmod(file.fd(), 0600) != 0) {
     failSystem(path, "set the permissions of");
   }
-  if (info.st_uid == 0) giveToDirectoryOwner(fd, place.dir.fd(), path);
+  if (info.st_uid == 0) giveToDirectoryOwner(file.fd(), place.at(), path);
   place.dir.close();
   return file;
 }
@@ -468,9 +490,9 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
 }
 
 void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
-  Place place = walk(path, true, "replace");
+  Place place = walk(path, LastName::followed, "replace");
   if (place.missingDirectory) return;
-  int fd = ::openat(place.dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::openat(place.at(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) failSystem(path, "look for temporary files beside");
   DIR* handle = ::fdopendir(fd);
   if (handle == nullptr) {
@@ -492,7 +514,7 @@ void removeMatchingBeside(const std::string& path, const std::function<bool(std:
   splitPath(path, dir, name);
   for (const std::string& entry : found) {
     // One that is not ours to remove (in a sticky directory) stays.
-    if (::unlinkat(place.dir.fd(), entry.c_str(), 0) != 0 && errno != ENOENT && errno != EPERM && errno != EACCES &&
+    if (::unlinkat(place.at(), entry.c_str(), 0) != 0 && errno != ENOENT && errno != EPERM && errno != EACCES &&
         errno != EISDIR) {
       failSystem(joinPath(dir, entry), "remove");
     }
@@ -513,7 +535,7 @@ struct SystemReplace::State {
     int saved = errno;
     if (fd >= 0) ::close(fd);
     fd = -1;
-    ::unlinkat(place.dir.fd(), temporary.c_str(), 0);
+    ::unlinkat(place.at(), temporary.c_str(), 0);
     temporary.clear();
     errno = saved;
     failSystem(place.named, what);
@@ -524,15 +546,13 @@ struct SystemReplace::State {
 // one is followed, so that nobody else can steer where the file is written.
 SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_unique<State>()) {
   State& s = *state_;
-  s.place = walk(requested, true, "replace");
+  s.place = walk(requested, LastName::followed, "replace");
   if (s.place.missingDirectory) {
     errno = ENOENT;
     failSystem(requested, "replace");
   }
-  if (::fstatat(s.place.dir.fd(), s.place.name.c_str(), &s.info, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) failSystem(s.place.named, "look up");
-    return;
-  }
+  if (!s.place.exists) return;
+  s.info = s.place.info;
   if (S_ISDIR(s.info.st_mode)) {
     errno = EISDIR;
     failSystem(s.place.named, "replace");
@@ -543,7 +563,7 @@ SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_un
 SystemReplace::~SystemReplace() {
   if (state_->fd >= 0) ::close(state_->fd);
   if (!state_->temporary.empty() && !state_->moved) {
-    ::unlinkat(state_->place.dir.fd(), state_->temporary.c_str(), 0);
+    ::unlinkat(state_->place.at(), state_->temporary.c_str(), 0);
   }
 }
 
@@ -555,7 +575,7 @@ const std::string& SystemReplace::name() const { return state_->place.name; }
 bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
   const State& s = *state_;
   if (!s.regular || static_cast<std::size_t>(s.info.st_size) != size) return false;
-  int fd = ::openat(s.place.dir.fd(), s.place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::openat(s.place.at(), s.place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     // Gone, swapped for a link, or not ours to read: write it anew.
     if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
@@ -573,7 +593,7 @@ bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastT
   State& s = *state_;
   // 0600 until it is complete; O_NOFOLLOW and O_EXCL so that a link or a
   // file planted under the name is never written through.
-  int fd = ::openat(s.place.dir.fd(), temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+  int fd = ::openat(s.place.at(), temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     0600);
   if (fd < 0) {
     if (errno == EEXIST && !lastTry) return false;
@@ -609,7 +629,7 @@ void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
 // history are synced: nothing makes them again.
 void SystemReplace::moveIntoPlace(bool sync) {
   State& s = *state_;
-  int dir = s.place.dir.fd();
+  int dir = s.place.at();
   if (::renameat(dir, s.temporary.c_str(), dir, s.place.name.c_str()) != 0) s.abandon("rename");
   s.moved = true;
   if (sync) {

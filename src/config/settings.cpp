@@ -17,10 +17,18 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // more to tell whether the file goes on (`cut`): a huge file costs no
 // memory and no time.
 std::string readStart(FileHandle& file, bool& cut) {
-  // Not on the stack, which may be smaller than the limit (ulimit -s 64),
-  // and not filled first: the kernel fills only what the file holds.
+  // A settings file of a few lines fits a small buffer on the stack; only
+  // a larger one takes one of the whole limit, and that not on the stack,
+  // which may be smaller than the limit (ulimit -s 64), nor filled first.
+  char small[4096];
+  std::size_t got = file.readUpTo(small, sizeof small);
+  if (got < sizeof small) {
+    cut = false;
+    return std::string(small, got);
+  }
   auto start = std::make_unique_for_overwrite<char[]>(kSettingsReadLimit + 1);
-  std::size_t got = file.readUpTo(start.get(), kSettingsReadLimit + 1);
+  std::copy(small, small + got, start.get());
+  got += file.readUpTo(start.get() + got, kSettingsReadLimit + 1 - got);
   cut = got > kSettingsReadLimit;
   return std::string(start.get(), std::min(got, kSettingsReadLimit));
 }
