@@ -207,20 +207,24 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     }
     // A link: followed only when it is trusted; what it points to is
     // walked from the directory it is in.
-    std::string pointsTo;
+    std::string pointsTo;  // stays empty when the name is no longer a link
     if (!readTrustedLink(dirFd(), name, here, operation, pointsTo)) {
       struct stat info {};
-      if (::fstatat(dirFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
+      if (!last && ::fstatat(dirFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
           !S_ISLNK(info.st_mode)) {
         errno = ENOTDIR;
         failSystem(requested, operation);
       }
-      names.push_back(std::move(name));  // changed meanwhile: look again
-      continue;
     }
+    // A name that keeps changing under the walk counts as a link followed,
+    // so that swapping it back and forth can not keep the walk going.
     if (++links > kMaxLinks) {
       errno = ELOOP;
       failSystem(requested, "follow");
+    }
+    if (pointsTo.empty()) {
+      names.push_back(std::move(name));  // changed meanwhile: look again
+      continue;
     }
     std::size_t before = names.size();
     pushNames(pointsTo, names);
