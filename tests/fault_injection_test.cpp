@@ -27,6 +27,8 @@ const std::set<std::string> kMessages = {
     "Can't find the path to your output files....",
 };
 
+const char kHoldNotEnded[] = "briskole: the signals held while writing could not be let through: ";
+
 // Standard error is one of `messages` and a cause that gives the injected
 // error's reason; or, when only the console's output failed, that cause alone.
 ::testing::AssertionResult fixedMessageAndCause(const std::string& err, const std::set<std::string>& messages) {
@@ -153,8 +155,13 @@ TEST_F(FaultInjection, RunModeLeavesEveryFileOldOrNew) {
     const std::string freshAns = dir.read("text/ten.ans");
     int runs = forEachFault(dir.path(), {}, "", reset, [&](const ProcessResult& r, const std::string& where) {
       SCOPED_TRACE(where);
-      EXPECT_NE(r.status, 0);
-      EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages));
+      if (r.status == 0) {
+        // Only the end of the hold on signals, after every file is in place, may fail without failing the run.
+        EXPECT_EQ(r.err.rfind(kHoldNotEnded, 0), 0u) << r.err;
+        for (std::size_t i = 0; i < board.files.size(); ++i) EXPECT_EQ(dir.read(board.files[i].first), fresh[i]);
+      } else {
+        EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages));
+      }
       for (std::size_t i = 0; i < board.files.size(); ++i) {
         const std::string now = dir.read(board.files[i].first);
         EXPECT_TRUE(now == board.files[i].second || now == fresh[i]) << board.files[i].first;

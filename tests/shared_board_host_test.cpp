@@ -112,6 +112,48 @@ TEST_F(TracedBoard, ATakenTemporaryNameIsDrawnAgainABoundedNumberOfTimes) {
   EXPECT_EQ(listing("text"), "");
 }
 
+// Once every bulletin is in place, what fails is told under the trap of its
+// own stage: the settings file's close under the one that read it, the end
+// of the hold on signals as a notice of a run that did its work.
+TEST_F(TracedBoard, AFailureAfterTheLastBulletinIsNotABulletinFailure) {
+  REQUIRE_STRACE();
+  ASSERT_EQ(traced({"-y", "-e", "trace=close,rt_sigprocmask"}).status, 0);
+  const int close = callNumber("briskole.cfg>)");
+  ASSERT_GT(close, 0);
+  // strace counts each call by its kind.
+  int closes = 0, settingsClose = 0, masks = 0, unmask = 0;
+  for (int i = 0; i < static_cast<int>(trace.size()); ++i) {
+    if (trace[i].find("close(") != std::string::npos) {
+      ++closes;
+      if (i + 1 == close) settingsClose = closes;
+    } else if (trace[i].find("rt_sigprocmask(") != std::string::npos) {
+      ++masks;
+      if (trace[i].find("SIG_SETMASK") != std::string::npos) unmask = masks;
+    }
+  }
+  ASSERT_GT(unmask, 0);
+  struct Case {
+    const char* name;
+    std::string inject;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"briskole.cfg can not be closed", "inject=close:error=EIO:when=" + std::to_string(settingsClose), 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: Input/output error\n"},
+      {"the held signals can not be let through", "inject=rt_sigprocmask:error=EINVAL:when=" + std::to_string(unmask), 0,
+       "briskole: the signals held while writing could not be let through: Invalid argument\n"},
+  };
+  const std::vector<std::string> want = board.bulletinsFor(kRecord);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    removeBulletins();
+    ProcessResult r = traced({"-e", "trace=close,rt_sigprocmask", "-e", c.inject});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(board.bulletins() == want);
+  }
+}
+
 TEST_F(TracedBoard, LosingTheRaceToCreateTheLastCallersFileIsNoError) {
   REQUIRE_STRACE();
   unlink(dir.file("LASTON.DAT").c_str());

@@ -236,7 +236,7 @@ TEST_F(WatchMode, ALogThatCanNotBeWrittenEndsItWithStatus70) {
   ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " WATCH > /dev/full; echo $?"},
                                ProcessOptions{dir.path(), "", true});
   EXPECT_EQ(r.out, "70\n");
-  EXPECT_NE(r.err.find(" briskole: write standard output: No space left on device\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" briskole: standard output: No space left on device\n"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -110,7 +110,13 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     replace(board.own.list + ".ans", ansiList(settings, listed));
     replace(board.own.list + ".asc", asciiList(settings, listed));
   }
-  held.release();
+  // Every file is in place: a hold that can not end is told, but the
+  // update stands.
+  try {
+    held.release();
+  } catch (const Failure& failure) {
+    notices.push_back(failure.cause());
+  }
   return update;
 }
 

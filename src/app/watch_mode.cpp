@@ -92,6 +92,7 @@ void update(const BoardSettings& current, WatchLog& log) {
   std::vector<std::string> notices;
   bool ok = logged(log, traps, [&] {
     done = updateBulletins(current, traps, quiet, notices);
+    traps.armTrap(ErrorTrap::settingsCorrupt);  // the trap that read it
     settingsFile.close();  // the next run's turn, before the log is written
   });
   for (const std::string& notice : notices) log.notice(notice);

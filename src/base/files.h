@@ -52,6 +52,10 @@ enum class LookupResult { opened, missing, noDirectory };
 // socket fails at once, as does any other error.
 LookupResult openForReading(const std::string& path, FileHandle& file);
 
+// Never returns: fails `operation` on `path`, which `result` (missing or
+// noDirectory) says is not there, in the words the system uses for it.
+[[noreturn]] void failLookup(const std::string& path, const std::string& operation, LookupResult result);
+
 // The name under which an existing file is found by the case rule above, or
 // `path` itself when there is none.
 std::string existingNameOrSelf(const std::string& path);

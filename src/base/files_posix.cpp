@@ -33,13 +33,13 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// Looks for a case variant of `name` in `dir`. Returns false when the
-// directory can not be opened (errno tells why).
-bool findCaseVariant(const std::string& dir, const std::string& name, std::string& found) {
+// Looks for a case variant of `name` in `dir`. Returns 0, or the error
+// that kept the directory from being read.
+int findCaseVariant(const std::string& dir, const std::string& name, std::string& found) {
   DIR* handle = opendir(dir.c_str());
-  if (handle == nullptr) return false;
+  if (handle == nullptr) return errno;
   found.clear();
-  errno = 0;
+  errno = 0;  // readdir tells an error from the end only by errno
   while (dirent* entry = readdir(handle)) {
     if (sameIgnoringCase(entry->d_name, name) && (found.empty() || found > entry->d_name)) {
       found = entry->d_name;
@@ -47,9 +47,18 @@ bool findCaseVariant(const std::string& dir, const std::string& name, std::strin
   }
   int readError = errno;
   if (closedir(handle) != 0 && readError == 0) readError = errno;
-  errno = readError;
-  return readError == 0;
+  return readError;
 }
+
+}  // namespace
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+void failLookup(const std::string& path, const std::string& operation, LookupResult) {
+  failSystem(path, operation, ENOENT);
+}
+
+namespace {
 
 const char* kindOf(mode_t mode) {
   if (S_ISFIFO(mode)) return "not a regular file (a FIFO)";
@@ -61,8 +70,7 @@ const char* kindOf(mode_t mode) {
 
 [[noreturn]] void failNotRegular(const std::string& path, mode_t mode) {
   if (S_ISDIR(mode)) {
-    errno = EISDIR;
-    failSystem(path, "open");
+    failSystem(path, "open", EISDIR);
   }
   fail(path, "open", kindOf(mode));
 }
@@ -80,11 +88,11 @@ bool openRegular(const std::string& path, FileHandle& file) {
     if (errno == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
       failNotRegular(path, info.st_mode);
     }
-    failSystem(path, "open");
+    failSystem(path, "open", errno);
   }
   FileHandle opened(fd, path);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(path, "look at");
+  if (::fstat(fd, &info) != 0) failSystem(path, "look at", errno);
   if (!S_ISREG(info.st_mode)) failNotRegular(path, info.st_mode);
   file = std::move(opened);
   return true;
@@ -109,15 +117,15 @@ bool readTrustedLink(const std::string& path, const std::string& named, std::str
   int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    failSystem(named, "follow");
+    failSystem(named, "follow", errno);
   }
   FileHandle link(fd, named);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(named, "follow");
+  if (::fstat(fd, &info) != 0) failSystem(named, "follow", errno);
   if (!S_ISLNK(info.st_mode) || !trustedOwner(info.st_uid)) return false;
   char buffer[4096];
   ssize_t n = ::readlinkat(fd, "", buffer, sizeof buffer);
-  if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) failSystem(named, "follow");
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) failSystem(named, "follow", errno);
   pointsTo.assign(buffer, static_cast<std::size_t>(n));
   return true;
 }
@@ -129,16 +137,14 @@ ReplaceTarget resolveTarget(const std::string& requested) {
   target.named = requested;
   for (int looks = 0;; ++looks) {
     if (looks > kMaxLinks) {
-      errno = ELOOP;
-      failSystem(requested, "follow");
+      failSystem(requested, "follow", ELOOP);
     }
     if (::lstat(target.path.c_str(), &target.info) != 0) {
-      if (errno != ENOENT) failSystem(target.named, "look up");
+      if (errno != ENOENT) failSystem(target.named, "look up", errno);
       return target;
     }
     if (S_ISDIR(target.info.st_mode)) {
-      errno = EISDIR;
-      failSystem(target.named, "replace");
+      failSystem(target.named, "replace", EISDIR);
     }
     // Anyone's link may be replaced as a name; only a trusted one is
     // followed, so that nobody else can steer where the file is written.
@@ -167,11 +173,11 @@ bool holdsAlready(const ReplaceTarget& target, std::string_view bytes) {
   if (fd < 0) {
     // Gone, swapped for a link, or not ours to read: write it anew.
     if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
-    failSystem(target.named, "open");
+    failSystem(target.named, "open", errno);
   }
   FileHandle file(fd, target.named);
   struct stat now {};
-  if (::fstat(fd, &now) != 0) failSystem(target.named, "look at");
+  if (::fstat(fd, &now) != 0) failSystem(target.named, "look at", errno);
   if (!S_ISREG(now.st_mode) || now.st_dev != target.info.st_dev || now.st_ino != target.info.st_ino) return false;
   // One read normally tells: a regular file gives fewer bytes than asked
   // for only at its end.
@@ -182,7 +188,7 @@ bool holdsAlready(const ReplaceTarget& target, std::string_view bytes) {
     ssize_t n = ::read(fd, old.get() + got, want - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failSystem(target.named, "read");
+      failSystem(target.named, "read", errno);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -200,7 +206,7 @@ std::string randomPart(const std::string& named) {
     ssize_t n = ::getrandom(bits + got, sizeof bits - got, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failSystem(named, "create a temporary file for");
+      failSystem(named, "create a temporary file for", errno);
     }
     got += static_cast<std::size_t>(n);
   }
@@ -229,15 +235,14 @@ void writeTarget(const ReplaceTarget& target, std::string_view bytes) {
     // file planted under the name is never written through.
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && (errno != EEXIST || attempt == kTemporaryNameTries)) {
-      failSystem(target.named, "create a temporary file for");
+      failSystem(target.named, "create a temporary file for", errno);
     }
   }
   auto abandon = [&](const char* what) {
     int saved = errno;
     if (fd >= 0) ::close(fd);
     ::unlink(temp.c_str());
-    errno = saved;
-    failSystem(target.named, what);
+    failSystem(target.named, what, saved);
   };
   if (!writeAll(fd, bytes)) abandon("write");
   // Only the bits and the group carry over: a set-user-ID bit on a file
@@ -289,7 +294,7 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
     ssize_t n = ::read(fd_, buffer + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failSystem(path_, "read");
+      failSystem(path_, "read", errno);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -306,7 +311,7 @@ bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
   for (;;) {
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) failSystem(path_, "lock");
+    if (errno != EWOULDBLOCK) failSystem(path_, "lock", errno);
     Clock::time_point now = Clock::now();
     if (now >= deadline) return false;
     auto wait = std::min<Clock::duration>(pause, deadline - now);
@@ -320,32 +325,31 @@ bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
 void FileHandle::close() {
   int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) failSystem(path_, "close");
+  if (fd >= 0 && ::close(fd) != 0) failSystem(path_, "close", errno);
 }
 
 LookupResult openForReading(const std::string& path, FileHandle& file) {
   if (openRegular(path, file)) return LookupResult::opened;
   std::string dir, name, variant;
   splitPath(path, dir, name);
-  if (!findCaseVariant(dir, name, variant)) {
-    if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
-    failSystem(dir, "read directory");
+  if (int error = findCaseVariant(dir, name, variant); error != 0) {
+    if (error == ENOENT || error == ENOTDIR) return LookupResult::noDirectory;
+    failSystem(dir, "read directory", error);
   }
   if (variant.empty()) return LookupResult::missing;
   std::string variantPath = joinPath(dir, variant);
   if (!openRegular(variantPath, file)) {
-    errno = ENOENT;
-    failSystem(variantPath, "open");
+    failSystem(variantPath, "open", ENOENT);
   }
   return LookupResult::opened;
 }
 
 std::string existingNameOrSelf(const std::string& path) {
   if (::access(path.c_str(), F_OK) == 0) return path;
-  if (errno != ENOENT) failSystem(path, "look up");
+  if (errno != ENOENT) failSystem(path, "look up", errno);
   std::string dir, name, variant;
   splitPath(path, dir, name);
-  if (!findCaseVariant(dir, name, variant)) failSystem(dir, "read directory");
+  if (int error = findCaseVariant(dir, name, variant); error != 0) failSystem(dir, "read directory", error);
   return variant.empty() ? path : joinPath(dir, variant);
 }
 
@@ -353,7 +357,7 @@ bool createEmptyFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return false;
-    failSystem(path, "create");
+    failSystem(path, "create", errno);
   }
   FileHandle(fd, path).close();
   return true;

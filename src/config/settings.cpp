@@ -1,7 +1,6 @@
 #include "config/settings.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "base/failure.h"
 
@@ -178,9 +177,8 @@ Settings readSettingsFrom(ItemReader& reader) {
 
 FileHandle openSettingsFile() {
   FileHandle file;
-  if (openForReading(kSettingsFileName, file) != LookupResult::opened) {
-    errno = ENOENT;
-    failSystem(kSettingsFileName, "open");
+  if (LookupResult found = openForReading(kSettingsFileName, file); found != LookupResult::opened) {
+    failLookup(kSettingsFileName, "open", found);
   }
   return file;
 }

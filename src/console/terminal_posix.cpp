@@ -184,16 +184,16 @@ class PosixTerminal : public TerminalIo {
   }
 
   void writeOut(std::string_view bytes) override {
-    if (!writeAll(STDOUT_FILENO, bytes)) failSystem("standard output", "write");
+    if (!writeAll(STDOUT_FILENO, bytes)) failSystem("standard output", "write", errno);
   }
 
   void writeErr(std::string_view bytes) override {
-    if (!writeAll(STDERR_FILENO, bytes)) failSystem("standard error", "write");
+    if (!writeAll(STDERR_FILENO, bytes)) failSystem("standard error", "write", errno);
   }
 
   void enterRaw() override {
     if (gRawActive) return;
-    if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) failSystem("the terminal", "set the modes of");
+    if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) failSystem("the terminal", "set the modes of", errno);
     gRawModes = gSavedModes;
     gRawModes.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
     gRawModes.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
@@ -204,7 +204,7 @@ class PosixTerminal : public TerminalIo {
     gRawActive = 1;
     if (tcsetattr(STDIN_FILENO, kModeChange, &gRawModes) != 0) {
       gRawActive = 0;
-      failSystem("the terminal", "set the modes of");
+      failSystem("the terminal", "set the modes of", errno);
     }
   }
 
@@ -239,7 +239,7 @@ class PosixTerminal : public TerminalIo {
       int ready = poll(fds, gWakeRead >= 0 ? 2 : 1, timeoutMs);
       if (ready < 0) {
         if (errno == EINTR) continue;
-        failSystem("standard input", "wait for");
+        failSystem("standard input", "wait for", errno);
       }
       if (ready == 0) return kTimeout;
       if (gWakeRead >= 0 && fds[1].revents != 0) {
@@ -256,7 +256,7 @@ class PosixTerminal : public TerminalIo {
       }
       if (n == 0) return kEnd;
       if (errno == EINTR || errno == EAGAIN) continue;
-      failSystem("standard input", "read");
+      failSystem("standard input", "read", errno);
     }
   }
 
