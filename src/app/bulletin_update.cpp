@@ -55,17 +55,6 @@ std::vector<CallerFields> listedFields(const History& history, const BoardSettin
 
 }  // namespace
 
-BoardSettings readBoardSettings(FileHandle& file) {
-  BoardSettings board;
-  ItemReader::Rest rest;
-  board.settings = readSettings(file, &rest);
-  board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
-  if (!board.own.list.empty() && board.own.list == board.settings.bulletinBase) {
-    fail(file.path(), "read", "the list has the bulletins' own name \"" + board.own.list + "\"");
-  }
-  return board;
-}
-
 BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps,
                                std::vector<std::string>& notices) {
   const Settings& settings = board.settings;

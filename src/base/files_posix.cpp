@@ -14,6 +14,7 @@
 
 #include "base/ascii.h"
 #include "base/failure.h"
+#include "base/hex_digits.h"
 #include "base/held_signals.h"
 
 namespace briskole {

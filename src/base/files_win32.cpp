@@ -17,6 +17,7 @@
 #include "base/ascii.h"
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/hex_digits.h"
 #include "base/files_win32.h"
 #include "base/held_signals.h"
 

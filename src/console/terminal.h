@@ -57,9 +57,6 @@ class TerminalIo {
   virtual int readByte(int timeoutMs) = 0;
 };
 
-// Standard input, output and error of this process.
-std::unique_ptr<TerminalIo> makePosixTerminal();
-
 // Standard input, output and error of this process, on the system the
 // program was built for (terminal_posix.cpp or terminal_win32.cpp).
 std::unique_ptr<TerminalIo> makeTerminal();

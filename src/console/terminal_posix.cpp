@@ -271,8 +271,7 @@ class PosixTerminal : public TerminalIo {
 
 }  // namespace
 
-std::unique_ptr<TerminalIo> makePosixTerminal() { return std::make_unique<PosixTerminal>(); }
 
-std::unique_ptr<TerminalIo> makeTerminal() { return makePosixTerminal(); }
+std::unique_ptr<TerminalIo> makeTerminal() { return std::make_unique<PosixTerminal>(); }
 
 }  // namespace briskole
