@@ -14,6 +14,7 @@
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "console/renderer.h"
 #include "console/terminal.h"
 
 namespace briskole {
@@ -183,6 +184,19 @@ class PosixTerminal : public TerminalIo {
     cols = ws.ws_col;
   }
 
+  // The renderer's escape sequences, in one write.
+  void show(const ScreenModel& model, bool last) override {
+    int rows = 0, cols = 0;
+    size(rows, cols);
+    if (rows <= 0 || cols <= 0) {
+      rows = ScreenModel::kRows;
+      cols = ScreenModel::kCols;
+    }
+    std::string bytes = renderer_.refresh(model, rows, cols);
+    if (last) bytes += kDefaultColours;
+    writeOut(bytes);
+  }
+
   void writeOut(std::string_view bytes) override {
     if (!writeAll(STDOUT_FILENO, bytes)) failSystem("standard output", "write", errno);
   }
@@ -232,6 +246,7 @@ class PosixTerminal : public TerminalIo {
       if (gInterrupted) return kInterrupted;
       if (gRedraw) {
         gRedraw = 0;
+        renderer_.invalidate();
         return kRedraw;
       }
       if (next_ < filled_) return buffer_[next_++];
@@ -261,6 +276,7 @@ class PosixTerminal : public TerminalIo {
   }
 
  private:
+  Renderer renderer_;
   bool outputTerminal_ = false;
   int inputTerminal_ = -1;
   bool readerReady_ = false;
