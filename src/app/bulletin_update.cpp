@@ -105,6 +105,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     held.release();
   } catch (const Failure& failure) {
     notices.push_back(failure.cause());
+    update.signalsHeld = true;
   }
   return update;
 }

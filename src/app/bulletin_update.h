@@ -27,6 +27,9 @@ class UpdateSteps {
 struct BulletinUpdate {
   CallerFields fields;               // the caller the bulletins show
   std::vector<std::string> written;  // the bulletins and lists replaced, in order
+  // The signals held while the files were replaced could not be let
+  // through again (a notice says so): nothing can stop the process by them.
+  bool signalsHeld = false;
 };
 
 // Reads the last caller at the board's last-callers path and writes the

@@ -74,8 +74,9 @@ void adopt(BoardSettings& current, const BoardSettings& fresh, Watcher& watcher,
 }
 
 // One run-mode run without the screen: the same lock, the same bulletins,
-// from the settings read when briskole.cfg last changed.
-void update(const BoardSettings& current, WatchLog& log) {
+// from the settings read when briskole.cfg last changed. False when the
+// watch can not go on: the signals that stop it stay held.
+bool update(const BoardSettings& current, WatchLog& log) {
   TrapState traps;
   FileHandle settingsFile;
   try {
@@ -85,7 +86,7 @@ void update(const BoardSettings& current, WatchLog& log) {
     // take, and the last good settings serve.
   }
   if (settingsFile.isOpen() && !logged(log, traps, [&] { lockSettingsFile(settingsFile); })) {
-    return;  // another run's turn went on too long; the next change tries again
+    return true;  // another run's turn went on too long; the next change tries again
   }
   UpdateSteps quiet;
   BulletinUpdate done;
@@ -97,6 +98,7 @@ void update(const BoardSettings& current, WatchLog& log) {
   });
   for (const std::string& notice : notices) log.notice(notice);
   if (ok && !done.written.empty()) log.line(updateLine(logTimeNow(), done.fields, done.written));
+  return !done.signalsHeld;
 }
 
 int watch(TerminalIo& io, const WatchTimes& times) {
@@ -109,7 +111,7 @@ int watch(TerminalIo& io, const WatchTimes& times) {
   if (!logged(log, traps, [&] { settings = loadSettings(traps); })) return trapExitStatus(traps.armed());
   watcher.watch(watchedFiles(settings));
   log.line(startLine(logTimeNow(), watchedFiles(settings)));
-  update(settings, log);
+  if (!update(settings, log)) return kExitHandlerFailed;
 
   for (;;) {
     WatchWake wake = watcher.wait();
@@ -132,7 +134,7 @@ int watch(TerminalIo& io, const WatchTimes& times) {
         run = true;
       }
     }
-    if (run) update(settings, log);
+    if (run && !update(settings, log)) return kExitHandlerFailed;
   }
 }
 
