@@ -81,7 +81,7 @@ struct TrapCase {
 TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
   TrapCase cases[] = {
       {"no settings file", "", 2, "Can't find BRISKOLE.CFG in the current directory!",
-       "briskole.cfg: No such file or directory", false},
+       "briskole.cfg: " + systemReason("No such file or directory"), false},
       {"three lines", "a\r\nLASTON.DAT\r\ntext/x\r\n", 3,
        "Please run BRISKOLE CONFIG, you config file is corrupt/old",
        "briskole.cfg: the file ends before the fourth setting", false},

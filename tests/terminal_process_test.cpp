@@ -77,7 +77,8 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
     std::string message;
     std::string cause;
   } cases[] = {
-      {"", 2, "Can't find BRISKOLE.CFG in the current directory!", "briskole.cfg: No such file or directory"},
+      {"", 2, "Can't find BRISKOLE.CFG in the current directory!",
+       "briskole.cfg: " + systemReason("No such file or directory")},
       {"a\r\nb\r\n", 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old",
        "briskole.cfg: the file ends before the fourth setting"},
       {"a\r\nLASTON.DAT\r\nnowhere/last\r\ny\r\n", 4, "Can't find the path to your output files....",
@@ -270,7 +271,9 @@ TEST_F(ConfigForm, AMissingLastCallersFileShowsItsPath) {
   AnsiScreen s = t.screen();
   std::string path = completedLastonPath("/nowhere/bbs");
   expectCells(s, 4, 1, path + " doesn't seem to exist!!!!", 0x0C);
-  expectCells(s, 5, 1, path + ": No such file or directory", 0x0C);
+  // The system's own words on Windows: only the file named is compared.
+  const std::string cause = path + ": " + systemReason("No such file or directory");
+  expectCells(s, 5, 1, cause.substr(0, cause.find('*')), 0x0C);
   EXPECT_EQ(s.row(3), "");
   EXPECT_EQ(dir.read("briskole.cfg"), "old\r\n");
   EXPECT_TRUE(restored(t));
