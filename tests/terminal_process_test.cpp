@@ -85,6 +85,7 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
        "nowhere/last.rip: " + systemReason("No such file or directory")},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
     TempDir dir;
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
     dir.write("LASTON.DAT", "");  // no notice of its creation below the message
@@ -98,7 +99,7 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
     int row = 0, col = 0;
     t.cursor(row, col);
     EXPECT_EQ(row, 9);  // after the three empty lines
-    EXPECT_TRUE(restored(t)) << c.status;
+    EXPECT_TRUE(restored(t));
   }
 }
 
@@ -348,15 +349,16 @@ TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
   } cases[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP},   {"QUIT", SIGQUIT}, {"USR1", SIGUSR1},
                {"USR2", SIGUSR2}, {"ALRM", SIGALRM}, {"PIPE", SIGPIPE}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TmuxSession t(dir.path(), {"CONFIG"});
     ASSERT_TRUE(t.waitFor(formShown));
     t.type("half");
     ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
     t.hideCursorAndWrap();
     shell(std::string("kill -") + c.name + " " + t.programPid());
-    EXPECT_EQ(t.waitForExit(), 128 + c.number) << c.name;
-    EXPECT_TRUE(restored(t)) << c.name;
-    EXPECT_EQ(dir.listing(), "bbs") << c.name;
+    EXPECT_EQ(t.waitForExit(), 128 + c.number);
+    EXPECT_TRUE(restored(t));
+    EXPECT_EQ(dir.listing(), "bbs");
   }
 }
 
@@ -474,11 +476,12 @@ TEST(Terminal, TheShellGetsItsDefaultColoursBack) {
   } cases[] = {{"run mode, all done in white", "My BBS\r\nLASTON.DAT\r\nlast\r\ny\r\n", "status=0"},
                {"a trap's message, grey at the end", "", "status=2"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     unlink(dir.file("briskole.cfg").c_str());
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
     t.typeLine("clear; " + briskoleShellCommand() + "; echo status=$?");
-    ASSERT_TRUE(t.waitForText(c.status)) << c.name;
-    EXPECT_TRUE(defaultColoursAt(t.screen(), c.status)) << c.name << ": " << t.capture();
+    ASSERT_TRUE(t.waitForText(c.status));
+    EXPECT_TRUE(defaultColoursAt(t.screen(), c.status)) << t.capture();
   }
 }
 
