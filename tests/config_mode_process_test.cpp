@@ -106,7 +106,9 @@ TEST(ScriptedConfig, MissingLastCallersFileLeavesTheOldSettings) {
   ProcessResult r = configure(dir, "My BBS\n" + dir.path() + "/nowhere\nout\ny\n");
   EXPECT_EQ(r.status, 1);
   std::string path = completedLastonPath(dir.path() + "/nowhere");
-  EXPECT_EQ(r.err, programLines(path + " doesn't seem to exist!!!!\nbriskole: " + path + ": No such file or directory\n"));
+  EXPECT_TRUE(matchesOutput(r.err, programLines(path + " doesn't seem to exist!!!!\nbriskole: " + path + ": " +
+                                                systemReason("No such file or directory") + "\n")))
+      << r.err;
   EXPECT_EQ(dir.listing(), "BRISKOLE.CFG");
   EXPECT_EQ(dir.read("BRISKOLE.CFG"), "old\r\nsettings\r\nstay\r\ny\r\n");
 }

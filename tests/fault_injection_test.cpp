@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
-#include "bulletin/bulletins.h"
-#include "caller/caller_fields.h"
-#include "support/process.h"
+#include "support/board.h"
+#include "support/record.h"
+#include "support/running_process.h"
 #include "support/tracing.h"
-#include "support/temp_dir.h"
 
 namespace briskole {
 namespace {
@@ -27,6 +29,8 @@ const std::set<std::string> kMessages = {
     "Please run BRISKOLE CONFIG, you config file is corrupt/old",
     "Can't find the path to your output files....",
 };
+
+const char kHoldNotEnded[] = "briskole: the signals held while writing could not be let through: ";
 
 // Standard error is one of `messages` and a cause that gives the injected
 // error's reason; or, when only the console's output failed, that cause alone.
@@ -92,7 +96,8 @@ int forEachFault(const std::string& dir, const std::vector<std::string>& args, c
   return runs;
 }
 
-const std::string kRecord = std::string("\x39\x30\0\0\x04JOHN", 9) + std::string(83, '\0');
+const std::string kRecord =
+    recordBytes({.number = 12345, .name = "JOHN", .location = "", .speed = "", .time = "", .newUser = 0});
 
 class FaultInjection : public ::testing::Test {
  protected:
@@ -103,39 +108,144 @@ class FaultInjection : public ::testing::Test {
   }
 };
 
-TEST_F(FaultInjection, RunModeLeavesEveryBulletinOldOrNew) {
-  TempDir dir;
-  dir.makeDir("text");
-  const std::string cfg = "My BBS\r\nlaston.dat\r\ntext/last\r\ny\r\n";
-  Settings settings{"My BBS", "laston.dat", "text/last", "y"};
-  CallerFields fields = deriveCallerFields(decodeCallerRecord(kRecord), settings);
-  const std::pair<std::string, std::string> bulletins[] = {
-      {"text/last.rip", ripBulletin(settings, fields)},
-      {"text/last.ans", ansiBulletin(settings, fields)},
-      {"text/last.asc", asciiBulletin(settings, fields)},
-  };
+// The files of a board before a run: what each fault run starts from.
+struct BoardFiles {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // path, bytes
+  std::set<std::string> textListings;                        // text/ after any run
+  std::string listing;                                       // the board after any run
+};
+
+TEST_F(FaultInjection, RunModeLeavesEveryFileOldOrNew) {
+  const Settings settings{"My BBS", "laston.dat", "text/last", "y"};
+  Board sample;
+  sample.withSettings(settings);
+  const std::vector<std::string> bulletins = sample.bulletinsFor(kRecord);
   // One bulletin is already up to date, one differs at the same size (both
-  // are read to compare), one differs in size.
-  const std::string sameSizeAns(bulletins[1].second.size(), 'x');
-  auto reset = [&] {
-    dir.write("BRISKOLE.CFG", cfg);  // found through the case rule: the directory is read too
-    dir.write("LASTON.DAT", kRecord);
-    dir.write(bulletins[0].first, bulletins[0].second);
-    dir.write(bulletins[1].first, sameSizeAns);
-    dir.write(bulletins[2].first, "old " + bulletins[2].first);
+  // are read to compare), one differs in size. BRISKOLE.CFG is found
+  // through the case rule: the directory is read too.
+  const std::vector<std::pair<std::string, std::string>> plain = {
+      {"BRISKOLE.CFG", settingsFile(settings)},
+      {"LASTON.DAT", kRecord},
+      {"text/last.rip", bulletins[0]},
+      {"text/last.ans", std::string(bulletins[1].size(), 'x')},
+      {"text/last.asc", "old text/last.asc"},
   };
-  const std::string old[] = {bulletins[0].second, sameSizeAns, "old " + bulletins[2].first};
-  int runs = forEachFault(dir.path(), {}, "", reset, [&](const ProcessResult& r, const std::string& where) {
-    EXPECT_NE(r.status, 0) << where;
-    EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages)) << where;
-    for (int i = 0; i < 3; ++i) {
-      std::string now = dir.read(bulletins[i].first);
-      EXPECT_TRUE(now == old[i] || now == bulletins[i].second) << where << " " << bulletins[i].first;
+  std::vector<std::pair<std::string, std::string>> withList = plain;
+  withList[0].second = settingsFile(settings, "list=text/ten\r\n");
+  withList.push_back({"briskole.his", callerRecords(1, 3)});
+  withList.push_back({"text/ten.rip", "old list"});
+  withList.push_back({"text/ten.asc", "old list"});
+  const BoardFiles boards[] = {
+      {"bulletins only", plain, {"last.ans last.asc last.rip"}, "BRISKOLE.CFG LASTON.DAT text"},
+      {"bulletins and a list", withList,
+       {"last.ans last.asc last.rip ten.asc ten.rip", "last.ans last.asc last.rip ten.ans ten.asc ten.rip"},
+       "BRISKOLE.CFG LASTON.DAT briskole.his text"},
+  };
+  for (const BoardFiles& board : boards) {
+    SCOPED_TRACE(board.name);
+    TempDir dir;
+    dir.makeDir("text");
+    auto reset = [&] {
+      for (const auto& [path, bytes] : board.files) dir.write(path, bytes);
+      unlink(dir.file("text/ten.ans").c_str());  // one list is new
+    };
+    // What each file is after a run without a fault.
+    reset();
+    ASSERT_EQ(runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true}).status, 0);
+    std::vector<std::string> fresh;
+    for (const auto& file : board.files) fresh.push_back(dir.read(file.first));
+    const std::string freshAns = dir.read("text/ten.ans");
+    int runs = forEachFault(dir.path(), {}, "", reset, [&](const ProcessResult& r, const std::string& where) {
+      SCOPED_TRACE(where);
+      if (r.status == 0) {
+        // Only the end of the hold on signals, after every file is in place, may fail without failing the run.
+        EXPECT_EQ(r.err.rfind(kHoldNotEnded, 0), 0u) << r.err;
+        for (std::size_t i = 0; i < board.files.size(); ++i) EXPECT_EQ(dir.read(board.files[i].first), fresh[i]);
+      } else {
+        EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages));
+      }
+      for (std::size_t i = 0; i < board.files.size(); ++i) {
+        const std::string now = dir.read(board.files[i].first);
+        EXPECT_TRUE(now == board.files[i].second || now == fresh[i]) << board.files[i].first;
+      }
+      if (board.files.size() > plain.size()) {
+        const std::string now = dir.read("text/ten.ans");
+        EXPECT_TRUE(now == "<missing>" || now == freshAns) << "text/ten.ans";
+      }
+      EXPECT_EQ(board.textListings.count(dir.listing("text")), 1u) << dir.listing("text");
+      EXPECT_EQ(dir.listing(), board.listing);
+    });
+    EXPECT_GT(runs, 20);
+  }
+}
+
+// The watch's first update under each fault in turn: the watch logs the
+// fixed message and goes on, or ends with it; the files are old or new.
+TEST_F(FaultInjection, WatchModeLeavesEveryFileOldOrNew) {
+  Board board;
+  board.withSettings().withLastCallers(kRecord);
+  const TempDir& dir = board.dir();
+  const std::vector<std::string> fresh = board.bulletinsFor(kRecord);
+  const char* const names[] = {"text/lastcall.rip", "text/lastcall.ans", "text/lastcall.asc"};
+  auto reset = [&] {
+    for (const char* name : names) dir.write(name, std::string("old ") + name);
+  };
+  // Started, and stopped once its first update is logged or a second has gone.
+  auto watchOnce = [&](const std::vector<std::string>& trace) {
+    std::vector<std::string> argv{"strace", "-f", "-qq"};
+    argv.insert(argv.end(), trace.begin(), trace.end());
+    argv.push_back(briskoleBinary());
+    argv.push_back("WATCH");
+    RunningProcess watching(argv, ProcessOptions{.dir = dir.path(), .closedInput = true});
+    std::vector<std::string> lines;
+    for (std::string line; (line = watching.nextLine(std::chrono::seconds(1))).front() != '(';) {
+      lines.push_back(line);
+      if (line.find(": wrote ") != std::string::npos || line.rfind("err: ", 0) == 0) break;
     }
-    EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "last.ans\nlast.asc\nlast.rip\n") << where;
-    EXPECT_EQ(dir.read("LASTON.DAT"), kRecord) << where;
-    EXPECT_EQ(dir.listing(), "BRISKOLE.CFG LASTON.DAT text") << where;
-  });
+    watching.signal(SIGTERM, true);
+    ProcessResult r = watching.wait(std::chrono::seconds(5));
+    return std::make_pair(lines, r);
+  };
+  int runs = 0;
+  for (const char* call : kCalls) {
+    reset();
+    TempDir log;
+    watchOnce({"-y", "-o", log.file("trace"), "-e", std::string("trace=") + call});
+    std::istringstream trace(log.read("trace"));
+    // The wake-up pipe between the signal handlers and the wait is the
+    // watch's own: a write to it fails only when it is full, and then it
+    // already holds a wake-up.
+    std::set<int> ownPipe;
+    int count = 0;
+    for (std::string line; std::getline(trace, line);) {
+      if (line.find(std::string(call) + "(") == std::string::npos) continue;
+      ++count;
+      if (line.find("<pipe:") != std::string::npos) ownPipe.insert(count);
+    }
+    for (int n = 1; n <= count; ++n) {
+      if (byTheCLibrary(call, n) || ownPipe.count(n) != 0) continue;
+      SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
+      reset();
+      auto [lines, r] =
+          watchOnce({"-o", "/dev/null", "-e", std::string("inject=") + call + ":error=EIO:when=" + std::to_string(n)});
+      for (const std::string& line : lines) {
+        if (line.rfind("err: ", 0) != 0) continue;
+        std::string text = line.substr(line.find(' ', line.find(' ', 5) + 1) + 1);  // without the time
+        bool fixed = false;
+        for (const std::string& message : kMessages) fixed = fixed || text.rfind(message + " (", 0) == 0;
+        EXPECT_TRUE(fixed || text.rfind("briskole: ", 0) == 0) << line;
+      }
+      EXPECT_FALSE(r.timedOut);
+      for (int i = 0; i < 3; ++i) {
+        const std::string now = dir.read(names[i]);
+        EXPECT_TRUE(now == std::string("old ") + names[i] || now == fresh[i]) << names[i];
+      }
+      EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");
+      EXPECT_EQ(dir.read("LASTON.DAT"), kRecord);
+      ++runs;
+    }
+  }
   EXPECT_GT(runs, 20);
 }
 

@@ -7,21 +7,18 @@
 #include <set>
 #include <sstream>
 
-#include "bulletin/bulletins.h"
-#include "caller/caller_fields.h"
-#include "support/process.h"
-#include "support/tracing.h"
-#include "support/temp_dir.h"
+#include "support/board.h"
+#include "support/record.h"
 #include "support/tmux.h"
+#include "support/tracing.h"
 
 namespace briskole {
 namespace {
 
 using namespace briskole::testing;
 
-const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
-
-const std::string kRecord = std::string("\x05\0\0\0\x04JOHN", 9) + std::string(83, '\0');
+const std::string kRecord =
+    recordBytes({.number = 5, .name = "JOHN", .location = "", .speed = "", .time = "", .newUser = 0});
 
 #define REQUIRE_STRACE()                                                   \
   if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing
@@ -35,11 +32,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 class TracedBoard : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir.makeDir("text");
-    dir.write("briskole.cfg", kSettings);
-    dir.write("LASTON.DAT", kRecord);
-  }
+  void SetUp() override { board.withSettings().withLastCallers(kRecord); }
   // Runs the program under strace with `options` (strace's own) in the
   // board; the trace is kept in `trace`.
   ProcessResult traced(const std::vector<std::string>& options) {
@@ -65,7 +58,8 @@ class TracedBoard : public ::testing::Test {
   }
   std::string listing(const char* sub) { return runProcess({"ls", "-A", dir.file(sub)}, {}).out; }
 
-  TempDir dir;
+  Board board;
+  const TempDir& dir = board.dir();
   TempDir log;
   std::vector<std::string> trace;
 };
@@ -100,7 +94,7 @@ TEST_F(TracedBoard, TemporaryFilesAreUnguessableAndARunWithNothingNewCreatesNone
 
 TEST_F(TracedBoard, OnlyTheHistoryIsSyncedToTheDiskTheFileBeforeItsRenameAndTheDirectoryAfter) {
   REQUIRE_STRACE();
-  dir.write("briskole.cfg", std::string(kSettings) + "list=text/lastten\r\n");
+  board.withSettings(kTestSettings, "list=text/lastten\r\n");
   ASSERT_EQ(traced({"-y", "-e", "trace=fsync,rename,renameat,renameat2"}).status, 0);
   std::vector<std::string> calls;
   for (const std::string& line : trace) {
@@ -139,6 +133,48 @@ TEST_F(TracedBoard, ATakenTemporaryNameIsDrawnAgainABoundedNumberOfTimes) {
   EXPECT_EQ(listing("text"), "");
 }
 
+// Once every bulletin is in place, what fails is told under the trap of its
+// own stage: the settings file's close under the one that read it, the end
+// of the hold on signals as a notice of a run that did its work.
+TEST_F(TracedBoard, AFailureAfterTheLastBulletinIsNotABulletinFailure) {
+  REQUIRE_STRACE();
+  ASSERT_EQ(traced({"-y", "-e", "trace=close,rt_sigprocmask"}).status, 0);
+  const int close = callNumber("briskole.cfg>)");
+  ASSERT_GT(close, 0);
+  // strace counts each call by its kind.
+  int closes = 0, settingsClose = 0, masks = 0, unmask = 0;
+  for (int i = 0; i < static_cast<int>(trace.size()); ++i) {
+    if (trace[i].find("close(") != std::string::npos) {
+      ++closes;
+      if (i + 1 == close) settingsClose = closes;
+    } else if (trace[i].find("rt_sigprocmask(") != std::string::npos) {
+      ++masks;
+      if (trace[i].find("SIG_SETMASK") != std::string::npos) unmask = masks;
+    }
+  }
+  ASSERT_GT(unmask, 0);
+  struct Case {
+    const char* name;
+    std::string inject;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"briskole.cfg can not be closed", "inject=close:error=EIO:when=" + std::to_string(settingsClose), 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: Input/output error\n"},
+      {"the held signals can not be let through", "inject=rt_sigprocmask:error=EINVAL:when=" + std::to_string(unmask), 0,
+       "briskole: the signals held while writing could not be let through: Invalid argument\n"},
+  };
+  const std::vector<std::string> want = board.bulletinsFor(kRecord);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    removeBulletins();
+    ProcessResult r = traced({"-e", "trace=close,rt_sigprocmask", "-e", c.inject});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(board.bulletins() == want);
+  }
+}
+
 TEST_F(TracedBoard, LosingTheRaceToCreateTheLastCallersFileIsNoError) {
   REQUIRE_STRACE();
   unlink(dir.file("LASTON.DAT").c_str());
@@ -169,16 +205,14 @@ TEST_F(TracedBoard, LosingTheRaceToCreateTheLastCallersFileIsNoError) {
   EXPECT_NE(log.read("trace").find("\"LASTON.DAT\", O_WRONLY|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC, 0666) = -1 EEXIST"),
             std::string::npos)
       << log.read("trace");
-  Settings settings{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
-  CallerFields fields = deriveCallerFields(decodeCallerRecord(kRecord), settings);
-  EXPECT_EQ(dir.read("text/lastcall.asc"), asciiBulletin(settings, fields));
+  EXPECT_EQ(dir.read("text/lastcall.asc"), board.bulletinsFor(kRecord)[2]);
 }
 
 TEST(SharedBoardTerminal, TheNoticeOfACreatedFileComesBelowTheScreen) {
   if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-  TempDir dir;
-  dir.makeDir("text");
-  dir.write("briskole.cfg", "My BBS\r\nnew.dat\r\ntext/lastcall\r\ny\r\n");
+  Board board;
+  board.withSettings({"My BBS", "new.dat", "text/lastcall", "y"});
+  const TempDir& dir = board.dir();
   TmuxSession t(dir.path(), {});
   EXPECT_EQ(t.waitForExit(), 0);
   AnsiScreen s = t.screen();

@@ -22,23 +22,6 @@ void checkBaseName(const std::string& base, const std::string& what) {
   }
 }
 
-// `path` as the system reads it, for comparing: no empty or "." names, one
-// separator between names, and on DOS paths one case.
-std::string normalisedPath(const std::string& path) {
-  std::string out;
-  if (!path.empty() && kPathStyle.isSeparator(path.front())) out = "/";
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = start;
-    while (end < path.size() && !kPathStyle.isSeparator(path[end])) ++end;
-    std::string name = path.substr(start, end - start);
-    if (!name.empty() && name != ".") out += (out.empty() || out.back() == '/' ? "" : "/") + name;
-    start = end + 1;
-  }
-  if (kPathStyle.upperCase) std::transform(out.begin(), out.end(), out.begin(), upperCaseAscii);
-  return out;
-}
-
 // The history as it is on disk: none yet is no caller yet. A damaged file
 // keeps its whole records; `damage` says what was dropped, "" when nothing.
 History readHistory(std::string& damage) {
@@ -87,17 +70,6 @@ std::vector<CallerFields> listedFields(const History& history, const BoardSettin
 }
 
 }  // namespace
-
-BoardSettings readBoardSettings(FileHandle& file) {
-  BoardSettings board;
-  ItemReader::Rest rest;
-  board.settings = readSettings(file, &rest);
-  board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
-  if (!board.own.list.empty() && normalisedPath(board.own.list) == normalisedPath(board.settings.bulletinBase)) {
-    fail(file.path(), "read", "the list has the bulletins' own name " + quoted(board.own.list));
-  }
-  return board;
-}
 
 BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps,
                                std::vector<std::string>& notices) {
@@ -171,7 +143,14 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     if (!board.own.list.empty()) outputs.push_back(kHistoryFileName);
     removeLeftTemporaries(outputs);
   }
-  held.release();
+  // Every file is in place: a hold that can not end is told, but the
+  // update stands.
+  try {
+    held.release();
+  } catch (const Failure& failure) {
+    notices.push_back(failure.cause());
+    update.signalsHeld = true;
+  }
   return update;
 }
 

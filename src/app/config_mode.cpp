@@ -1,6 +1,5 @@
 #include "app/config_mode.h"
 
-#include <cerrno>
 
 #include "base/files.h"
 #include "base/ascii.h"
@@ -73,9 +72,8 @@ void runConfigMode(Console& console, TrapState& traps) {
   traps.armTrap(ErrorTrap::lastonMissing, answers.lastonPath);
   {
     FileHandle lastonFile;
-    if (openForReading(answers.lastonPath, lastonFile) != LookupResult::opened) {
-      errno = ENOENT;
-      failSystem(answers.lastonPath, "open");
+    if (LookupResult found = openForReading(answers.lastonPath, lastonFile); found != LookupResult::opened) {
+      failLookup(answers.lastonPath, "open", found);
     }
     lastonFile.close();
   }

@@ -1,7 +1,5 @@
 #include "base/failure.h"
 
-#include <cerrno>
-#include <cstring>
 
 namespace briskole {
 namespace {
@@ -13,21 +11,19 @@ std::string shown(const std::string& file) {
   return file.substr(0, kQuotedMax) + "... (" + std::to_string(file.size()) + " bytes)";
 }
 
-std::string describe(const std::string& file, const std::string& operation, const std::string& reason) {
-  std::string text = operation;
-  if (!file.empty()) text += (text.empty() ? "" : " ") + shown(file);
-  return text + (text.empty() ? "" : ": ") + reason;
+std::string describe(const std::string& file, const std::string& reason) {
+  return file.empty() ? reason : shown(file) + ": " + reason;
 }
 
 }  // namespace
 
 Failure::Failure(std::string file, std::string operation, std::string reason)
-    : std::runtime_error(describe(file, operation, reason)),
+    : std::runtime_error(describe(file, reason)),
       file_(std::move(file)),
       operation_(std::move(operation)),
       reason_(std::move(reason)) {}
 
-std::string Failure::cause() const { return file_.empty() ? reason_ : shown(file_) + ": " + reason_; }
+std::string Failure::cause() const { return describe(file_, reason_); }
 
 Failure Failure::inFile(const std::string& file) const {
   return file_.empty() ? Failure(file, operation_, reason_) : *this;
@@ -42,9 +38,8 @@ void fail(std::string file, std::string operation, std::string reason) {
   throw Failure(std::move(file), std::move(operation), std::move(reason));
 }
 
-void failSystem(std::string file, std::string operation) {
-  std::string reason = std::strerror(errno);
-  throw Failure(std::move(file), std::move(operation), std::move(reason));
+void failSystem(std::string file, std::string operation, int error) {
+  throw Failure(std::move(file), std::move(operation), systemReason(error));
 }
 
 }  // namespace briskole

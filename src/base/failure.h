@@ -24,7 +24,8 @@ class Failure : public std::runtime_error {
   const std::string& reason() const { return reason_; }
   // The line shown under a trap's message: "<file>: <reason>", or the
   // reason alone when no file is named; a file name longer than
-  // kQuotedMax bytes is cut there, with its length said.
+  // kQuotedMax bytes is cut there, with its length said. what() gives the
+  // same text.
   std::string cause() const;
   // The same failure, naming `file` when it names none yet.
   Failure inFile(const std::string& file) const;
@@ -56,8 +57,13 @@ std::string quoted(std::string_view text);
 // Never returns: throws Failure.
 [[noreturn]] void fail(std::string file, std::string operation, std::string reason);
 
-// Never returns: throws Failure with the system's message for the last
-// error of a system call (errno) as its reason.
-[[noreturn]] void failSystem(std::string file, std::string operation);
+// Never returns: throws Failure with the system's message for `error`, a
+// POSIX error number (errno, or one of its E constants), as its reason.
+[[noreturn]] void failSystem(std::string file, std::string operation, int error);
+
+// The system's message for the POSIX error number `error`. On Windows the
+// causes the program names itself (no such file, the file exists) read as
+// Windows words them elsewhere.
+std::string systemReason(int error);
 
 }  // namespace briskole

@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/files_system.h"
 #include "base/held_signals.h"
+#include "base/hex_digits.h"
 
 namespace briskole {
 namespace {

@@ -62,6 +62,10 @@ enum class ForeignLink { fails, isMissing };
 // missing file.
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign = ForeignLink::fails);
 
+// Never returns: fails `operation` on `path`, which `result` (missing or
+// noDirectory) says is not there, in the words the system uses for it.
+[[noreturn]] void failLookup(const std::string& path, const std::string& operation, LookupResult result);
+
 // The name under which an existing file is found by the case rule above, or
 // `path` itself when there is none.
 std::string existingNameOrSelf(const std::string& path);
@@ -99,7 +103,8 @@ enum class Durability { renamed, synced };
 bool replaceFile(const std::string& target, std::string_view bytes, Durability durability = Durability::renamed);
 
 // True when `a` and `b` both lead to one existing file (following every
-// link: this only compares); false when either is not there.
+// link: this only compares); false when either is not there. Any other
+// error fails.
 bool sameExistingFile(const std::string& a, const std::string& b);
 
 // Removes the temporary files that replaceFile makes for each of `targets`

@@ -66,8 +66,7 @@ const char* kindOf(mode_t mode) {
 
 [[noreturn]] void failNotRegular(const std::string& path, mode_t mode) {
   if (S_ISDIR(mode)) {
-    errno = EISDIR;
-    failSystem(path, "open");
+    failSystem(path, "open", EISDIR);
   }
   fail(path, "open", kindOf(mode));
 }
@@ -89,16 +88,16 @@ bool readTrustedLink(int dirFd, const std::string& name, const std::string& name
   int fd = ::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    failSystem(named, "follow");
+    failSystem(named, "follow", errno);
   }
   FileHandle link(fd, named);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(named, "follow");
+  if (::fstat(fd, &info) != 0) failSystem(named, "follow", errno);
   if (!S_ISLNK(info.st_mode)) return false;
   if (!trustedOwner(info.st_uid)) failForeignLink(named, operation, info.st_uid);
   char buffer[4096];
   ssize_t n = ::readlinkat(fd, "", buffer, sizeof buffer);
-  if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) failSystem(named, "follow");
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) failSystem(named, "follow", errno);
   pointsTo.assign(buffer, static_cast<std::size_t>(n));
   link.close();
   return true;
@@ -122,7 +121,7 @@ void pushNames(const std::string& path, std::vector<std::string>& names) {
 
 FileHandle openRoot(const std::string& named) {
   int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failSystem(named, "open directory");
+  if (fd < 0) failSystem(named, "open directory", errno);
   return FileHandle(fd, "/");
 }
 
@@ -185,7 +184,7 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     }
     if (last) {
       int looked = ::fstatat(dirFd(), name.c_str(), &place.info, AT_SYMLINK_NOFOLLOW);
-      if (looked != 0 && errno != ENOENT) failSystem(requested, operation);
+      if (looked != 0 && errno != ENOENT) failSystem(requested, operation, errno);
       place.exists = looked == 0;
       if (!place.exists || !S_ISLNK(place.info.st_mode) || !trustedOwner(place.info.st_uid)) {
         place.name = std::move(name);
@@ -203,7 +202,7 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
         place.missingDirectory = true;
         return place;
       }
-      if (errno != ENOTDIR) failSystem(requested, operation);
+      if (errno != ENOTDIR) failSystem(requested, operation, errno);
     }
     // A link: followed only when it is trusted; what it points to is
     // walked from the directory it is in.
@@ -212,15 +211,13 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
       struct stat info {};
       if (!last && ::fstatat(dirFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
           !S_ISLNK(info.st_mode)) {
-        errno = ENOTDIR;
-        failSystem(requested, operation);
+        failSystem(requested, operation, ENOTDIR);
       }
     }
     // A name that keeps changing under the walk counts as a link followed,
     // so that swapping it back and forth can not keep the walk going.
     if (++links > kMaxLinks) {
-      errno = ELOOP;
-      failSystem(requested, "follow");
+      failSystem(requested, "follow", ELOOP);
     }
     if (pointsTo.empty()) {
       names.push_back(std::move(name));  // changed meanwhile: look again
@@ -259,12 +256,11 @@ Opened openRegularAt(int dirFd, const std::string& name, const std::string& name
         failForeignLink(named, "open", info.st_uid);
       }
     }
-    errno = error;
-    failSystem(named, "open");
+    failSystem(named, "open", error);
   }
   FileHandle opened(fd, named);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(named, "look at");
+  if (::fstat(fd, &info) != 0) failSystem(named, "look at", errno);
   if (!S_ISREG(info.st_mode)) failNotRegular(named, info.st_mode);
   if (seen != nullptr) *seen = info;
   file = std::move(opened);
@@ -284,8 +280,7 @@ Opened openFollowing(const std::string& path, Place& place, FileHandle& file, Fo
   if (place.missingDirectory) return Opened::missing;
   result = openRegularAt(place.at(), place.name, path, file, foreign, flags, mode, seen);
   if (result != Opened::trustedLink) return result;
-  errno = ELOOP;  // swapped for another link meanwhile
-  failSystem(path, "open");
+  failSystem(path, "open", ELOOP);  // swapped for another link meanwhile
 }
 
 mode_t newFileMode() {
@@ -295,6 +290,12 @@ mode_t newFileMode() {
 }
 
 }  // namespace
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+void failLookup(const std::string& path, const std::string& operation, LookupResult) {
+  failSystem(path, operation, ENOENT);
+}
 
 void splitPath(const std::string& path, std::string& dir, std::string& name) {
   auto slash = path.rfind('/');
@@ -327,7 +328,7 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
     ssize_t n = ::read(fd_, buffer + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failSystem(path_, "read");
+      failSystem(path_, "read", errno);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -338,7 +339,7 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
 void FileHandle::close() {
   int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) failSystem(path_, "close");
+  if (fd >= 0 && ::close(fd) != 0) failSystem(path_, "close", errno);
 }
 
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign) {
@@ -364,15 +365,14 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
     if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
     std::string dir, name;
     splitPath(path, dir, name);
-    failSystem(dir, "read directory");
+    failSystem(dir, "read directory", errno);
   }
   if (variant.empty()) return LookupResult::missing;
   std::string dir, name;
   splitPath(path, dir, name);
   std::string variantPath = joinPath(dir, variant);
   if (openRegularAt(place.at(), variant, variantPath, file, foreign) != Opened::file) {
-    errno = ENOENT;
-    failSystem(variantPath, "open");
+    failSystem(variantPath, "open", ENOENT);
   }
   place.dir.close();
   return LookupResult::opened;
@@ -381,13 +381,13 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
 std::string existingNameOrSelf(const std::string& path) {
   struct stat info {};
   if (::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return path;
-  if (errno != ENOENT) failSystem(path, "look up");
+  if (errno != ENOENT) failSystem(path, "look up", errno);
   std::string dir, name, variant;
   splitPath(path, dir, name);
   int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failSystem(dir, "read directory");
+  if (fd < 0) failSystem(dir, "read directory", errno);
   FileHandle opened(fd, dir);
-  if (!findCaseVariant(fd, name, variant)) failSystem(dir, "read directory");
+  if (!findCaseVariant(fd, name, variant)) failSystem(dir, "read directory", errno);
   opened.close();
   return variant.empty() ? path : joinPath(dir, variant);
 }
@@ -399,9 +399,9 @@ namespace {
 void giveToDirectoryOwner(int fd, int dirFd, const std::string& path) {
   if (::geteuid() != 0) return;
   struct stat dir {};
-  if (::fstatat(dirFd, "", &dir, AT_EMPTY_PATH) != 0) failSystem(path, "look at the directory of");
+  if (::fstatat(dirFd, "", &dir, AT_EMPTY_PATH) != 0) failSystem(path, "look at the directory of", errno);
   if (dir.st_uid == 0 && dir.st_gid == 0) return;
-  if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failSystem(path, "give the owner of its directory to");
+  if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failSystem(path, "give the owner of its directory to", errno);
 }
 
 }  // namespace
@@ -409,13 +409,12 @@ void giveToDirectoryOwner(int fd, int dirFd, const std::string& path) {
 bool createEmptyFile(const std::string& path) {
   Place place = walk(path, LastName::unlooked, "create");
   if (place.missingDirectory) {
-    errno = ENOENT;
-    failSystem(path, "create");
+    failSystem(path, "create", ENOENT);
   }
   int fd = ::openat(place.at(), place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return false;
-    failSystem(path, "create");
+    failSystem(path, "create", errno);
   }
   FileHandle created(fd, path);
   giveToDirectoryOwner(fd, place.at(), path);
@@ -429,12 +428,11 @@ FileHandle openLockFile(const std::string& path) {
   FileHandle file;
   struct stat info {};
   if (openFollowing(path, place, file, ForeignLink::fails, O_CREAT, 0600, &info) != Opened::file) {
-    errno = ENOENT;  // its directory is not there
-    failSystem(path, "open");
+    failSystem(path, "open", ENOENT);  // its directory is not there
   }
   // Whoever may open it may hold it: nobody else.
   if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid() && ::fchmod(file.fd(), 0600) != 0) {
-    failSystem(path, "set the permissions of");
+    failSystem(path, "set the permissions of", errno);
   }
   if (info.st_uid == 0) giveToDirectoryOwner(file.fd(), place.at(), path);
   place.dir.close();
@@ -457,7 +455,7 @@ bool tryLockExclusive(int fd, const std::string& path) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
-    if (errno != EINTR) failSystem(path, "lock");
+    if (errno != EINTR) failSystem(path, "lock", errno);
   }
 }
 
@@ -473,7 +471,7 @@ void randomBits(unsigned char* bits, std::size_t size, const std::string& named)
     ssize_t n = ::getrandom(bits + got, size - got, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failSystem(named, "create a temporary file for");
+      failSystem(named, "create a temporary file for", errno);
     }
     got += static_cast<std::size_t>(n);
   }
@@ -483,25 +481,31 @@ std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size) {
   for (;;) {
     ssize_t n = ::read(file.fd(), buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) failSystem(file.path(), "read");
+    if (errno != EINTR) failSystem(file.path(), "read", errno);
   }
 }
 
 bool sameExistingFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  struct stat info[2] {};
+  const std::string* paths[] = {&a, &b};
+  for (int i = 0; i < 2; ++i) {
+    if (::stat(paths[i]->c_str(), &info[i]) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return false;
+      failSystem(*paths[i], "look at", errno);
+    }
+  }
+  return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
 }
 
 void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
   Place place = walk(path, LastName::followed, "replace");
   if (place.missingDirectory) return;
   int fd = ::openat(place.at(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failSystem(path, "look for temporary files beside");
+  if (fd < 0) failSystem(path, "look for temporary files beside", errno);
   DIR* handle = ::fdopendir(fd);
   if (handle == nullptr) {
     FileHandle(fd, path).close();
-    failSystem(path, "look for temporary files beside");
+    failSystem(path, "look for temporary files beside", errno);
   }
   std::vector<std::string> found;
   errno = 0;
@@ -511,8 +515,7 @@ void removeMatchingBeside(const std::string& path, const std::function<bool(std:
   int readError = errno;
   if (closedir(handle) != 0 && readError == 0) readError = errno;
   if (readError != 0) {
-    errno = readError;
-    failSystem(path, "look for temporary files beside");
+    failSystem(path, "look for temporary files beside", readError);
   }
   std::string dir, name;
   splitPath(path, dir, name);
@@ -520,7 +523,7 @@ void removeMatchingBeside(const std::string& path, const std::function<bool(std:
     // One that is not ours to remove (in a sticky directory) stays.
     if (::unlinkat(place.at(), entry.c_str(), 0) != 0 && errno != ENOENT && errno != EPERM && errno != EACCES &&
         errno != EISDIR) {
-      failSystem(joinPath(dir, entry), "remove");
+      failSystem(joinPath(dir, entry), "remove", errno);
     }
   }
   place.dir.close();
@@ -541,8 +544,7 @@ struct SystemReplace::State {
     fd = -1;
     ::unlinkat(place.at(), temporary.c_str(), 0);
     temporary.clear();
-    errno = saved;
-    failSystem(place.named, what);
+    failSystem(place.named, what, saved);
   }
 };
 
@@ -552,14 +554,12 @@ SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_un
   State& s = *state_;
   s.place = walk(requested, LastName::followed, "replace");
   if (s.place.missingDirectory) {
-    errno = ENOENT;
-    failSystem(requested, "replace");
+    failSystem(requested, "replace", ENOENT);
   }
   if (!s.place.exists) return;
   s.info = s.place.info;
   if (S_ISDIR(s.info.st_mode)) {
-    errno = EISDIR;
-    failSystem(s.place.named, "replace");
+    failSystem(s.place.named, "replace", EISDIR);
   }
   s.regular = S_ISREG(s.info.st_mode);
 }
@@ -583,11 +583,11 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
   if (fd < 0) {
     // Gone, swapped for a link, or not ours to read: write it anew.
     if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
-    failSystem(s.place.named, "open");
+    failSystem(s.place.named, "open", errno);
   }
   FileHandle opened(fd, s.place.named);
   struct stat now {};
-  if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at");
+  if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at", errno);
   if (!S_ISREG(now.st_mode) || now.st_dev != s.info.st_dev || now.st_ino != s.info.st_ino) return false;
   file = std::move(opened);
   return true;
@@ -601,7 +601,7 @@ bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastT
                     0600);
   if (fd < 0) {
     if (errno == EEXIST && !lastTry) return false;
-    failSystem(s.place.named, "create a temporary file for");
+    failSystem(s.place.named, "create a temporary file for", errno);
   }
   s.fd = fd;
   s.temporary = temporaryName;
@@ -639,9 +639,9 @@ void SystemReplace::moveIntoPlace(bool sync) {
   if (sync) {
     // The descriptor of the walk can not be synced: it only names the directory.
     int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) failSystem(s.place.named, "write to the disk");
+    if (fd < 0) failSystem(s.place.named, "write to the disk", errno);
     FileHandle opened(fd, s.place.named);
-    if (::fsync(fd) != 0) failSystem(s.place.named, "write to the disk");
+    if (::fsync(fd) != 0) failSystem(s.place.named, "write to the disk", errno);
     opened.close();
   }
   finish();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "base/ascii.h"
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/hex_digits.h"
 #include "base/files_win32.h"
 #include "base/files_system.h"
 
@@ -142,6 +144,18 @@ std::string systemMessage(DWORD error) {
   if (!text.empty() && text.back() == L'.') text.remove_suffix(1);
   if (text.empty()) return "system error " + std::to_string(error);
   return narrowText(text);
+}
+
+std::string systemReason(int error) {
+  switch (error) {
+    case ENOENT: return systemMessage(ERROR_FILE_NOT_FOUND);
+    case EEXIST: return systemMessage(ERROR_FILE_EXISTS);
+    default: return std::strerror(error);
+  }
+}
+
+void failLookup(const std::string& path, const std::string& operation, LookupResult result) {
+  failWin32(path, operation, result == LookupResult::noDirectory ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
 }
 
 void failWin32(std::string file, std::string operation, DWORD error) {

@@ -19,7 +19,8 @@ class HeldSignals {
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;
 
-  // Ends the hold; fails when the signals can not be let through again.
+  // Ends the hold; fails, naming no file, when the signals can not be let
+  // through again.
   void release();
 
  private:

@@ -41,7 +41,7 @@ sigset_t heldSet() {
 HeldSignals::HeldSignals(const std::string& file) : file_(file) {
   if (gDepth == 0) {
     sigset_t set = heldSet();
-    if (sigprocmask(SIG_BLOCK, &set, &gMaskBefore) != 0) failSystem(file_, "hold back signals while writing");
+    if (sigprocmask(SIG_BLOCK, &set, &gMaskBefore) != 0) failSystem(file_, "hold back signals while writing", errno);
   }
   ++gDepth;
 }
@@ -53,8 +53,9 @@ HeldSignals::~HeldSignals() {
 void HeldSignals::release() {
   if (!held_) return;
   held_ = false;
+  // It follows the writing: the cause names no file.
   if (--gDepth == 0 && sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr) != 0) {
-    failSystem(file_, "let signals through after writing");
+    fail("", "let signals through", "the signals held while writing could not be let through: " + systemReason(errno));
   }
 }
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "base/failure.h"
 
@@ -188,9 +187,8 @@ Settings readSettingsFrom(ItemReader& reader) {
 
 FileHandle openSettingsFile() {
   FileHandle file;
-  if (openForReading(kSettingsFileName, file) != LookupResult::opened) {
-    errno = ENOENT;
-    failSystem(kSettingsFileName, "open");
+  if (LookupResult found = openForReading(kSettingsFileName, file); found != LookupResult::opened) {
+    failLookup(kSettingsFileName, "open", found);
   }
   return file;
 }

@@ -32,7 +32,7 @@ class RawMode {
 
 }  // namespace
 
-Console::Console(TerminalIo& io) : io_(io), terminal_(io.outputIsTerminal()), plain_(!terminal_) {}
+Console::Console(TerminalIo& io) : io_(io), plain_(!io.outputIsTerminal()) {}
 
 void Console::print(std::string_view text, bool endLine) {
   model_.print(text, endLine);
@@ -52,7 +52,8 @@ bool Console::textModeOk() {
 }
 
 void Console::usePlainLines() {
-  refresh();
+  // The plain lines come in the terminal's own colours.
+  showScreen(true);
   plain_ = true;
 }
 
@@ -72,41 +73,32 @@ void Console::loseOutput(const Failure& failure) {
 }
 
 void Console::refresh() {
-  if (plain_) {
-    if (!pendingPlain_.empty()) {
-      std::string out;
-      out.swap(pendingPlain_);
-      send(out);
-    }
+  if (!plain_) {
+    showScreen(false);
     return;
   }
-  if (lost_) return;
-  if (io_.drawsCells()) {
-    try {
-      io_.drawCells(model_);
-    } catch (const Failure& failure) {
-      loseOutput(failure);
-    }
-    return;
+  if (!pendingPlain_.empty()) {
+    std::string out;
+    out.swap(pendingPlain_);
+    send(out);
   }
-  int rows = 0, cols = 0;
-  io_.size(rows, cols);
-  if (rows <= 0 || cols <= 0) {
-    rows = ScreenModel::kRows;
-    cols = ScreenModel::kCols;
-  }
-  send(renderer_.refresh(model_, rows, cols));
 }
 
-void Console::redrawAll() {
-  renderer_.invalidate();
-  refresh();
+void Console::showScreen(bool last) {
+  if (lost_) return;
+  try {
+    io_.show(model_, last);
+  } catch (const Failure& failure) {
+    loseOutput(failure);
+  }
 }
 
 void Console::finish() {
-  refresh();
-  // A console drawn cell by cell never changed the colours the shell writes in.
-  if (terminal_ && !io_.drawsCells()) send(kDefaultColours);
+  if (plain_) {
+    refresh();
+  } else {
+    showScreen(true);
+  }
 }
 
 void Console::reportError(const std::vector<std::string>& lines) {
@@ -170,7 +162,7 @@ std::string Console::editLine(std::string_view refused) {
     int b = io_.readByte(pending.empty() ? -1 : kEscapeTimeoutMs);
     if (b == TerminalIo::kInterrupted || b == TerminalIo::kEnd) breakAfterAnswer();
     if (b == TerminalIo::kRedraw) {
-      redrawAll();
+      refresh();
       continue;
     }
     bool timedOut = b == TerminalIo::kTimeout;

@@ -2,9 +2,9 @@
 // Turns the screen model into escape sequences for a terminal, sending only
 // the rows and cells that changed since the last refresh.
 
-#include <array>
 #include <string>
 
+#include "console/screen_diff.h"
 #include "console/screen_model.h"
 
 namespace briskole {
@@ -17,16 +17,17 @@ class Renderer {
   // at the model's cursor, visible.
   std::string refresh(const ScreenModel& model, int rows, int cols);
   // The next refresh draws every cell, whatever the terminal shows now.
-  void invalidate() { valid_ = false; }
+  void invalidate() { diff_.forget(); }
 
   // Sequence that selects the colours of `attr` (foreground, background, blink).
   static std::string sgr(unsigned char attr);
 
  private:
-  std::array<Cell, ScreenModel::kRows * ScreenModel::kCols> shown_{};
-  bool valid_ = false;
-  int lastRows_ = 0;
-  int lastCols_ = 0;
+  // The one place where a cell's character becomes the bytes the terminal
+  // is sent (its glyph, in UTF-8).
+  static void appendGlyph(std::string& out, unsigned char ch);
+
+  ScreenDiff diff_;
 };
 
 }  // namespace briskole

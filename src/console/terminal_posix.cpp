@@ -14,6 +14,7 @@
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "console/renderer.h"
 #include "console/terminal.h"
 
 namespace briskole {
@@ -197,17 +198,30 @@ class PosixTerminal : public TerminalIo {
     cols = ws.ws_col;
   }
 
+  // The renderer's escape sequences, in one write.
+  void show(const ScreenModel& model, bool last) override {
+    int rows = 0, cols = 0;
+    size(rows, cols);
+    if (rows <= 0 || cols <= 0) {
+      rows = ScreenModel::kRows;
+      cols = ScreenModel::kCols;
+    }
+    std::string bytes = renderer_.refresh(model, rows, cols);
+    if (last) bytes += kDefaultColours;
+    writeOut(bytes);
+  }
+
   void writeOut(std::string_view bytes) override {
-    if (!writeAll(STDOUT_FILENO, bytes)) failSystem("standard output", "write");
+    if (!writeAll(STDOUT_FILENO, bytes)) failSystem("standard output", "write", errno);
   }
 
   void writeErr(std::string_view bytes) override {
-    if (!writeAll(STDERR_FILENO, bytes)) failSystem("standard error", "write");
+    if (!writeAll(STDERR_FILENO, bytes)) failSystem("standard error", "write", errno);
   }
 
   void enterRaw() override {
     if (gRawActive) return;
-    if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) failSystem("the terminal", "set the modes of");
+    if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) failSystem("the terminal", "set the modes of", errno);
     gRawModes = gSavedModes;
     gRawModes.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
     gRawModes.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
@@ -218,7 +232,7 @@ class PosixTerminal : public TerminalIo {
     gRawActive = 1;
     if (tcsetattr(STDIN_FILENO, kModeChange, &gRawModes) != 0) {
       gRawActive = 0;
-      failSystem("the terminal", "set the modes of");
+      failSystem("the terminal", "set the modes of", errno);
     }
   }
 
@@ -246,6 +260,7 @@ class PosixTerminal : public TerminalIo {
       if (gInterrupted) return kInterrupted;
       if (gRedraw) {
         gRedraw = 0;
+        renderer_.invalidate();
         return kRedraw;
       }
       if (next_ < filled_) return buffer_[next_++];
@@ -253,7 +268,7 @@ class PosixTerminal : public TerminalIo {
       int ready = poll(fds, gWakeRead >= 0 ? 2 : 1, timeoutMs);
       if (ready < 0) {
         if (errno == EINTR) continue;
-        failSystem("standard input", "wait for");
+        failSystem("standard input", "wait for", errno);
       }
       if (ready == 0) return kTimeout;
       if (gWakeRead >= 0 && fds[1].revents != 0) {
@@ -270,11 +285,12 @@ class PosixTerminal : public TerminalIo {
       }
       if (n == 0) return kEnd;
       if (errno == EINTR || errno == EAGAIN) continue;
-      failSystem("standard input", "read");
+      failSystem("standard input", "read", errno);
     }
   }
 
  private:
+  Renderer renderer_;
   bool outputTerminal_ = false;
   int inputTerminal_ = -1;
   bool readerReady_ = false;
@@ -285,8 +301,7 @@ class PosixTerminal : public TerminalIo {
 
 }  // namespace
 
-std::unique_ptr<TerminalIo> makePosixTerminal() { return std::make_unique<PosixTerminal>(); }
 
-std::unique_ptr<TerminalIo> makeTerminal() { return makePosixTerminal(); }
+std::unique_ptr<TerminalIo> makeTerminal() { return std::make_unique<PosixTerminal>(); }
 
 }  // namespace briskole

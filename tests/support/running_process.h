@@ -14,10 +14,9 @@ namespace briskole::testing {
 
 class RunningProcess {
  public:
-  // Starts argv[0] (searched on PATH) in `options.dir`, as the leader of a
-  // process group of its own, with no core file. Standard input is
-  // `options.input` (a pipe, closed after it: keep it small) or /dev/null;
-  // standard output and error are read by nextLine() and wait().
+  // Starts argv[0] (searched on PATH) as runProcess does, with no core
+  // file. `options.input` is fed to it while its output is read (by
+  // nextLine() and wait()); `options.timeout` is not used.
   RunningProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
   ~RunningProcess();
   RunningProcess(RunningProcess&& other) noexcept;
@@ -30,24 +29,33 @@ class RunningProcess {
   std::string nextLine(std::chrono::milliseconds limit = std::chrono::seconds(5));
 
   // Sends `sig` to the child, or with `toItsChild` to the one process the
-  // child started (the program behind strace, say).
+  // child started (the program behind strace, say), when it still runs.
   void signal(int sig, bool toItsChild = false) const;
 
-  // Waits for the end, with the rest of the output. On outliving `limit`
-  // it is killed with its group and timedOut is set.
+  // Waits for the end of both outputs and of the child, with the rest of
+  // the output. On outliving `limit` it is killed with its group and
+  // timedOut is set.
   ProcessResult wait(std::chrono::milliseconds limit = std::chrono::seconds(15));
 
   pid_t pid() const { return pid_; }
 
  private:
-  // Reads what has come within `limit`: 0 when nothing came, -1 when both
-  // outputs are closed.
+  // Reads what has come within `limit`, and feeds the input: 0 when
+  // nothing came, -1 when both outputs are closed.
   int readSome(std::chrono::milliseconds limit);
+  void closeInput();
 
   pid_t pid_ = -1;
   int fds_[2] = {-1, -1};
+  int input_fd_ = -1;
+  std::string input_;
+  std::size_t written_ = 0;
   std::string pending_[2];
 };
+
+// The exit status as a shell gives it: 128 + the signal that ended the
+// child, or -1 when it was killed for outliving its limit.
+int shellStatus(const ProcessResult& result);
 
 // The program under test started with `args` in `options.dir`.
 RunningProcess startBriskole(const std::vector<std::string>& args, const ProcessOptions& options);
