@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bulletin/bulletin_test_callers.h"
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
 #include "config/settings.h"
+#include "support/callers.h"
 
 namespace {
 

@@ -225,7 +225,7 @@ void manyUpdates(const std::string& board, int updates) {
   // so that the first update writes them: current ones are left alone.
   writeRecord(board + "/LASTON.DAT", 0);
   Child child = spawn(board, [] {
-    auto io = briskole::makePosixTerminal();
+    auto io = briskole::makeTerminal();
     return briskole::runWatchMode(*io, briskole::WatchTimes{1ms, 5000ms});
   });
   Lines lines(child.out);

@@ -85,6 +85,18 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
        {}, 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Is a directory\n"},
       {"bulletin directory missing", [](const TempDir& d) { rmdir(d.file("text").c_str()); }, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No such file or directory\n"},
+      // Causes quote at most 200 bytes of what a file holds.
+      {"a huge line in briskole.cfg",
+       [](const TempDir& d) { d.write("briskole.cfg", settingsFile() + std::string(65000, 'x') + "\r\n"); }, {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: line 5: \"" +
+           std::string(200, 'x') + "...\" (65000 bytes) is not name=value\n"},
+      {"a huge last-callers path",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", "My BBS\r\n" + std::string(5000, 'L') + "\r\ntext/lastcall\r\ny\r\n");
+       },
+       {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: " + std::string(200, 'L') +
+           "... (5000 bytes): File name too long\n"},
   };
   for (const Case& c : cases) expectCause(c);
 }

@@ -66,6 +66,8 @@ TEST(ScriptedConfig, AnAnswerThatCanNotBeKeptWritesNothing) {
   const std::string path = completedLastonPath(dir.path());
   const std::string tooLong = "standard input: the answer is longer than 255 characters";
   const std::string quote = "standard input: the answer holds a double quote (\"), which briskole.cfg can not keep";
+  const std::string notText =
+      "standard input: the answer is not UTF-8 text";
   struct Case {
     std::string answers;
     std::string message;
@@ -76,6 +78,8 @@ TEST(ScriptedConfig, AnAnswerThatCanNotBeKeptWritesNothing) {
        path + " doesn't seem to exist!!!!", tooLong},
       {"\"The Edge\" BBS\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!", quote},
       {"My BBS\n" + dir.path() + "\nout\n\"y\"\n", path + " doesn't seem to exist!!!!", quote},
+      {"Caf\xE9\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!", notText},
+      {"My BBS\n" + dir.path() + "\nout\xED\xA0\x80\ny\n", path + " doesn't seem to exist!!!!", notText},
   };
   for (const auto& c : cases) {
     ProcessResult r = configure(dir, c.answers);
@@ -102,7 +106,9 @@ TEST(ScriptedConfig, MissingLastCallersFileLeavesTheOldSettings) {
   ProcessResult r = configure(dir, "My BBS\n" + dir.path() + "/nowhere\nout\ny\n");
   EXPECT_EQ(r.status, 1);
   std::string path = completedLastonPath(dir.path() + "/nowhere");
-  EXPECT_EQ(r.err, programLines(path + " doesn't seem to exist!!!!\nbriskole: " + path + ": No such file or directory\n"));
+  EXPECT_TRUE(matchesOutput(r.err, programLines(path + " doesn't seem to exist!!!!\nbriskole: " + path + ": " +
+                                                systemReason("No such file or directory") + "\n")))
+      << r.err;
   EXPECT_EQ(dir.listing(), "BRISKOLE.CFG");
   EXPECT_EQ(dir.read("BRISKOLE.CFG"), "old\r\nsettings\r\nstay\r\ny\r\n");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -11,6 +13,7 @@
 
 #include "support/board.h"
 #include "support/record.h"
+#include "support/running_process.h"
 #include "support/tracing.h"
 
 namespace briskole {
@@ -26,6 +29,8 @@ const std::set<std::string> kMessages = {
     "Please run BRISKOLE CONFIG, you config file is corrupt/old",
     "Can't find the path to your output files....",
 };
+
+const char kHoldNotEnded[] = "briskole: the signals held while writing could not be let through: ";
 
 // Standard error is one of `messages` and a cause that gives the injected
 // error's reason; or, when only the console's output failed, that cause alone.
@@ -153,8 +158,13 @@ TEST_F(FaultInjection, RunModeLeavesEveryFileOldOrNew) {
     const std::string freshAns = dir.read("text/ten.ans");
     int runs = forEachFault(dir.path(), {}, "", reset, [&](const ProcessResult& r, const std::string& where) {
       SCOPED_TRACE(where);
-      EXPECT_NE(r.status, 0);
-      EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages));
+      if (r.status == 0) {
+        // Only the end of the hold on signals, after every file is in place, may fail without failing the run.
+        EXPECT_EQ(r.err.rfind(kHoldNotEnded, 0), 0u) << r.err;
+        for (std::size_t i = 0; i < board.files.size(); ++i) EXPECT_EQ(dir.read(board.files[i].first), fresh[i]);
+      } else {
+        EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages));
+      }
       for (std::size_t i = 0; i < board.files.size(); ++i) {
         const std::string now = dir.read(board.files[i].first);
         EXPECT_TRUE(now == board.files[i].second || now == fresh[i]) << board.files[i].first;
@@ -168,6 +178,75 @@ TEST_F(FaultInjection, RunModeLeavesEveryFileOldOrNew) {
     });
     EXPECT_GT(runs, 20);
   }
+}
+
+// The watch's first update under each fault in turn: the watch logs the
+// fixed message and goes on, or ends with it; the files are old or new.
+TEST_F(FaultInjection, WatchModeLeavesEveryFileOldOrNew) {
+  Board board;
+  board.withSettings().withLastCallers(kRecord);
+  const TempDir& dir = board.dir();
+  const std::vector<std::string> fresh = board.bulletinsFor(kRecord);
+  const char* const names[] = {"text/lastcall.rip", "text/lastcall.ans", "text/lastcall.asc"};
+  auto reset = [&] {
+    for (const char* name : names) dir.write(name, std::string("old ") + name);
+  };
+  // Started, and stopped once its first update is logged or a second has gone.
+  auto watchOnce = [&](const std::vector<std::string>& trace) {
+    std::vector<std::string> argv{"strace", "-f", "-qq"};
+    argv.insert(argv.end(), trace.begin(), trace.end());
+    argv.push_back(briskoleBinary());
+    argv.push_back("WATCH");
+    RunningProcess watching(argv, ProcessOptions{.dir = dir.path(), .closedInput = true});
+    std::vector<std::string> lines;
+    for (std::string line; (line = watching.nextLine(std::chrono::seconds(1))).front() != '(';) {
+      lines.push_back(line);
+      if (line.find(": wrote ") != std::string::npos || line.rfind("err: ", 0) == 0) break;
+    }
+    watching.signal(SIGTERM, true);
+    ProcessResult r = watching.wait(std::chrono::seconds(5));
+    return std::make_pair(lines, r);
+  };
+  int runs = 0;
+  for (const char* call : kCalls) {
+    reset();
+    TempDir log;
+    watchOnce({"-y", "-o", log.file("trace"), "-e", std::string("trace=") + call});
+    std::istringstream trace(log.read("trace"));
+    // The wake-up pipe between the signal handlers and the wait is the
+    // watch's own: a write to it fails only when it is full, and then it
+    // already holds a wake-up.
+    std::set<int> ownPipe;
+    int count = 0;
+    for (std::string line; std::getline(trace, line);) {
+      if (line.find(std::string(call) + "(") == std::string::npos) continue;
+      ++count;
+      if (line.find("<pipe:") != std::string::npos) ownPipe.insert(count);
+    }
+    for (int n = 1; n <= count; ++n) {
+      if (byTheCLibrary(call, n) || ownPipe.count(n) != 0) continue;
+      SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
+      reset();
+      auto [lines, r] =
+          watchOnce({"-o", "/dev/null", "-e", std::string("inject=") + call + ":error=EIO:when=" + std::to_string(n)});
+      for (const std::string& line : lines) {
+        if (line.rfind("err: ", 0) != 0) continue;
+        std::string text = line.substr(line.find(' ', line.find(' ', 5) + 1) + 1);  // without the time
+        bool fixed = false;
+        for (const std::string& message : kMessages) fixed = fixed || text.rfind(message + " (", 0) == 0;
+        EXPECT_TRUE(fixed || text.rfind("briskole: ", 0) == 0) << line;
+      }
+      EXPECT_FALSE(r.timedOut);
+      for (int i = 0; i < 3; ++i) {
+        const std::string now = dir.read(names[i]);
+        EXPECT_TRUE(now == std::string("old ") + names[i] || now == fresh[i]) << names[i];
+      }
+      EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");
+      EXPECT_EQ(dir.read("LASTON.DAT"), kRecord);
+      ++runs;
+    }
+  }
+  EXPECT_GT(runs, 20);
 }
 
 TEST_F(FaultInjection, ConfigModeLeavesTheSettingsOldOrNew) {

@@ -61,9 +61,17 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
       {"a damaged history keeps its whole records", "list=text/lastten\r\n", callers(1, 3) + "0123456789",
        recordOf(4, "CALLER 4"), callers(1, 4),
        "briskole: briskole.his was damaged (10 bytes after its last whole record); kept its 3 whole records\n"},
+      {"a damaged history says which of its records it kept", "list=text/lastten\r\n",
+       callers(1, 105) + "0123456789", recordOf(106, "CALLER 106"), callers(7, 106),
+       "briskole: briskole.his was damaged (10 bytes after its last whole record); kept the newest 99 of its 105 "
+       "whole records\n"},
       {"a damaged history is mended when no new caller came", "list=text/lastten\r\n", callers(1, 3) + "0123456789",
        recordOf(3, "CALLER 3"), callers(1, 3),
        "briskole: briskole.his was damaged (10 bytes after its last whole record); kept its 3 whole records\n"},
+      {"a history too long is read to its limit", "list=text/lastten\r\n", callers(1, 713),
+       recordOf(714, "CALLER 714"), callers(614, 712) + recordOf(714, "CALLER 714"),
+       "briskole: briskole.his was damaged (longer than 65536 bytes, read no further); kept the newest 99 of its "
+       "712 whole records\n"},
       {"a board without a list gets no history", "", "", recordOf(1, "CALLER 1"), "", ""},
       {"a history left by an earlier list stays as it is", "", callers(1, 2), recordOf(3, "CALLER 3"), callers(1, 2),
        ""},
@@ -129,6 +137,8 @@ TEST_F(LastCallers, BadListSettingsStopTheRunNamingTheLine) {
       {"# mine\r\nlst=text/lastten\r\n", "briskole: briskole.cfg: line 6: unknown setting \"lst\"\n"},
       {"count=16\r\n", "briskole: briskole.cfg: line 5: "},
       {"list=text/lastcall\r\n", "briskole: briskole.cfg: the list has the bulletins' own name \"text/lastcall\"\n"},
+      {"list=./text//./lastcall\r\n",
+       "briskole: briskole.cfg: the list has the bulletins' own name \"./text//./lastcall\"\n"},
   };
   dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
   for (const Case& c : cases) {
@@ -139,6 +149,22 @@ TEST_F(LastCallers, BadListSettingsStopTheRunNamingTheLine) {
     EXPECT_EQ(r.err.rfind("Please run BRISKOLE CONFIG, you config file is corrupt/old\n" + c.cause, 0), 0u) << r.err;
     EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
   }
+}
+
+TEST_F(LastCallers, AListWhoseFilesAreTheBulletinsIsRefusedAndTheBulletinsStay) {
+  // The bulletins' own names, through a link to their directory.
+  dir.write("briskole.cfg", kFour + std::string("list=other/lastcall\r\n"));
+  dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
+  ASSERT_EQ(symlink("text", dir.file("other").c_str()), 0);
+  dir.write("text/lastcall.rip", "old bulletin");
+  ProcessResult r = run();
+  std::string bulletin = dir.read("text/lastcall.rip");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "Can't find the path to your output files....\n"
+                   "briskole: other/lastcall.rip: it is the bulletin text/lastcall.rip\n");
+  // Found before anything is written: the old set stays whole.
+  EXPECT_EQ(bulletin, "old bulletin");
+  EXPECT_EQ(dir.listing("text"), "lastcall.rip");
 }
 
 TEST_F(LastCallers, ConfigurationKeepsTheLinesAfterTheFour) {

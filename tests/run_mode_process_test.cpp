@@ -81,13 +81,13 @@ struct TrapCase {
 TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
   TrapCase cases[] = {
       {"no settings file", "", 2, "Can't find BRISKOLE.CFG in the current directory!",
-       "briskole.cfg: No such file or directory", false},
+       "briskole.cfg: " + systemReason("No such file or directory"), false},
       {"three lines", "a\r\nLASTON.DAT\r\ntext/x\r\n", 3,
        "Please run BRISKOLE CONFIG, you config file is corrupt/old",
        "briskole.cfg: the file ends before the fourth setting", false},
       {"last-callers directory missing", "a\r\nnowhere/LASTON.DAT\r\ntext/x\r\ny\r\n", 3,
-       "Please run BRISKOLE CONFIG, you config file is corrupt/old", "nowhere/LASTON.DAT: No such file or directory",
-       true},
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old",
+       "nowhere/LASTON.DAT: " + systemReason("No such file or directory"), true},
       {"speed overflows", "a\r\nbad.dat\r\ntext/x\r\ny\r\n", 3,
        "Please run BRISKOLE CONFIG, you config file is corrupt/old", "bad.dat: the speed \"9E99\" is too large", true},
       {"zero byte in the last-callers path", std::string("a\r\n\"LASTON.DAT\0x\"\r\ntext/x\r\ny\r\n", 29), 3,
@@ -120,6 +120,21 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
     std::remove(dir.file("briskole.cfg").c_str());
   }
   EXPECT_EQ(dir.read("LASTON.DAT"), kJohn);
+}
+
+// The same cause reads alike wherever the program meets it (on Windows too,
+// whose own words differ from POSIX's).
+TEST_F(RunMode, AMissingDirectoryReadsAlikeForTheRecordAndTheBulletins) {
+  auto reason = [&](const Settings& settings, const std::string& file) {
+    board.withSettings(settings);
+    ProcessResult r = run();
+    std::size_t at = r.err.find("briskole: " + file + ": ");
+    EXPECT_NE(at, std::string::npos) << r.err;
+    return at == std::string::npos ? r.err : r.err.substr(at + file.size() + 12);
+  };
+  std::string record = reason({"a", "nowhere/LASTON.DAT", "text/x", "y"}, "nowhere/LASTON.DAT");
+  std::string bulletin = reason({"a", "LASTON.DAT", "nowhere/x", "y"}, "nowhere/x.rip");
+  EXPECT_EQ(record, bulletin);
 }
 
 TEST_F(RunMode, NothingWrittenBeforeAFailureInTheOutputStage) {

@@ -92,6 +92,27 @@ TEST_F(TracedBoard, TemporaryFilesAreUnguessableAndARunWithNothingNewCreatesNone
   }
 }
 
+TEST_F(TracedBoard, OnlyTheHistoryIsSyncedToTheDiskTheFileBeforeItsRenameAndTheDirectoryAfter) {
+  REQUIRE_STRACE();
+  board.withSettings(kTestSettings, "list=text/lastten\r\n");
+  ASSERT_EQ(traced({"-y", "-e", "trace=fsync,rename,renameat,renameat2"}).status, 0);
+  std::vector<std::string> calls;
+  for (const std::string& line : trace) {
+    if (line.find("fsync(") != std::string::npos) {
+      calls.push_back(line.find(".briskole.his.") != std::string::npos ? "fsync history"
+                      : line.find(dir.path() + ">") != std::string::npos ? "fsync board"
+                                                                        : "fsync " + line);
+    } else if (line.find("rename") != std::string::npos) {
+      calls.push_back(line.find("\"briskole.his\"") != std::string::npos ? "rename history" : "rename");
+    }
+  }
+  // Bulletins and lists, three each, are only renamed; LASTON.DAT makes them
+  // again. Every new file is written before the first rename, the history
+  // is moved last.
+  EXPECT_EQ(calls, (std::vector<std::string>{"fsync history", "rename", "rename", "rename", "rename", "rename",
+                                             "rename", "rename history", "fsync board"}));
+}
+
 TEST_F(TracedBoard, ATakenTemporaryNameIsDrawnAgainABoundedNumberOfTimes) {
   REQUIRE_STRACE();
   ASSERT_EQ(traced({"-e", "trace=openat"}).status, 0);
@@ -112,6 +133,48 @@ TEST_F(TracedBoard, ATakenTemporaryNameIsDrawnAgainABoundedNumberOfTimes) {
   EXPECT_EQ(always.err, "Can't find the path to your output files....\n"
                         "briskole: text/lastcall.rip: File exists\n");
   EXPECT_EQ(listing("text"), "");
+}
+
+// Once every bulletin is in place, what fails is told under the trap of its
+// own stage: the settings file's close under the one that read it, the end
+// of the hold on signals as a notice of a run that did its work.
+TEST_F(TracedBoard, AFailureAfterTheLastBulletinIsNotABulletinFailure) {
+  REQUIRE_STRACE();
+  ASSERT_EQ(traced({"-y", "-e", "trace=close,rt_sigprocmask"}).status, 0);
+  const int close = callNumber("briskole.cfg>)");
+  ASSERT_GT(close, 0);
+  // strace counts each call by its kind.
+  int closes = 0, settingsClose = 0, masks = 0, unmask = 0;
+  for (int i = 0; i < static_cast<int>(trace.size()); ++i) {
+    if (trace[i].find("close(") != std::string::npos) {
+      ++closes;
+      if (i + 1 == close) settingsClose = closes;
+    } else if (trace[i].find("rt_sigprocmask(") != std::string::npos) {
+      ++masks;
+      if (trace[i].find("SIG_SETMASK") != std::string::npos) unmask = masks;
+    }
+  }
+  ASSERT_GT(unmask, 0);
+  struct Case {
+    const char* name;
+    std::string inject;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"briskole.cfg can not be closed", "inject=close:error=EIO:when=" + std::to_string(settingsClose), 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: Input/output error\n"},
+      {"the held signals can not be let through", "inject=rt_sigprocmask:error=EINVAL:when=" + std::to_string(unmask), 0,
+       "briskole: the signals held while writing could not be let through: Invalid argument\n"},
+  };
+  const std::vector<std::string> want = board.bulletinsFor(kRecord);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    removeBulletins();
+    ProcessResult r = traced({"-e", "trace=close,rt_sigprocmask", "-e", c.inject});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(board.bulletins() == want);
+  }
 }
 
 TEST_F(TracedBoard, LosingTheRaceToCreateTheLastCallersFileIsNoError) {

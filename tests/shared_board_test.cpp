@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <random>
@@ -134,22 +135,27 @@ TEST_F(SharedBoard, NodesThatLogOffTogetherKeepEachCallerOnceAndInOrder) {
             "lastcall.ans\nlastcall.asc\nlastcall.rip\nlastten.ans\nlastten.asc\nlastten.rip\n");
 }
 
+// Every signal that ends a run from outside and can be held.
+const std::vector<int> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+                                         SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+
 // Starts runs with `startRun(k)` and kills each at a random moment with
-// one of the four signals that end a run from outside; `check(k)` looks at
-// what is left. Returns how many were killed before their end.
-int killAtRandomMoments(const std::function<RunningProcess(int)>& startRun, const std::function<void(int)>& check) {
-  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// the signals in turn; `check(k)` looks at what is left. Returns how many
+// were killed before their end.
+int killAtRandomMoments(const std::function<RunningProcess(int)>& startRun, const std::function<void(int)>& check,
+                        const std::vector<int>& kSignals = kEndingSignals) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<int> delayUs(0, 2500);
   int killed = 0;
   for (int k = 0; k < rounds(200); ++k) {
     RunningProcess run = startRun(k);
     usleep(static_cast<useconds_t>(delayUs(random)));
-    int sig = kSignals[k % 4];
+    int sig = kSignals[k % kSignals.size()];
     run.signal(sig);
     int status = finish(std::move(run));
     // Configuration mode takes an interrupt during an answer as *Break*.
-    EXPECT_TRUE(status == 0 || status == 128 + sig || (sig == SIGINT && status == 130)) << k << ": " << status;
+    EXPECT_TRUE(status == 0 || status == 128 + sig || (sig == SIGINT && status == 130))
+        << k << ": " << status << " after " << strsignal(sig);
     if (status != 0) ++killed;
     check(k);
     if (::testing::Test::HasFailure()) break;
@@ -188,6 +194,30 @@ TEST_F(SharedBoard, AKillAtAnyMomentLeavesNoTemporaryFileAndWholeFiles) {
       });
   std::cout << "configuration mode: " << killed << " of " << rounds(200) << " runs killed before the end\n";
   EXPECT_GT(killed, rounds(20));
+}
+
+TEST_F(SharedBoard, WhatRunsKilledOutrightLeaveTheNextRunRemoves) {
+  dir.write("briskole.cfg", std::string(kSettings) + "list=text/lastten\r\n");
+  putRecord(dir, 1);
+  ASSERT_EQ(finish(start(dir.path())), 0);
+  // Files of other names that only look alike are not the program's.
+  const char* others[] = {"text/.lastcall.rip.0123456789abcdeX.tmp", "text/.lastcall.rip.tmp",
+                          "text/.other.rip.0123456789abcdef.tmp", "text/lastcall.rip.0123456789abcdef.tmp"};
+  for (const char* other : others) dir.write(other, "not ours");
+  killAtRandomMoments(
+      [&](int k) {
+        putRecord(dir, k % 2);
+        return start(dir.path());
+      },
+      [](int) {}, {SIGKILL});
+  // The next caller's run: one with nothing new looks at no directory.
+  putRecord(dir, 2);
+  ASSERT_EQ(finish(start(dir.path())), 0);
+  EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg briskole.his text");
+  EXPECT_EQ(dir.listing("text"),
+            ".lastcall.rip.0123456789abcdeX.tmp .lastcall.rip.tmp .other.rip.0123456789abcdef.tmp "
+            "lastcall.ans lastcall.asc lastcall.rip lastcall.rip.0123456789abcdef.tmp lastten.ans lastten.asc "
+            "lastten.rip");
 }
 
 TEST_F(SharedBoard, OddFilesInsteadOfTheSettingsOrTheRecordFailAtOnce) {

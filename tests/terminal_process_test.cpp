@@ -77,13 +77,15 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
     std::string message;
     std::string cause;
   } cases[] = {
-      {"", 2, "Can't find BRISKOLE.CFG in the current directory!", "briskole.cfg: No such file or directory"},
+      {"", 2, "Can't find BRISKOLE.CFG in the current directory!",
+       "briskole.cfg: " + systemReason("No such file or directory")},
       {"a\r\nb\r\n", 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old",
        "briskole.cfg: the file ends before the fourth setting"},
       {"a\r\nLASTON.DAT\r\nnowhere/last\r\ny\r\n", 4, "Can't find the path to your output files....",
        "nowhere/last.rip: " + systemReason("No such file or directory")},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
     TempDir dir;
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
     dir.write("LASTON.DAT", "");  // no notice of its creation below the message
@@ -97,7 +99,7 @@ TEST(Terminal, EachRunModeTrapShowsItsMessageOnRow4InLightRed) {
     int row = 0, col = 0;
     t.cursor(row, col);
     EXPECT_EQ(row, 9);  // after the three empty lines
-    EXPECT_TRUE(restored(t)) << c.status;
+    EXPECT_TRUE(restored(t));
   }
 }
 
@@ -270,7 +272,9 @@ TEST_F(ConfigForm, AMissingLastCallersFileShowsItsPath) {
   AnsiScreen s = t.screen();
   std::string path = completedLastonPath("/nowhere/bbs");
   expectCells(s, 4, 1, path + " doesn't seem to exist!!!!", 0x0C);
-  expectCells(s, 5, 1, path + ": No such file or directory", 0x0C);
+  // The system's own words on Windows: only the file named is compared.
+  const std::string cause = path + ": " + systemReason("No such file or directory");
+  expectCells(s, 5, 1, cause.substr(0, cause.find('*')), 0x0C);
   EXPECT_EQ(s.row(3), "");
   EXPECT_EQ(dir.read("briskole.cfg"), "old\r\n");
   EXPECT_TRUE(restored(t));
@@ -342,18 +346,23 @@ TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
   struct Case {
     const char* name;
     int number;
-  } cases[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP},   {"QUIT", SIGQUIT}, {"USR1", SIGUSR1},
-               {"USR2", SIGUSR2}, {"ALRM", SIGALRM}, {"PIPE", SIGPIPE}};
+  } cases[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP},     {"QUIT", SIGQUIT}, {"USR1", SIGUSR1}, {"USR2", SIGUSR2},
+               {"ALRM", SIGALRM}, {"PIPE", SIGPIPE},   {"ABRT", SIGABRT}, {"SEGV", SIGSEGV}, {"BUS", SIGBUS},
+               {"FPE", SIGFPE},   {"ILL", SIGILL},     {"TRAP", SIGTRAP}, {"SYS", SIGSYS},   {"XCPU", SIGXCPU},
+               {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF}, {"IO", SIGIO},   {"PWR", SIGPWR},   {"RTMIN", SIGRTMIN}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TmuxSession t(dir.path(), {"CONFIG"});
     ASSERT_TRUE(t.waitFor(formShown));
     t.type("half");
     ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
     t.hideCursorAndWrap();
-    shell(std::string("kill -") + c.name + " " + t.programPid());
-    EXPECT_EQ(t.waitForExit(), 128 + c.number) << c.name;
-    EXPECT_TRUE(restored(t)) << c.name;
-    EXPECT_EQ(dir.listing(), "bbs") << c.name;
+    shell("kill -" + std::to_string(c.number) + " " + t.programPid());
+    EXPECT_EQ(t.waitForExit(), 128 + c.number);
+    EXPECT_TRUE(restored(t));
+    // A fault's core file, where the limit lets one be written, is the system's.
+    unlink(dir.file("core").c_str());
+    EXPECT_EQ(dir.listing(), "bbs");
   }
 }
 
@@ -471,11 +480,12 @@ TEST(Terminal, TheShellGetsItsDefaultColoursBack) {
   } cases[] = {{"run mode, all done in white", "My BBS\r\nLASTON.DAT\r\nlast\r\ny\r\n", "status=0"},
                {"a trap's message, grey at the end", "", "status=2"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     unlink(dir.file("briskole.cfg").c_str());
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
     t.typeLine("clear; " + briskoleShellCommand() + "; echo status=$?");
-    ASSERT_TRUE(t.waitForText(c.status)) << c.name;
-    EXPECT_TRUE(defaultColoursAt(t.screen(), c.status)) << c.name << ": " << t.capture();
+    ASSERT_TRUE(t.waitForText(c.status));
+    EXPECT_TRUE(defaultColoursAt(t.screen(), c.status)) << t.capture();
   }
 }
 

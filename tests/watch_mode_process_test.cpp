@@ -109,7 +109,7 @@ TEST_F(WatchMode, ARecordWrittenInPiecesGivesOneUpdateWithTheFinalRecord) {
 TEST_F(WatchMode, AnUpdateWaitsWhileARunOfTheBoardHoldsItsLock) {
   RunningProcess watching = start();
   const std::string johns = bulletins();
-  int lock = open(dir.file(".briskole.lock").c_str(), O_RDWR);
+  int lock = open(dir.file(".briskole.lock").c_str(), O_RDONLY | O_CREAT, 0600);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   const std::string mary = record(4711, "MARY SMITH");
@@ -240,7 +240,7 @@ TEST_F(WatchMode, ALogThatCanNotBeWrittenEndsItWithStatus70) {
   ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " WATCH > /dev/full; echo $?"},
                                ProcessOptions{dir.path(), "", true});
   EXPECT_EQ(r.out, "70\n");
-  EXPECT_NE(r.err.find(" briskole: write standard output: No space left on device\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" briskole: standard output: No space left on device\n"), std::string::npos) << r.err;
 }
 
 }  // namespace

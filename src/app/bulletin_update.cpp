@@ -1,10 +1,12 @@
 #include "app/bulletin_update.h"
 
+#include <algorithm>
 #include <functional>
-
-#include "app/interbbs_update.h"
+#include <memory>
 
 #include "app/board_art.h"
+#include "app/interbbs_update.h"
+#include "base/ascii.h"
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
@@ -24,22 +26,33 @@ void checkBaseName(const std::string& base, const std::string& what) {
 }
 
 // The history as it is on disk: none yet is no caller yet. A damaged file
-// keeps its whole records, and a notice says what was dropped.
-History readHistory(std::vector<std::string>& notices) {
+// keeps its whole records; `damage` says what was dropped, "" when nothing.
+History readHistory(std::string& damage) {
   FileHandle file;
   // Another user's link here is not read: it is replaced with the new history.
   if (openForReading(kHistoryFileName, file, ForeignLink::isMissing) != LookupResult::opened) return History{};
-  char bytes[kHistoryReadLimit];  // on the stack, as the settings are read
-  std::size_t got = file.readUpTo(bytes, sizeof bytes);
+  // Not on the stack, which may be smaller; not filled before the read.
+  auto bytes = std::make_unique_for_overwrite<char[]>(kHistoryReadLimit + 1);
+  std::size_t got = file.readUpTo(bytes.get(), kHistoryReadLimit + 1);
   std::string name = file.path();
   file.close();
-  History history = parseHistory(std::string_view(bytes, got));
-  if (history.droppedBytes > 0) {
-    notices.push_back(name + " was damaged (" + std::to_string(history.droppedBytes) +
-                      " bytes after its last whole record); kept its " + std::to_string(history.records.size()) +
-                      " whole records");
+  bool cut = got > kHistoryReadLimit;
+  History history = parseHistory(std::string_view(bytes.get(), std::min(got, kHistoryReadLimit)));
+  if (cut) {
+    damage = name + " was damaged (longer than " + std::to_string(kHistoryReadLimit) + " bytes, read no further)";
+    history.droppedBytes += 1;  // written anew, whatever else happens
+  } else if (history.droppedBytes > 0) {
+    damage = name + " was damaged (" + std::to_string(history.droppedBytes) + " bytes after its last whole record)";
   }
   return history;
+}
+
+// The notice of a damaged history, once the new caller is in: how many of
+// the whole records read are kept.
+std::string damageNotice(const std::string& damage, std::size_t read, std::size_t kept) {
+  std::string records = read == 1 ? " whole record" : " whole records";
+  if (kept == read) return damage + "; kept its " + std::to_string(read) + records;
+  return damage + "; kept the newest " + std::to_string(kept) + " of its " + std::to_string(read) + records;
 }
 
 // The listed callers' fields. A record in the history whose speed can not
@@ -60,18 +73,6 @@ std::vector<CallerFields> listedFields(const History& history, const BoardSettin
 }
 
 }  // namespace
-
-BoardSettings readBoardSettings(FileHandle& file) {
-  BoardSettings board;
-  ItemReader::Rest rest;
-  board.settings = readSettings(file, &rest);
-  board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
-  if (!board.own.list.empty() && board.own.list == board.settings.bulletinBase) {
-    fail(file.path(), "read", "the list has the bulletins' own name \"" + board.own.list + "\"");
-  }
-  checkIlcNames(board.settings, board.own, file.path());
-  return board;
-}
 
 BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps,
                                std::vector<std::string>& notices) {
@@ -128,11 +129,28 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   History history;
   bool newCaller = false;
   bool historyChanged = false;
+  if (!board.own.list.empty()) {
+    // Names apart may still lead to one file (a link, "..", a second
+    // mount): the lists would overwrite the bulletins on every run.
+    for (const char* extension : {".rip", ".ans", ".asc"}) {
+      if (sameExistingFile(board.own.list + extension, settings.bulletinBase + extension)) {
+        fail(board.own.list + extension, "write", "it is the bulletin " + settings.bulletinBase + extension);
+      }
+    }
+  }
   if (!board.own.list.empty() || ilc.post) {
     if (!board.own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
-    history = readHistory(notices);
+    std::string damage;
+    history = readHistory(damage);
+    const std::size_t read = history.records.size();
+    const std::string newestRead = read > 0 ? history.records.back() : std::string();
     // The history's own rule tells a new caller: not the newest record again.
     newCaller = addCaller(history, last.bytes);
+    if (!damage.empty()) {
+      // A new caller is a record more than the ones read that are kept.
+      bool appended = !history.records.empty() && (read == 0 || history.records.back() != newestRead);
+      notices.push_back(damageNotice(damage, read, history.records.size() - (appended ? 1 : 0)));
+    }
     historyChanged = newCaller || history.droppedBytes > 0;
   }
   if (!board.own.list.empty()) {
@@ -151,16 +169,21 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   std::size_t shown = paths.size();
   // Last: a set that fails before it is moved is made again from the old
   // history by the next run.
+  std::size_t historyAt = paths.size();
   if (historyChanged) add(existingNameOrSelf(kHistoryFileName), historyBytes(history));
   auto replaceAll = [&] {
     std::vector<FileBytes> files;
-    for (std::size_t i = 0; i < paths.size(); ++i) files.push_back({paths[i], contents[i]});
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      // The history, which nothing makes again, is on the disk before the run ends.
+      files.push_back({paths[i], contents[i], i == historyAt ? Durability::synced : Durability::renamed});
+    }
     std::vector<bool> replaced = replaceFiles(files);
     for (std::size_t i = 0; i < shown; ++i) {
       if (replaced[i]) update.written.push_back(paths[i]);
     }
     paths.clear();
     contents.clear();
+    historyAt = std::string::npos;
   };
   replaceAll();
 
@@ -178,7 +201,26 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     shown = paths.size();
     replaceAll();
   }
-  held.release();
+  // What a run that could not finish (SIGKILL) left is cleared by the next
+  // one that writes: it holds the board's lock, so no other run is writing
+  // these names. A run with nothing new looks at no directory.
+  if (!update.written.empty()) {
+    std::vector<std::string> outputs;
+    for (const std::string* base : {&settings.bulletinBase, &board.own.list, &board.own.ilc.list}) {
+      if (base->empty()) continue;
+      for (const char* extension : {".rip", ".ans", ".asc"}) outputs.push_back(*base + extension);
+    }
+    if (!board.own.list.empty() || ilc.post) outputs.push_back(kHistoryFileName);
+    removeLeftTemporaries(outputs);
+  }
+  // Every file is in place: a hold that can not end is told, but the
+  // update stands.
+  try {
+    held.release();
+  } catch (const Failure& failure) {
+    notices.push_back(failure.cause());
+    update.signalsHeld = true;
+  }
   return update;
 }
 

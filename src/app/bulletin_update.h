@@ -10,21 +10,9 @@
 #include "app/error_trap.h"
 #include "base/files.h"
 #include "caller/caller_fields.h"
-#include "config/own_settings.h"
-#include "config/settings.h"
+#include "config/board_settings.h"
 
 namespace briskole {
-
-// The four settings and BRISKOLE's own lines that follow them.
-struct BoardSettings {
-  Settings settings;
-  OwnSettings own;
-  bool operator==(const BoardSettings&) const = default;
-};
-
-// Reads the board's settings from the open briskole.cfg, which stays open.
-// Fails on a file that is corrupt, or whose own lines are, naming the line.
-BoardSettings readBoardSettings(FileHandle& file);
 
 // The steps of an update that a screen shows, each before it is done.
 class UpdateSteps {
@@ -39,6 +27,9 @@ class UpdateSteps {
 struct BulletinUpdate {
   CallerFields fields;               // the caller the bulletins show
   std::vector<std::string> written;  // the bulletins and lists replaced, in order
+  // The signals held while the files were replaced could not be let
+  // through again (a notice says so): nothing can stop the process by them.
+  bool signalsHeld = false;
 };
 
 // Reads the last caller at the board's last-callers path and writes the

@@ -1,6 +1,5 @@
 #include "app/config_mode.h"
 
-#include <cerrno>
 
 #include "base/files.h"
 #include "base/ascii.h"
@@ -73,9 +72,8 @@ void runConfigMode(Console& console, TrapState& traps) {
   traps.armTrap(ErrorTrap::lastonMissing, answers.lastonPath);
   {
     FileHandle lastonFile;
-    if (openForReading(answers.lastonPath, lastonFile) != LookupResult::opened) {
-      errno = ENOENT;
-      failSystem(answers.lastonPath, "open");
+    if (LookupResult found = openForReading(answers.lastonPath, lastonFile); found != LookupResult::opened) {
+      failLookup(answers.lastonPath, "open", found);
     }
     lastonFile.close();
   }
@@ -90,6 +88,7 @@ void runConfigMode(Console& console, TrapState& traps) {
     // A run reads the settings under the same lock: it sees them old or new.
     FileHandle lock = lockBoard();
     writeSettings(answers, ownLinesOfSettingsFile());
+    removeLeftTemporaries({kSettingsFileName});  // of a configuration that was killed outright
     lock.close();
   }
   console.setColour(15);

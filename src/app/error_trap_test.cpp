@@ -5,17 +5,13 @@
 #include "base/platform.h"
 
 #include "support/fake_terminal.h"
+#include "support/text.h"
 
 namespace briskole {
 namespace {
 
 using testing::FakeTerminal;
-
-std::string rowText(const ScreenModel& screen, int row) {
-  std::string text;
-  for (int col = 1; col <= ScreenModel::kCols; ++col) text += static_cast<char>(screen.cell(row, col).ch);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+using testing::rowText;
 
 // The path and the fixed text are printed one after the other: the text
 // starts on the next row when it does not fit after a long path, rather

@@ -112,15 +112,5 @@ std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc) {
   return IlcAreaCheck{true, text};
 }
 
-void checkIlcNames(const Settings& settings, const OwnSettings& own, const std::string& settingsPath) {
-  if (own.ilc.list.empty()) return;
-  for (const std::string* other : {&settings.bulletinBase, &own.list}) {
-    if (own.ilc.list == *other) {
-      fail(settingsPath, "read",
-           "the InterBBS list has the " + std::string(other == &own.list ? "list's" : "bulletins'") + " own name \"" +
-               own.ilc.list + "\"");
-    }
-  }
-}
 
 }  // namespace briskole

@@ -47,8 +47,4 @@ struct IlcAreaCheck {
 };
 std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc);
 
-// Fails when the InterBBS list would be written over the bulletins or the
-// list of last callers.
-void checkIlcNames(const Settings& settings, const OwnSettings& own, const std::string& settingsPath);
-
 }  // namespace briskole

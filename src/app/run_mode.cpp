@@ -66,6 +66,8 @@ void runRunMode(Console& console, TrapState& traps, std::vector<std::string>& no
   BoardSettings board = readBoardSettings(settingsFile);
   ScreenSteps steps(console);
   updateBulletins(board, traps, steps, notices);
+  // Under the trap that read it: the bulletins are all in place.
+  traps.armTrap(ErrorTrap::settingsCorrupt);
   settingsFile.close();
   lock.close();  // the next run's turn
   console.print("");

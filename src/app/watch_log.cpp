@@ -2,6 +2,7 @@
 
 #include "bulletin/caller_text.h"
 #include "base/cp437.h"
+#include "base/files.h"
 #include "base/version.h"
 
 namespace briskole {
@@ -13,9 +14,11 @@ std::string fileList(const std::vector<std::string>& files) {
   return list;
 }
 
+// As the system cuts paths: at backslashes too on Windows.
 std::string fileName(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string dir, name;
+  splitPath(path, dir, name);
+  return name;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/platform.h"
+
 namespace briskole {
 namespace {
 
@@ -33,6 +35,11 @@ TEST(WatchLog, Lines) {
   john.callerNumber = 12345;
   EXPECT_EQ(updateLine(time, john, {"/home/bbs/text/lastcall.rip", "text/lastcall.ans", "lastcall.asc"}),
             "2026-12-22 21:34:05 JOHN Q PUBLIC, caller 12,345: wrote lastcall.rip, lastcall.ans, lastcall.asc");
+  // The names alone, cut as the system cuts paths: a DOS path on Windows.
+  const std::string dosPath = "C:\\BBS\\TEXT\\LASTCALL.RIP";
+  EXPECT_EQ(updateLine(time, john, {dosPath, "D:LASTCALL.ANS"}),
+            "2026-12-22 21:34:05 JOHN Q PUBLIC, caller 12,345: wrote " +
+                std::string(kPathStyle.isSeparator('\\') ? "LASTCALL.RIP, LASTCALL.ANS" : dosPath + ", D:LASTCALL.ANS"));
   // A caller's name can not steer the terminal the log is read on; its
   // code-page bytes come out as their glyphs.
   CallerFields hostile;

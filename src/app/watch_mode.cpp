@@ -92,7 +92,8 @@ void adopt(BoardSettings& current, const BoardSettings& fresh, Watcher& watcher,
 // One run-mode run without the screen: the same lock, the same bulletins,
 // from the settings read when briskole.cfg last changed. One that fails
 // is owed to `retry`; its failure is logged once, and so is the recovery.
-void update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
+// False when the watch can not go on: the signals that stop it stay held.
+bool update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
   TrapState traps;
   FileHandle settingsFile;
   try {
@@ -107,6 +108,7 @@ void update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
     if (retry.failed(std::to_string(static_cast<int>(trap)) + " " + cause, UpdateRetry::Clock::now())) {
       log.failure(trap, cause);
     }
+    return true;  // the watch goes on, and tries again
   };
   FileHandle lock;
   if (!attempt(traps, [&] { lock = lockBoard(); }, trap, cause)) return failed();
@@ -117,6 +119,7 @@ void update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
       traps,
       [&] {
         done = updateBulletins(current, traps, quiet, notices);
+        traps.armTrap(ErrorTrap::settingsCorrupt);  // the trap that read it
         if (settingsFile.isOpen()) settingsFile.close();
         lock.close();  // the next run's turn, before the log is written
       },
@@ -125,6 +128,7 @@ void update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
   if (!ok) return failed();
   if (std::string recovered = retry.succeeded(); !recovered.empty()) log.line(logTimeNow() + " " + recovered);
   if (!done.written.empty()) log.line(updateLine(logTimeNow(), done.fields, done.written));
+  return !done.signalsHeld;
 }
 
 int watch(TerminalIo& io, const WatchTimes& times) {
@@ -138,7 +142,7 @@ int watch(TerminalIo& io, const WatchTimes& times) {
   watcher.watch(watchedFiles(settings));
   log.line(startLine(logTimeNow(), watchedFiles(settings)));
   UpdateRetry retry(times.slowCheck);
-  update(settings, log, retry);
+  if (!update(settings, log, retry)) return kExitHandlerFailed;
 
   for (;;) {
     WatchWake wake = watcher.wait(retry.untilNextTry(UpdateRetry::Clock::now()));
@@ -164,7 +168,7 @@ int watch(TerminalIo& io, const WatchTimes& times) {
         run = true;
       }
     }
-    if (run) update(settings, log, retry);
+    if (run && !update(settings, log, retry)) return kExitHandlerFailed;
   }
 }
 

@@ -3,25 +3,12 @@
 // path and the case rule of file names upper-case a-z and nothing else.
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace briskole {
 
 // Upper-cases a-z and leaves every other byte, including 80h-FFh, as it is.
 inline char upperCaseAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-// Each byte as two lower-case hexadecimal digits: the random part of a
-// temporary file's name.
-inline std::string hexDigits(const unsigned char* bytes, std::size_t size) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < size; ++i) {
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 15];
-  }
-  return text;
-}
 
 // The same bytes but for the case of a-z: the case rule of file names.
 inline bool sameIgnoringCase(std::string_view a, std::string_view b) {

@@ -5,7 +5,9 @@
 // stage's fixed message.
 
 #include <stdexcept>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace briskole {
 
@@ -21,7 +23,9 @@ class Failure : public std::runtime_error {
   const std::string& operation() const { return operation_; }
   const std::string& reason() const { return reason_; }
   // The line shown under a trap's message: "<file>: <reason>", or the
-  // reason alone when no file is named.
+  // reason alone when no file is named; a file name longer than
+  // kQuotedMax bytes is cut there, with its length said. what() gives the
+  // same text.
   std::string cause() const;
   // The same failure, naming `file` when it names none yet.
   Failure inFile(const std::string& file) const;
@@ -43,11 +47,23 @@ auto withFile(const std::string& file, Step step) {
   }
 }
 
+// At most this much of a value from a file is quoted in a cause.
+inline constexpr std::size_t kQuotedMax = 200;
+
+// `text` in double quotes for a cause; a longer one cut to kQuotedMax
+// bytes, with its whole length said: "AAAA..." (65,530 bytes).
+std::string quoted(std::string_view text);
+
 // Never returns: throws Failure.
 [[noreturn]] void fail(std::string file, std::string operation, std::string reason);
 
-// Never returns: throws Failure with the system's message for the last
-// error of a system call (errno) as its reason.
-[[noreturn]] void failSystem(std::string file, std::string operation);
+// Never returns: throws Failure with the system's message for `error`, a
+// POSIX error number (errno, or one of its E constants), as its reason.
+[[noreturn]] void failSystem(std::string file, std::string operation, int error);
+
+// The system's message for the POSIX error number `error`. On Windows the
+// causes the program names itself (no such file, the file exists) read as
+// Windows words them elsewhere.
+std::string systemReason(int error);
 
 }  // namespace briskole

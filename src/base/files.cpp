@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/files_system.h"
 #include "base/held_signals.h"
+#include "base/hex_digits.h"
 
 namespace briskole {
 namespace {
@@ -19,6 +22,30 @@ namespace {
 // bits a clash means someone is planting names; the bound keeps that from
 // turning into an endless loop.
 constexpr int kTemporaryNameTries = 16;
+
+// The longest name a directory takes, on the file systems of both systems.
+constexpr std::size_t kLongestName = 255;
+
+// A temporary name is "." + the file's name + "." + 16 hexadecimal digits
+// + ".tmp"; for a name too long for that, as much of its start as fits.
+constexpr std::size_t kRandomDigits = 16;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr std::size_t kTemporaryExtra = 2 + kRandomDigits + kTemporaryEnd.size();
+
+std::string temporaryStem(const std::string& name) {
+  std::size_t room = kLongestName - kTemporaryExtra;
+  return "." + name.substr(0, std::min(name.size(), room)) + ".";
+}
+
+bool isTemporaryOf(std::string_view entry, const std::string& stem) {
+  if (entry.size() != stem.size() + kRandomDigits + kTemporaryEnd.size() || !entry.starts_with(stem) ||
+      !entry.ends_with(kTemporaryEnd)) {
+    return false;
+  }
+  std::string_view digits = entry.substr(stem.size(), kRandomDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 // 64 bits from the system's random source as 16 hexadecimal digits.
 std::string randomPart(const std::string& named) {
@@ -48,7 +75,7 @@ bool holdsAlready(SystemReplace& replace, std::string_view bytes) {
 
 void createTemporary(SystemReplace& replace) {
   for (int attempt = 1;; ++attempt) {
-    std::string temporary = "." + replace.name() + "." + randomPart(replace.named()) + ".tmp";
+    std::string temporary = temporaryStem(replace.name()) + randomPart(replace.named()) + std::string(kTemporaryEnd);
     if (replace.createTemporary(temporary, attempt == kTemporaryNameTries)) return;
   }
 }
@@ -70,8 +97,29 @@ bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
   }
 }
 
-bool replaceFile(const std::string& requested, std::string_view bytes) {
-  return replaceFiles({{requested, bytes}}).front();
+void removeLeftTemporaries(const std::vector<std::string>& targets) {
+  std::vector<bool> done(targets.size(), false);
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (done[i]) continue;
+    // One look at each directory, for all the targets in it.
+    std::string dir, name;
+    splitPath(targets[i], dir, name);
+    std::vector<std::string> stems;
+    for (std::size_t j = i; j < targets.size(); ++j) {
+      std::string otherDir, otherName;
+      splitPath(targets[j], otherDir, otherName);
+      if (otherDir != dir) continue;
+      done[j] = true;
+      stems.push_back(temporaryStem(otherName));
+    }
+    removeMatchingBeside(targets[i], [&](std::string_view entry) {
+      return std::any_of(stems.begin(), stems.end(), [&](const std::string& stem) { return isTemporaryOf(entry, stem); });
+    });
+  }
+}
+
+bool replaceFile(const std::string& requested, std::string_view bytes, Durability durability) {
+  return replaceFiles({{requested, bytes, durability}}).front();
 }
 
 std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
@@ -88,7 +136,7 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
     }
     if (!held) held = std::make_unique<HeldSignals>(replace->named());
     createTemporary(*replace);
-    replace->writeTemporary(files[i].bytes);
+    replace->writeTemporary(files[i].bytes, files[i].durability == Durability::synced);
     replaces[i] = std::move(replace);
   }
   // Every new file is written; now each is moved into place. A file that
@@ -100,7 +148,7 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
     const bool lastTry = std::chrono::steady_clock::now() >= deadline;
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (!replaces[i] || replaced[i]) continue;
-      replaced[i] = replaces[i]->moveIntoPlace(lastTry);
+      replaced[i] = replaces[i]->moveIntoPlace(files[i].durability == Durability::synced, lastTry);
       waiting = waiting || !replaced[i];
     }
     if (waiting) pauseFor(std::chrono::milliseconds(50));

@@ -63,6 +63,10 @@ enum class ForeignLink { fails, isMissing };
 // missing file.
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign = ForeignLink::fails);
 
+// Never returns: fails `operation` on `path`, which `result` (missing or
+// noDirectory) says is not there, in the words the system uses for it.
+[[noreturn]] void failLookup(const std::string& path, const std::string& operation, LookupResult result);
+
 // The name under which an existing file is found by the case rule above, or
 // `path` itself when there is none.
 std::string existingNameOrSelf(const std::string& path);
@@ -92,9 +96,23 @@ FileHandle openLockFile(const std::string& path);
 // link of anyone else is itself replaced by the new file. A replaced
 // regular file keeps its permission bits (never set-user-ID, set-group-ID
 // or sticky) and, where the user may set it, its group; a new file gets
-// 0666 less the umask. The interrupt, terminate, hang-up and quit signals
+// 0666 less the umask. The signals that end a run from outside
 // are held back from the temporary file to the rename.
-bool replaceFile(const std::string& target, std::string_view bytes);
+// With `Durability::synced` the new file is on the disk before the rename
+// and the rename before the return, for state that can not be made again.
+enum class Durability { renamed, synced };
+bool replaceFile(const std::string& target, std::string_view bytes, Durability durability = Durability::renamed);
+
+// True when `a` and `b` both lead to one existing file (following every
+// link: this only compares); false when either is not there. Any other
+// error fails.
+bool sameExistingFile(const std::string& a, const std::string& b);
+
+// Removes the temporary files that replaceFile makes for each of `targets`
+// (by their name pattern, nothing else) that a run ended without a chance
+// to remove them (SIGKILL, a power cut) left behind. Only for a run that
+// holds the board's lock, so that no other run is writing them.
+void removeLeftTemporaries(const std::vector<std::string>& targets);
 
 // How long a replace that the system refuses while another program has
 // the file open (a BBS node showing the bulletin, on Windows) is tried again.
@@ -104,6 +122,7 @@ inline constexpr std::chrono::milliseconds kReplaceRetry{10000};
 struct FileBytes {
   std::string path;
   std::string_view bytes;
+  Durability durability = Durability::renamed;
 };
 
 // Replaces each of `files` as replaceFile does, as one set: every new file

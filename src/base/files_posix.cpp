@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <climits>
 #include <memory>
@@ -65,8 +66,7 @@ const char* kindOf(mode_t mode) {
 
 [[noreturn]] void failNotRegular(const std::string& path, mode_t mode) {
   if (S_ISDIR(mode)) {
-    errno = EISDIR;
-    failSystem(path, "open");
+    failSystem(path, "open", EISDIR);
   }
   fail(path, "open", kindOf(mode));
 }
@@ -88,16 +88,16 @@ bool readTrustedLink(int dirFd, const std::string& name, const std::string& name
   int fd = ::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    failSystem(named, "follow");
+    failSystem(named, "follow", errno);
   }
   FileHandle link(fd, named);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(named, "follow");
+  if (::fstat(fd, &info) != 0) failSystem(named, "follow", errno);
   if (!S_ISLNK(info.st_mode)) return false;
   if (!trustedOwner(info.st_uid)) failForeignLink(named, operation, info.st_uid);
   char buffer[4096];
   ssize_t n = ::readlinkat(fd, "", buffer, sizeof buffer);
-  if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) failSystem(named, "follow");
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) failSystem(named, "follow", errno);
   pointsTo.assign(buffer, static_cast<std::size_t>(n));
   link.close();
   return true;
@@ -121,7 +121,7 @@ void pushNames(const std::string& path, std::vector<std::string>& names) {
 
 FileHandle openRoot(const std::string& named) {
   int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failSystem(named, "open directory");
+  if (fd < 0) failSystem(named, "open directory", errno);
   return FileHandle(fd, "/");
 }
 
@@ -129,16 +129,29 @@ FileHandle openRoot(const std::string& named) {
 // directory that holds its last name, opened, and that name. No link is
 // followed on the way unless it belongs to the user running the program or
 // to root; a link of anyone else fails, naming it. At the last name a link
-// of that kind is followed when `followLast` (and then its directories are
-// walked the same way); otherwise the last name is what it is.
+// of that kind is followed with `LastName::followed` (and then its
+// directories are walked the same way), and what is there is looked at;
+// with `LastName::unlooked` the last name is not looked at (whoever opens
+// it with O_NOFOLLOW learns what it is).
+enum class LastName { followed, unlooked };
+
 struct Place {
-  FileHandle dir;     // O_PATH, on the directory reached
+  FileHandle dir;     // O_PATH, on the directory reached; not open for the working directory
   std::string name;   // the last name in it
   std::string named;  // how causes name it: the name asked for, and where it led
   bool missingDirectory = false;  // a directory on the way is not there
+  bool exists = false;            // LastName::followed: something has the last name
+  struct stat info {};            // and what it is, not followed
+
+  int at() const { return dir.isOpen() ? dir.fd() : AT_FDCWD; }
 };
 
-Place walk(const std::string& requested, bool followLast, const char* operation) {
+Place walk(const std::string& requested, LastName last, const char* operation);
+
+// What an open of a name that is not followed met.
+enum class Opened { file, missing, trustedLink };
+
+Place walk(const std::string& requested, LastName lastName, const char* operation) {
   Place place;
   place.named = requested;
   std::vector<std::string> names;  // still to walk, the next one last
@@ -165,12 +178,15 @@ Place walk(const std::string& requested, bool followLast, const char* operation)
     names.pop_back();
     bool last = names.empty();
     std::string here = shown(name);
+    if (last && lastName == LastName::unlooked) {
+      place.name = std::move(name);
+      break;
+    }
     if (last) {
-      struct stat info {};
-      int looked = ::fstatat(dirFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
-      if (looked != 0 && errno != ENOENT) failSystem(requested, operation);
-      bool link = looked == 0 && S_ISLNK(info.st_mode);
-      if (!link || !followLast || !trustedOwner(info.st_uid)) {
+      int looked = ::fstatat(dirFd(), name.c_str(), &place.info, AT_SYMLINK_NOFOLLOW);
+      if (looked != 0 && errno != ENOENT) failSystem(requested, operation, errno);
+      place.exists = looked == 0;
+      if (!place.exists || !S_ISLNK(place.info.st_mode) || !trustedOwner(place.info.st_uid)) {
         place.name = std::move(name);
         break;
       }
@@ -186,24 +202,26 @@ Place walk(const std::string& requested, bool followLast, const char* operation)
         place.missingDirectory = true;
         return place;
       }
-      if (errno != ENOTDIR) failSystem(requested, operation);
+      if (errno != ENOTDIR) failSystem(requested, operation, errno);
     }
     // A link: followed only when it is trusted; what it points to is
     // walked from the directory it is in.
-    std::string pointsTo;
+    std::string pointsTo;  // stays empty when the name is no longer a link
     if (!readTrustedLink(dirFd(), name, here, operation, pointsTo)) {
       struct stat info {};
-      if (::fstatat(dirFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
+      if (!last && ::fstatat(dirFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
           !S_ISLNK(info.st_mode)) {
-        errno = ENOTDIR;
-        failSystem(requested, operation);
+        failSystem(requested, operation, ENOTDIR);
       }
+    }
+    // A name that keeps changing under the walk counts as a link followed,
+    // so that swapping it back and forth can not keep the walk going.
+    if (++links > kMaxLinks) {
+      failSystem(requested, "follow", ELOOP);
+    }
+    if (pointsTo.empty()) {
       names.push_back(std::move(name));  // changed meanwhile: look again
       continue;
-    }
-    if (++links > kMaxLinks) {
-      errno = ELOOP;
-      failSystem(requested, "follow");
     }
     std::size_t before = names.size();
     pushNames(pointsTo, names);
@@ -211,39 +229,58 @@ Place walk(const std::string& requested, bool followLast, const char* operation)
     enter(pointsTo);
     if (last) place.named = requested + " -> " + pointsTo;
   }
-  if (!place.dir.isOpen()) {
-    int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) failSystem(".", "open directory");
-    place.dir = FileHandle(fd, ".");
-  }
   return place;
 }
 
 // Opens the regular file `name` in `dirFd` for reading. Without O_NONBLOCK
 // a FIFO would wait for a writer for ever; O_NOCTTY keeps a terminal device
 // from becoming ours; O_NOFOLLOW reads no link put there since the walk.
-// Returns false when there is no such file; every other error, and
-// anything but a regular file, fails.
-bool openRegularAt(int dirFd, const std::string& name, const std::string& named, FileHandle& file) {
-  int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+// A link met there is told apart: a trusted one is for the caller to
+// follow, another user's fails (or, `foreign` says, is no file). No such
+// file is `missing`; every other error, and anything but a regular file,
+// fails.
+Opened openRegularAt(int dirFd, const std::string& name, const std::string& named, FileHandle& file,
+                     ForeignLink foreign = ForeignLink::fails, int flags = 0, mode_t mode = 0,
+                     struct stat* seen = nullptr) {
+  int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | flags, mode);
   if (fd < 0) {
     int error = errno;
-    if (error == ENOENT) return false;
+    if (error == ENOENT) return Opened::missing;
     struct stat info {};
     if ((error == ENXIO || error == ELOOP) && ::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
       // A socket can not be opened at all; say what it is rather than ENXIO.
       if (error == ENXIO && S_ISSOCK(info.st_mode)) failNotRegular(named, info.st_mode);
-      if (error == ELOOP && S_ISLNK(info.st_mode)) failForeignLink(named, "open", info.st_uid);
+      if (error == ELOOP && S_ISLNK(info.st_mode)) {
+        if (trustedOwner(info.st_uid)) return Opened::trustedLink;
+        if (foreign == ForeignLink::isMissing) return Opened::missing;
+        failForeignLink(named, "open", info.st_uid);
+      }
     }
-    errno = error;
-    failSystem(named, "open");
+    failSystem(named, "open", error);
   }
   FileHandle opened(fd, named);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(named, "look at");
+  if (::fstat(fd, &info) != 0) failSystem(named, "look at", errno);
   if (!S_ISREG(info.st_mode)) failNotRegular(named, info.st_mode);
+  if (seen != nullptr) *seen = info;
   file = std::move(opened);
-  return true;
+  return Opened::file;
+}
+
+// Opens `path` as openRegularAt does, following a trusted link at its last
+// name. `place` is left where the open was made.
+Opened openFollowing(const std::string& path, Place& place, FileHandle& file, ForeignLink foreign, int flags = 0,
+                     mode_t mode = 0, struct stat* seen = nullptr) {
+  place = walk(path, LastName::unlooked, "open");
+  if (place.missingDirectory) return Opened::missing;
+  Opened result = openRegularAt(place.at(), place.name, path, file, foreign, flags, mode, seen);
+  if (result != Opened::trustedLink) return result;
+  place.dir.close();
+  place = walk(path, LastName::followed, "open");
+  if (place.missingDirectory) return Opened::missing;
+  result = openRegularAt(place.at(), place.name, path, file, foreign, flags, mode, seen);
+  if (result != Opened::trustedLink) return result;
+  failSystem(path, "open", ELOOP);  // swapped for another link meanwhile
 }
 
 mode_t newFileMode() {
@@ -253,6 +290,12 @@ mode_t newFileMode() {
 }
 
 }  // namespace
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+void failLookup(const std::string& path, const std::string& operation, LookupResult) {
+  failSystem(path, operation, ENOENT);
+}
 
 void splitPath(const std::string& path, std::string& dir, std::string& name) {
   auto slash = path.rfind('/');
@@ -285,7 +328,7 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
     ssize_t n = ::read(fd_, buffer + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failSystem(path_, "read");
+      failSystem(path_, "read", errno);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -296,42 +339,40 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
 void FileHandle::close() {
   int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) failSystem(path_, "close");
+  if (fd >= 0 && ::close(fd) != 0) failSystem(path_, "close", errno);
 }
 
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign) {
-  Place place = walk(path, true, "open");
-  if (place.missingDirectory) return LookupResult::noDirectory;
-  if (foreign == ForeignLink::isMissing) {
+  Place place;
+  Opened result = openFollowing(path, place, file, foreign);
+  if (place.missingDirectory) return place.named == path ? LookupResult::noDirectory : LookupResult::missing;
+  if (result == Opened::file) {
+    place.dir.close();
+    return LookupResult::opened;
+  }
+  // A link that led here names a file that is not there, or is another
+  // user's and stands for none: missing, whatever else the directory holds.
+  if (place.named != path || foreign == ForeignLink::isMissing) {
     struct stat info {};
-    int looked = ::fstatat(place.dir.fd(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
-    if (looked != 0 && errno != ENOENT) failSystem(path, "open");
-    if (looked == 0 && S_ISLNK(info.st_mode) && !trustedOwner(info.st_uid)) {
+    if (place.named != path || (::fstatat(place.at(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                S_ISLNK(info.st_mode))) {
       place.dir.close();
       return LookupResult::missing;
     }
   }
-  if (openRegularAt(place.dir.fd(), place.name, path, file)) {
-    place.dir.close();
-    return LookupResult::opened;
-  }
-  // A link that led here names a file that is not there: that file is
-  // missing, whatever else the directory holds.
-  if (place.named != path) return LookupResult::missing;
   std::string variant;
-  if (!findCaseVariant(place.dir.fd(), place.name, variant)) {
+  if (!findCaseVariant(place.at(), place.name, variant)) {
     if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
     std::string dir, name;
     splitPath(path, dir, name);
-    failSystem(dir, "read directory");
+    failSystem(dir, "read directory", errno);
   }
   if (variant.empty()) return LookupResult::missing;
   std::string dir, name;
   splitPath(path, dir, name);
   std::string variantPath = joinPath(dir, variant);
-  if (!openRegularAt(place.dir.fd(), variant, variantPath, file)) {
-    errno = ENOENT;
-    failSystem(variantPath, "open");
+  if (openRegularAt(place.at(), variant, variantPath, file, foreign) != Opened::file) {
+    failSystem(variantPath, "open", ENOENT);
   }
   place.dir.close();
   return LookupResult::opened;
@@ -340,13 +381,13 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
 std::string existingNameOrSelf(const std::string& path) {
   struct stat info {};
   if (::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return path;
-  if (errno != ENOENT) failSystem(path, "look up");
+  if (errno != ENOENT) failSystem(path, "look up", errno);
   std::string dir, name, variant;
   splitPath(path, dir, name);
   int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failSystem(dir, "read directory");
+  if (fd < 0) failSystem(dir, "read directory", errno);
   FileHandle opened(fd, dir);
-  if (!findCaseVariant(fd, name, variant)) failSystem(dir, "read directory");
+  if (!findCaseVariant(fd, name, variant)) failSystem(dir, "read directory", errno);
   opened.close();
   return variant.empty() ? path : joinPath(dir, variant);
 }
@@ -358,58 +399,42 @@ namespace {
 void giveToDirectoryOwner(int fd, int dirFd, const std::string& path) {
   if (::geteuid() != 0) return;
   struct stat dir {};
-  if (::fstat(dirFd, &dir) != 0) failSystem(path, "look at the directory of");
+  if (::fstatat(dirFd, "", &dir, AT_EMPTY_PATH) != 0) failSystem(path, "look at the directory of", errno);
   if (dir.st_uid == 0 && dir.st_gid == 0) return;
-  if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failSystem(path, "give the owner of its directory to");
+  if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) failSystem(path, "give the owner of its directory to", errno);
 }
 
 }  // namespace
 
 bool createEmptyFile(const std::string& path) {
-  Place place = walk(path, false, "create");
+  Place place = walk(path, LastName::unlooked, "create");
   if (place.missingDirectory) {
-    errno = ENOENT;
-    failSystem(path, "create");
+    failSystem(path, "create", ENOENT);
   }
-  int fd = ::openat(place.dir.fd(), place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = ::openat(place.at(), place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return false;
-    failSystem(path, "create");
+    failSystem(path, "create", errno);
   }
   FileHandle created(fd, path);
-  giveToDirectoryOwner(fd, place.dir.fd(), path);
+  giveToDirectoryOwner(fd, place.at(), path);
   created.close();
   place.dir.close();
   return true;
 }
 
 FileHandle openLockFile(const std::string& path) {
-  Place place = walk(path, true, "open");
-  if (place.missingDirectory) {
-    errno = ENOENT;
-    failSystem(path, "open");
-  }
-  int fd = ::openat(place.dir.fd(), place.name.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
-  if (fd < 0) {
-    int error = errno;
-    struct stat info {};
-    if (error == ELOOP && ::fstatat(place.dir.fd(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(info.st_mode)) {
-      failForeignLink(path, "open", info.st_uid);
-    }
-    errno = error;
-    failSystem(path, "open");
-  }
-  FileHandle file(fd, path);
+  Place place;
+  FileHandle file;
   struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(path, "look at");
-  if (!S_ISREG(info.st_mode)) failNotRegular(path, info.st_mode);
-  // Whoever may open it may hold it: nobody else.
-  if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid() && ::fchmod(fd, 0600) != 0) {
-    failSystem(path, "set the permissions of");
+  if (openFollowing(path, place, file, ForeignLink::fails, O_CREAT, 0600, &info) != Opened::file) {
+    failSystem(path, "open", ENOENT);  // its directory is not there
   }
-  if (info.st_uid == 0) giveToDirectoryOwner(fd, place.dir.fd(), path);
+  // Whoever may open it may hold it: nobody else.
+  if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid() && ::fchmod(file.fd(), 0600) != 0) {
+    failSystem(path, "set the permissions of", errno);
+  }
+  if (info.st_uid == 0) giveToDirectoryOwner(file.fd(), place.at(), path);
   place.dir.close();
   return file;
 }
@@ -430,7 +455,7 @@ bool tryLockExclusive(int fd, const std::string& path) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
-    if (errno != EINTR) failSystem(path, "lock");
+    if (errno != EINTR) failSystem(path, "lock", errno);
   }
 }
 
@@ -446,7 +471,7 @@ void randomBits(unsigned char* bits, std::size_t size, const std::string& named)
     ssize_t n = ::getrandom(bits + got, size - got, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failSystem(named, "create a temporary file for");
+      failSystem(named, "create a temporary file for", errno);
     }
     got += static_cast<std::size_t>(n);
   }
@@ -456,8 +481,52 @@ std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size) {
   for (;;) {
     ssize_t n = ::read(file.fd(), buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) failSystem(file.path(), "read");
+    if (errno != EINTR) failSystem(file.path(), "read", errno);
   }
+}
+
+bool sameExistingFile(const std::string& a, const std::string& b) {
+  struct stat info[2] {};
+  const std::string* paths[] = {&a, &b};
+  for (int i = 0; i < 2; ++i) {
+    if (::stat(paths[i]->c_str(), &info[i]) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return false;
+      failSystem(*paths[i], "look at", errno);
+    }
+  }
+  return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
+}
+
+void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
+  Place place = walk(path, LastName::followed, "replace");
+  if (place.missingDirectory) return;
+  int fd = ::openat(place.at(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) failSystem(path, "look for temporary files beside", errno);
+  DIR* handle = ::fdopendir(fd);
+  if (handle == nullptr) {
+    FileHandle(fd, path).close();
+    failSystem(path, "look for temporary files beside", errno);
+  }
+  std::vector<std::string> found;
+  errno = 0;
+  while (dirent* entry = readdir(handle)) {
+    if (matches(entry->d_name)) found.emplace_back(entry->d_name);
+  }
+  int readError = errno;
+  if (closedir(handle) != 0 && readError == 0) readError = errno;
+  if (readError != 0) {
+    failSystem(path, "look for temporary files beside", readError);
+  }
+  std::string dir, name;
+  splitPath(path, dir, name);
+  for (const std::string& entry : found) {
+    // One that is not ours to remove (in a sticky directory) stays.
+    if (::unlinkat(place.at(), entry.c_str(), 0) != 0 && errno != ENOENT && errno != EPERM && errno != EACCES &&
+        errno != EISDIR) {
+      failSystem(joinPath(dir, entry), "remove", errno);
+    }
+  }
+  place.dir.close();
 }
 
 struct SystemReplace::State {
@@ -473,10 +542,9 @@ struct SystemReplace::State {
     int saved = errno;
     if (fd >= 0) ::close(fd);
     fd = -1;
-    ::unlinkat(place.dir.fd(), temporary.c_str(), 0);
+    ::unlinkat(place.at(), temporary.c_str(), 0);
     temporary.clear();
-    errno = saved;
-    failSystem(place.named, what);
+    failSystem(place.named, what, saved);
   }
 };
 
@@ -484,18 +552,14 @@ struct SystemReplace::State {
 // one is followed, so that nobody else can steer where the file is written.
 SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_unique<State>()) {
   State& s = *state_;
-  s.place = walk(requested, true, "replace");
+  s.place = walk(requested, LastName::followed, "replace");
   if (s.place.missingDirectory) {
-    errno = ENOENT;
-    failSystem(requested, "replace");
+    failSystem(requested, "replace", ENOENT);
   }
-  if (::fstatat(s.place.dir.fd(), s.place.name.c_str(), &s.info, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) failSystem(s.place.named, "look up");
-    return;
-  }
+  if (!s.place.exists) return;
+  s.info = s.place.info;
   if (S_ISDIR(s.info.st_mode)) {
-    errno = EISDIR;
-    failSystem(s.place.named, "replace");
+    failSystem(s.place.named, "replace", EISDIR);
   }
   s.regular = S_ISREG(s.info.st_mode);
 }
@@ -503,28 +567,27 @@ SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_un
 SystemReplace::~SystemReplace() {
   if (state_->fd >= 0) ::close(state_->fd);
   if (!state_->temporary.empty() && !state_->moved) {
-    ::unlinkat(state_->place.dir.fd(), state_->temporary.c_str(), 0);
+    ::unlinkat(state_->place.at(), state_->temporary.c_str(), 0);
   }
 }
 
 const std::string& SystemReplace::named() const { return state_->place.named; }
 const std::string& SystemReplace::name() const { return state_->place.name; }
-std::size_t SystemReplace::longestName() const { return NAME_MAX; }
 
 // The file is read only as the file that was found, never through a link
 // put there since.
 bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
   const State& s = *state_;
   if (!s.regular || static_cast<std::size_t>(s.info.st_size) != size) return false;
-  int fd = ::openat(s.place.dir.fd(), s.place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::openat(s.place.at(), s.place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     // Gone, swapped for a link, or not ours to read: write it anew.
     if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
-    failSystem(s.place.named, "open");
+    failSystem(s.place.named, "open", errno);
   }
   FileHandle opened(fd, s.place.named);
   struct stat now {};
-  if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at");
+  if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at", errno);
   if (!S_ISREG(now.st_mode) || now.st_dev != s.info.st_dev || now.st_ino != s.info.st_ino) return false;
   file = std::move(opened);
   return true;
@@ -534,20 +597,21 @@ bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastT
   State& s = *state_;
   // 0600 until it is complete; O_NOFOLLOW and O_EXCL so that a link or a
   // file planted under the name is never written through.
-  int fd = ::openat(s.place.dir.fd(), temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+  int fd = ::openat(s.place.at(), temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     0600);
   if (fd < 0) {
     if (errno == EEXIST && !lastTry) return false;
-    failSystem(s.place.named, "create a temporary file for");
+    failSystem(s.place.named, "create a temporary file for", errno);
   }
   s.fd = fd;
   s.temporary = temporaryName;
   return true;
 }
 
-void SystemReplace::writeTemporary(std::string_view bytes) {
+void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
   State& s = *state_;
   if (!writeAll(s.fd, bytes)) s.abandon("write");
+  if (sync && ::fsync(s.fd) != 0) s.abandon("write to the disk");
   // Only the bits and the group carry over: a set-user-ID bit on a file
   // that root rewrites would be a gift to whoever planted it. A group the
   // user may not give is no failure; the file gets the user's own.
@@ -562,15 +626,25 @@ void SystemReplace::writeTemporary(std::string_view bytes) {
   if (::close(closing) != 0) s.abandon("close");
 }
 
-// No fsync on purpose: the rename already keeps a reader from ever seeing
-// half a file, and the file systems in use write the data of a file that
-// replaces another by rename first; see docs/performance.md, "On a disk".
-// A rename is never refused for a file that is open.
-bool SystemReplace::moveIntoPlace(bool) {
+// Bulletins are not synced on purpose: the rename already keeps a reader
+// from ever seeing half a file, the file systems in use write the data of
+// a file that replaces another by rename first (see docs/performance.md,
+// "On a disk"), and LASTON.DAT makes them again. The settings and the
+// history are synced: nothing makes them again. A rename is never refused
+// for a file that is open.
+bool SystemReplace::moveIntoPlace(bool sync, bool) {
   State& s = *state_;
-  int dir = s.place.dir.fd();
+  int dir = s.place.at();
   if (::renameat(dir, s.temporary.c_str(), dir, s.place.name.c_str()) != 0) s.abandon("rename");
   s.moved = true;
+  if (sync) {
+    // The descriptor of the walk can not be synced: it only names the directory.
+    int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) failSystem(s.place.named, "write to the disk", errno);
+    FileHandle opened(fd, s.place.named);
+    if (::fsync(fd) != 0) failSystem(s.place.named, "write to the disk", errno);
+    opened.close();
+  }
   finish();
   return true;
 }

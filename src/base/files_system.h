@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ void pauseFor(std::chrono::microseconds pause);
 // Fills `bits` from the system's random source; fails naming `named`.
 void randomBits(unsigned char* bits, std::size_t size, const std::string& named);
 
+// Removes each entry of the directory that holds the last name of `path`
+// (walked as a replacement walks it) whose name `matches`. A directory
+// that is not there has nothing to remove; an entry that may not be
+// removed is left.
+void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches);
+
 // One replacement of a file, step by step. The constructor finds the file
 // the name asked for leads to (following only the links that may be
 // followed) and fails when it can not be replaced; the destructor removes
@@ -45,8 +52,6 @@ class SystemReplace {
   const std::string& named() const;
   // The last name of the file that is replaced, for the temporary name.
   const std::string& name() const;
-  // The longest name the directory of the file takes.
-  std::size_t longestName() const;
   // Opens the file now in place for reading when it is a regular file of
   // exactly `size` bytes and the same file that was found; false when it is
   // not (or can not be read, and is then written anew).
@@ -56,13 +61,14 @@ class SystemReplace {
   // is taken, unless `lastTry`; any other error fails.
   bool createTemporary(const std::string& temporaryName, bool lastTry);
   // Writes `bytes` to the temporary file, gives it the permissions the
-  // file keeps and closes it.
-  void writeTemporary(std::string_view bytes);
-  // Moves the temporary file over the file, then finish(). Returns false
-  // when the system refuses for now because another program has the file
-  // open without sharing its deletion (Windows), unless `lastTry`; any
-  // other error fails.
-  bool moveIntoPlace(bool lastTry);
+  // file keeps and closes it; when `sync`, its data is on the disk first.
+  void writeTemporary(std::string_view bytes, bool sync);
+  // Moves the temporary file over the file, then finish(); when `sync`,
+  // the directory's new entry is on the disk before it returns. Returns
+  // false when the system refuses for now because another program has the
+  // file open without sharing its deletion (Windows), unless `lastTry`;
+  // any other error fails.
+  bool moveIntoPlace(bool sync, bool lastTry);
   // Closes what the replacement holds open, checking each close.
   void finish();
 

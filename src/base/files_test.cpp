@@ -113,6 +113,37 @@ TEST(ReplaceFile, TheSameBytesLeaveTheFileAsItWas) {
   }
 }
 
+// Paths of these lengths pass MAX_PATH on Windows.
+#ifndef _WIN32
+TEST(ReplaceFile, NamesUpToTheLongestTheSystemTakesAreReplaced) {
+  for (std::size_t length : {232u, 233u, 234u, 255u}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const std::string name(length, 'b');
+    EXPECT_TRUE(replaceFile(dir.file(name), "one"));
+    EXPECT_TRUE(replaceFile(dir.file(name), "two"));
+    EXPECT_EQ(dir.read(name), "two");
+    EXPECT_EQ(dir.listing(), name);
+  }
+}
+
+TEST(RemoveLeftTemporaries, RemovesOnlyTheTemporaryNamesOfTheFilesGiven) {
+  TempDir dir;
+  const std::string longName(250, 'b');
+  const char* left[] = {".last.rip.0123456789abcdef.tmp", ".last.asc.fedcba9876543210.tmp"};
+  const char* others[] = {".last.rip.0123456789ABCDEF.tmp", ".last.rip.0123456789abcde.tmp", ".other.0123456789abcdef.tmp",
+                          "last.rip.0123456789abcdef.tmp",  ".last.rip.0123456789abcdef.tmpx"};
+  for (const char* name : left) dir.write(name, "");
+  for (const char* name : others) dir.write(name, "");
+  // For a name too long for the whole pattern, as much of it as fits.
+  const std::string longLeft = "." + longName.substr(0, 233) + ".0123456789abcdef.tmp";
+  dir.write(longLeft, "");
+  removeLeftTemporaries({dir.file("last.rip"), dir.file("last.asc"), dir.file(longName)});
+  EXPECT_EQ(dir.listing(), ".last.rip.0123456789ABCDEF.tmp .last.rip.0123456789abcde.tmp .last.rip.0123456789abcdef.tmpx "
+                           ".other.0123456789abcdef.tmp last.rip.0123456789abcdef.tmp");
+}
+#endif
+
 TEST(FileLock, RunsTakeTurnsAndOthersStillRead) {
   TempDir dir;
   dir.write("briskole.cfg", "My BBS\r\n");

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
 #include <fcntl.h>
 #include <io.h>
 
@@ -16,6 +19,7 @@
 #include "base/ascii.h"
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/hex_digits.h"
 #include "base/files_win32.h"
 #include "base/files_system.h"
 
@@ -135,6 +139,18 @@ std::string systemMessage(DWORD error) {
   if (!text.empty() && text.back() == L'.') text.remove_suffix(1);
   if (text.empty()) return "system error " + std::to_string(error);
   return narrowText(text);
+}
+
+std::string systemReason(int error) {
+  switch (error) {
+    case ENOENT: return systemMessage(ERROR_FILE_NOT_FOUND);
+    case EEXIST: return systemMessage(ERROR_FILE_EXISTS);
+    default: return std::strerror(error);
+  }
+}
+
+void failLookup(const std::string& path, const std::string& operation, LookupResult result) {
+  failWin32(path, operation, result == LookupResult::noDirectory ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
 }
 
 void failWin32(std::string file, std::string operation, DWORD error) {
@@ -305,6 +321,52 @@ bool writeAll(int fd, std::string_view bytes) {
   return false;
 }
 
+bool sameExistingFile(const std::string& a, const std::string& b) {
+  auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    std::wstring wide;
+    try {
+      wide = widePath(path, "look at");
+    } catch (const Failure&) {
+      return false;
+    }
+    HANDLE handle = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool ok = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return identify(a, first) && identify(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
+  std::string dir, name;
+  splitBeforeName(path, dir, name);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(widePath(dir + "*", "look for temporary files beside").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES) return;
+    failWin32(path, "look for temporary files beside", error);
+  }
+  std::vector<std::wstring> matching;
+  do {
+    std::string entry = narrowText(found.cFileName);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && matches(entry)) {
+      matching.push_back(widePath(dir, "remove") + found.cFileName);
+    }
+  } while (FindNextFileW(search, &found));
+  DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) failWin32(path, "look for temporary files beside", error);
+  for (const std::wstring& entry : matching) {
+    SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // One another program still has open is left for a later run.
+    DeleteFileW(entry.c_str());
+  }
+}
+
 struct SystemReplace::State {
   std::string target;  // the name the file is stored under
   std::wstring wideTarget;
@@ -352,7 +414,6 @@ SystemReplace::~SystemReplace() {
 
 const std::string& SystemReplace::named() const { return state_->target; }
 const std::string& SystemReplace::name() const { return state_->name; }
-std::size_t SystemReplace::longestName() const { return 255; }
 
 // Anything that can not be read is written anew.
 bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
@@ -385,9 +446,10 @@ bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastT
   return true;
 }
 
-void SystemReplace::writeTemporary(std::string_view bytes) {
+void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
   State& s = *state_;
   if (!writeHandle(s.handle, bytes)) s.abandon("write", GetLastError());
+  if (sync && !FlushFileBuffers(s.handle)) s.abandon("write to the disk", GetLastError());
   HANDLE closing = s.handle;
   s.handle = INVALID_HANDLE_VALUE;
   if (!CloseHandle(closing)) s.abandon("close", GetLastError());
@@ -406,8 +468,9 @@ void SystemReplace::writeTemporary(std::string_view bytes) {
 }
 
 // A node that shows the bulletin has it open, and a move over it is
-// refused until the node lets it go.
-bool SystemReplace::moveIntoPlace(bool lastTry) {
+// refused until the node lets it go. MOVEFILE_WRITE_THROUGH returns once
+// the move is on the disk: there is no directory to sync apart.
+bool SystemReplace::moveIntoPlace(bool, bool lastTry) {
   State& s = *state_;
   if (!MoveFileExW(s.wideTemporary.c_str(), s.wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD error = GetLastError();

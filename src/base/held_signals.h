@@ -1,13 +1,14 @@
 #pragma once
 // Holding back the signals that end a run from outside (interrupt,
-// terminate, hang-up, quit) while files are being replaced, so that a run
+// terminate, hang-up, quit and every other one whose default ends the
+// program, but the faults) while files are being replaced, so that a run
 // that is killed never leaves a temporary file or a half-updated set.
 
 #include <string>
 
 namespace briskole {
 
-// While one of these lives, the four signals are blocked; ones that arrive
+// While one of these lives, those signals are blocked; ones that arrive
 // take effect when the outermost hold ends. Holds nest.
 class HeldSignals {
  public:
@@ -18,7 +19,8 @@ class HeldSignals {
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;
 
-  // Ends the hold; fails when the signals can not be let through again.
+  // Ends the hold; fails, naming no file, when the signals can not be let
+  // through again.
   void release();
 
  private:

@@ -12,10 +12,27 @@ namespace {
 int gDepth = 0;
 sigset_t gMaskBefore;
 
+// Every signal that ends the program when it comes from outside: a kill
+// by any of them waits for the last rename. The faults (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS) are the program's own and can not wait,
+// nor can SIGABRT; SIGKILL and SIGSTOP can not be held at all.
 sigset_t heldSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                  SIGPROF, SIGIO,
+#ifdef SIGPWR
+                  SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                  SIGSTKFLT,
+#endif
+                  SIGTERM}) {
+    sigaddset(&set, sig);
+  }
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+#endif
   return set;
 }
 
@@ -24,7 +41,7 @@ sigset_t heldSet() {
 HeldSignals::HeldSignals(const std::string& file) : file_(file) {
   if (gDepth == 0) {
     sigset_t set = heldSet();
-    if (sigprocmask(SIG_BLOCK, &set, &gMaskBefore) != 0) failSystem(file_, "hold back signals while writing");
+    if (sigprocmask(SIG_BLOCK, &set, &gMaskBefore) != 0) failSystem(file_, "hold back signals while writing", errno);
   }
   ++gDepth;
 }
@@ -36,8 +53,9 @@ HeldSignals::~HeldSignals() {
 void HeldSignals::release() {
   if (!held_) return;
   held_ = false;
+  // It follows the writing: the cause names no file.
   if (--gDepth == 0 && sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr) != 0) {
-    failSystem(file_, "let signals through after writing");
+    fail("", "let signals through", "the signals held while writing could not be let through: " + systemReason(errno));
   }
 }
 

@@ -17,11 +17,11 @@ bool openForUpdate(const std::string& path, FileHandle& file) {
   if (fd < 0) {
     if (errno == ENOENT) return false;
     if (errno == ELOOP) fail(name, "open", "a symbolic link; the message base is written only through its own name");
-    failSystem(name, "open");
+    failSystem(name, "open", errno);
   }
   FileHandle handle(fd, name);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(name, "look at");
+  if (::fstat(fd, &info) != 0) failSystem(name, "look at", errno);
   if (!S_ISREG(info.st_mode)) fail(name, "open", S_ISDIR(info.st_mode) ? "a directory" : "not a regular file");
   file = std::move(handle);
   return true;
@@ -29,7 +29,7 @@ bool openForUpdate(const std::string& path, FileHandle& file) {
 
 std::uint64_t fileSize(const FileHandle& file) {
   struct stat info {};
-  if (::fstat(file.fd(), &info) != 0) failSystem(file.path(), "look at");
+  if (::fstat(file.fd(), &info) != 0) failSystem(file.path(), "look at", errno);
   return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -39,7 +39,7 @@ std::size_t readAt(const FileHandle& file, std::uint64_t offset, char* buffer, s
     ssize_t n = ::pread(file.fd(), buffer + got, size - got, static_cast<off_t>(offset + got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      failSystem(file.path(), "read");
+      failSystem(file.path(), "read", errno);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -53,7 +53,7 @@ void writeAt(const FileHandle& file, std::uint64_t offset, std::string_view byte
     ssize_t n = ::pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      failSystem(file.path(), "write");
+      failSystem(file.path(), "write", errno);
     }
     done += static_cast<std::size_t>(n);
   }
@@ -61,7 +61,7 @@ void writeAt(const FileHandle& file, std::uint64_t offset, std::string_view byte
 
 void truncateTo(const FileHandle& file, std::uint64_t size) {
   while (::ftruncate(file.fd(), static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) failSystem(file.path(), "truncate");
+    if (errno != EINTR) failSystem(file.path(), "truncate", errno);
   }
 }
 
@@ -72,7 +72,7 @@ bool tryLockFirstByte(const FileHandle& file) {
   lock.l_start = 0;
   lock.l_len = 1;
   if (::fcntl(file.fd(), F_SETLK, &lock) == 0) return true;
-  if (errno != EACCES && errno != EAGAIN && errno != EINTR) failSystem(file.path(), "lock");
+  if (errno != EACCES && errno != EAGAIN && errno != EINTR) failSystem(file.path(), "lock", errno);
   return false;
 }
 
@@ -82,7 +82,7 @@ void unlockFirstByte(const FileHandle& file) {
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 1;
-  if (::fcntl(file.fd(), F_SETLK, &lock) != 0) failSystem(file.path(), "unlock");
+  if (::fcntl(file.fd(), F_SETLK, &lock) != 0) failSystem(file.path(), "unlock", errno);
 }
 
 }  // namespace briskole

@@ -28,5 +28,27 @@ TEST(Utf8, EachLengthAndItsEdges) {
   }
 }
 
+TEST(Utf8, WellFormedTextIsToldFromBytesThatAreNone) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"ASCII", "Cafe", true},
+      {"two, three and four bytes", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {"a Latin-1 byte", "Caf\xE9", false},
+      {"a stray continuation byte", "\x80", false},
+      {"cut at the end", "\xE2\x82", false},
+      {"an overlong form", "\xC0\xAF", false},
+      {"an overlong three-byte form", "\xE0\x80\xAF", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"beyond 10FFFFh", "\xF4\x90\x80\x80", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isValidUtf8(c.bytes), c.valid);
+  }
+}
+
 }  // namespace
 }  // namespace briskole

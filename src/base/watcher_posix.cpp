@@ -104,7 +104,7 @@ struct SystemWatch::State {
       if (got < 0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN) break;
-        failSystem("the watched directories", "read the changes of");
+        failSystem("the watched directories", "read the changes of", errno);
       }
       if (got == 0) break;
       for (char* p = buffer; p < buffer + got;) {
@@ -145,13 +145,12 @@ struct SystemWatch::State {
 SystemWatch::SystemWatch() : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (s.inotifyFd < 0) failSystem("", "watch for changes");
+  if (s.inotifyFd < 0) failSystem("", "watch for changes", errno);
   int pipeFds[2];
   if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
     int saved = errno;
     ::close(s.inotifyFd);
-    errno = saved;
-    failSystem("", "watch for signals");
+    failSystem("", "watch for signals", saved);
   }
   s.wakeRead = pipeFds[0];
   s.wakeWrite = pipeFds[1];
@@ -220,7 +219,7 @@ void SystemWatch::wait(std::chrono::milliseconds timeout, std::vector<DirChange>
   int ready = ::poll(fds, 2, static_cast<int>(timeout.count()));
   if (ready < 0) {
     if (errno == EINTR) return;
-    failSystem("", "wait for changes");
+    failSystem("", "wait for changes", errno);
   }
   if (ready > 0 && (fds[0].revents & POLLIN)) s.readEvents(changes);
 }

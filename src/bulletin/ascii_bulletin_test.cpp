@@ -3,6 +3,7 @@
 #include "base/failure.h"
 #include "support/callers.h"
 #include "bulletin/bulletins.h"
+#include "support/text.h"
 
 namespace briskole {
 namespace {
@@ -16,8 +17,6 @@ const std::string kEmpty = "     \xBA" + std::string(67, ' ') + "\xBA\r\n";
 const std::string kBottom = "     \xD3" + std::string(67, '\xC4') + "\xBD\r\n";
 const std::string kCredit = "     Created by - BRISKOLE v1.20 - by\xFFKestrune\r\n";
 const std::string kRowEnd = "     \xBA\r\n";
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
-
 std::string frame(const std::string& nameRow, const std::string& wasRow, const std::string& fromRow,
                   const std::string& newUserRow) {
   return "%CL\r\n\r\n\r\n" + kTop + kTitle + nameRow + kSeparator + kEmpty + wasRow + kEmpty + fromRow +

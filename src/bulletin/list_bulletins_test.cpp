@@ -4,13 +4,12 @@
 
 #include "support/callers.h"
 #include "support/ansi_screen.h"
+#include "support/text.h"
 
 namespace briskole {
 namespace {
 
 using namespace briskole::testing;
-
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 std::vector<CallerFields> many(std::size_t n) {
   std::vector<CallerFields> callers;

@@ -20,7 +20,7 @@ CallerFields deriveCallerFields(const CallerRecord& record, const Settings& sett
   try {
     fields.bpsRate = toSingle(numericValue(speed));
   } catch (const Failure&) {
-    fail("", "read the speed", "the speed \"" + speed + "\" is too large");
+    fail("", "read the speed", "the speed " + quoted(speed) + " is too large");
   }
   fields.callerNumber = record.callerNumber;
   fields.centerPad = centerPadFor(settings.bbsName);

@@ -46,11 +46,9 @@ LastCaller readLastCaller(const std::string& lastonPath) {
       // Another node created it between the look and the creation: read
       // what is there now.
       if (openForReading(lastonPath, file) == LookupResult::opened) break;
-      errno = EEXIST;
-      failSystem(lastonPath, "create");
+      failSystem(lastonPath, "create", EEXIST);
     case LookupResult::noDirectory:
-      errno = ENOENT;
-      failSystem(lastonPath, "open");
+      failLookup(lastonPath, "open", LookupResult::noDirectory);
   }
   last.bytes.resize(kCallerRecordSize);
   last.bytes.resize(file.readUpTo(last.bytes.data(), last.bytes.size()));

@@ -33,7 +33,7 @@ int countValue(std::string_view value, int line) {
   auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
   if (value.empty() || error != std::errc() || end != value.data() + value.size() || count < kListCountMin ||
       count > kListCountMax) {
-    failOnLine(line, "count \"" + std::string(value) + "\" is not a number from " + std::to_string(kListCountMin) +
+    failOnLine(line, "count " + quoted(value) + " is not a number from " + std::to_string(kListCountMin) +
                          " to " + std::to_string(kListCountMax));
   }
   return count;
@@ -75,7 +75,7 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
     if (text.empty() || text.front() == '#') continue;
 
     std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) failOnLine(line, "\"" + std::string(text) + "\" is not name=value");
+    if (equals == std::string_view::npos) failOnLine(line, quoted(text) + " is not name=value");
     std::string_view name = trimmed(text.substr(0, equals));
     std::string_view value = trimmed(text.substr(equals + 1));
     // The system would cut a path at a zero byte: "LASTON.DAT\0" as the
@@ -102,7 +102,7 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
     } else if (ilc.take(key, value, line, settings.ilc, ilcError)) {
       if (!ilcError.empty()) failOnLine(line, ilcError);
     } else {
-      failOnLine(line, "unknown setting \"" + std::string(name) + "\"");
+      failOnLine(line, "unknown setting " + quoted(name));
     }
   }
   if (!settings.listart.empty() && settings.list.empty()) {

@@ -84,12 +84,13 @@ TEST(OwnSettings, Table) {
       {"sauce twice", "sauce=no\r\nsauce=yes\r\n", std::nullopt, "line 6: sauce is set again (first on line 5)"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Parsed got = parse(c.lines);
-    ASSERT_EQ(got.settings.has_value(), c.want.has_value()) << c.name << ": " << got.reason;
-    if (c.want) {
-      EXPECT_EQ(*got.settings, *c.want) << c.name;
-    } else {
-      EXPECT_EQ(got.reason, c.reason) << c.name;
+    EXPECT_EQ(got.settings.has_value(), c.want.has_value()) << got.reason;
+    if (got.settings && c.want) {
+      EXPECT_EQ(*got.settings, *c.want);
+    } else if (!c.want) {
+      EXPECT_EQ(got.reason, c.reason);
     }
   }
 }

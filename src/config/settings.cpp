@@ -1,7 +1,8 @@
 #include "config/settings.h"
 
+#include <memory>
+
 #include <algorithm>
-#include <cerrno>
 
 #include "base/failure.h"
 #include "config/settings_text.h"
@@ -16,12 +17,20 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // more to tell whether the file goes on (`cut`): a huge file costs no
 // memory and no time.
 std::string readStart(FileHandle& file, bool& cut) {
-  // On the stack: the kernel fills only what the file holds, and the heap
-  // never grows for the room a huge file would need.
-  char start[kSettingsReadLimit + 1];
-  std::size_t got = file.readUpTo(start, sizeof start);
+  // A settings file of a few lines fits a small buffer on the stack; only
+  // a larger one takes one of the whole limit, and that not on the stack,
+  // which may be smaller than the limit (ulimit -s 64), nor filled first.
+  char small[4096];
+  std::size_t got = file.readUpTo(small, sizeof small);
+  if (got < sizeof small) {
+    cut = false;
+    return std::string(small, got);
+  }
+  auto start = std::make_unique_for_overwrite<char[]>(kSettingsReadLimit + 1);
+  std::copy(small, small + got, start.get());
+  got += file.readUpTo(start.get() + got, kSettingsReadLimit + 1 - got);
   cut = got > kSettingsReadLimit;
-  return std::string(start, std::min(got, kSettingsReadLimit));
+  return std::string(start.get(), std::min(got, kSettingsReadLimit));
 }
 
 bool needsQuotes(const std::string& value) {
@@ -70,7 +79,7 @@ std::string settingsFileBytes(const Settings& settings) {
 void writeSettings(const Settings& settings, std::string_view ownLines) {
   std::string bytes = withFile(kSettingsFileName, [&] { return settingsFileBytes(settings); });
   bytes += ownLines;
-  replaceFile(existingNameOrSelf(kSettingsFileName), bytes);
+  replaceFile(existingNameOrSelf(kSettingsFileName), bytes, Durability::synced);
 }
 
 std::string ownLinesOfSettingsFile() {
@@ -190,9 +199,8 @@ Settings readSettingsFrom(ItemReader& reader) {
 
 FileHandle openSettingsFile() {
   FileHandle file;
-  if (openForReading(kSettingsFileName, file) != LookupResult::opened) {
-    errno = ENOENT;
-    failSystem(kSettingsFileName, "open");
+  if (LookupResult found = openForReading(kSettingsFileName, file); found != LookupResult::opened) {
+    failLookup(kSettingsFileName, "open", found);
   }
   return file;
 }

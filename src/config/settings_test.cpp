@@ -75,11 +75,12 @@ TEST(ReadSettings, Table) {
        Items{std::string(40, 'N'), "b", "c", "d"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     auto settings = parse(c.file);
-    ASSERT_EQ(settings.has_value(), c.items.has_value()) << c.name;
-    if (!settings) continue;
+    EXPECT_EQ(settings.has_value(), c.items.has_value());
+    if (!settings || !c.items) continue;
     Items got{settings->bbsName, settings->lastonPath, settings->bulletinBase, settings->pauseAnswer};
-    EXPECT_EQ(got, *c.items) << c.name;
+    EXPECT_EQ(got, *c.items);
   }
 }
 
@@ -219,7 +220,8 @@ TEST(SettingsFile, OnlyTheFirst64KiBAreRead) {
     ItemReader::Rest rest;
     try {
       Settings settings = readSettings(file, &rest);
-      ASSERT_TRUE(c.pause) << c.name;
+      EXPECT_TRUE(c.pause) << c.name << ": read, where it should fail";
+      if (!c.pause) continue;
       EXPECT_EQ(settings.pauseAnswer, *c.pause) << c.name;
       std::size_t used = three.size() + (*c.pause == "y" ? 3 : c.pause->size());
       EXPECT_EQ(rest.bytes, c.file.substr(used, limit - used)) << c.name;

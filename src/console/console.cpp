@@ -5,6 +5,7 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/platform.h"
+#include "base/utf8.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 
@@ -33,7 +34,7 @@ class RawMode {
 
 }  // namespace
 
-Console::Console(TerminalIo& io) : io_(io), terminal_(io.outputIsTerminal()), plain_(!terminal_) {}
+Console::Console(TerminalIo& io) : io_(io), plain_(!io.outputIsTerminal()) {}
 
 void Console::print(std::string_view text, bool endLine) {
   model_.print(text, endLine);
@@ -53,7 +54,8 @@ bool Console::textModeOk() {
 }
 
 void Console::usePlainLines() {
-  refresh();
+  // The plain lines come in the terminal's own colours.
+  showScreen(true);
   plain_ = true;
 }
 
@@ -73,41 +75,32 @@ void Console::loseOutput(const Failure& failure) {
 }
 
 void Console::refresh() {
-  if (plain_) {
-    if (!pendingPlain_.empty()) {
-      std::string out;
-      out.swap(pendingPlain_);
-      send(out);
-    }
+  if (!plain_) {
+    showScreen(false);
     return;
   }
-  if (lost_) return;
-  if (io_.drawsCells()) {
-    try {
-      io_.drawCells(model_);
-    } catch (const Failure& failure) {
-      loseOutput(failure);
-    }
-    return;
+  if (!pendingPlain_.empty()) {
+    std::string out;
+    out.swap(pendingPlain_);
+    send(out);
   }
-  int rows = 0, cols = 0;
-  io_.size(rows, cols);
-  if (rows <= 0 || cols <= 0) {
-    rows = ScreenModel::kRows;
-    cols = ScreenModel::kCols;
-  }
-  send(renderer_.refresh(model_, rows, cols));
 }
 
-void Console::redrawAll() {
-  renderer_.invalidate();
-  refresh();
+void Console::showScreen(bool last) {
+  if (lost_) return;
+  try {
+    io_.show(model_, last);
+  } catch (const Failure& failure) {
+    loseOutput(failure);
+  }
 }
 
 void Console::finish() {
-  refresh();
-  // A console drawn cell by cell never changed the colours the shell writes in.
-  if (terminal_ && !io_.drawsCells()) send(kDefaultColours);
+  if (plain_) {
+    refresh();
+  } else {
+    showScreen(true);
+  }
 }
 
 void Console::reportError(const std::vector<std::string>& lines) {
@@ -171,7 +164,7 @@ std::string Console::editLine(std::string_view refused) {
     int b = io_.readByte(pending.empty() ? -1 : kEscapeTimeoutMs);
     if (b == TerminalIo::kInterrupted || b == TerminalIo::kEnd) breakAfterAnswer();
     if (b == TerminalIo::kRedraw) {
-      redrawAll();
+      refresh();
       continue;
     }
     bool timedOut = b == TerminalIo::kTimeout;
@@ -220,7 +213,7 @@ void Console::waitForKey() {
     if (b == TerminalIo::kEnd) return;
     if (b == TerminalIo::kInterrupted || b == 0x03) throw Break{};
     if (b == TerminalIo::kRedraw) {
-      redrawAll();
+      refresh();
       continue;
     }
     if (b == TerminalIo::kTimeout) continue;
@@ -242,6 +235,7 @@ void Console::waitForKey() {
 std::string Console::readPlainLine() {
   refresh();
   std::string answer;
+  std::string line;  // as it came
   std::string pending;
   auto take = [&](bool lineEnded) {
     while (!pending.empty()) {
@@ -268,10 +262,14 @@ std::string Console::readPlainLine() {
     }
     any = true;
     if (b == '\n') break;
+    line += static_cast<char>(b);
     pending += static_cast<char>(b);
     take(false);
   }
   take(true);
+  // Bytes that are no text at all would be dropped, and something else
+  // than was meant stored ("Caf" for "Caf\xE9").
+  if (!isValidUtf8(line)) fail("standard input", "read an answer from", "the answer is not UTF-8 text");
 
   for (unsigned char c : answer) model_.writeByte(c);
   model_.lineEnd();

@@ -10,7 +10,6 @@
 
 #include "base/failure.h"
 #include "console/answer_layout.h"
-#include "console/renderer.h"
 #include "console/screen_model.h"
 #include "console/terminal.h"
 
@@ -70,7 +69,7 @@ class Console {
   // in `charset` (UTF-8 until this is called).
   void useCharset(Charset charset) {
     charset_ = charset;
-    renderer_.setCharset(charset);
+    io_.setCharset(charset);
   }
   Charset charset() const { return charset_; }
 
@@ -89,17 +88,16 @@ class Console {
  private:
   void send(std::string_view bytes);
   void loseOutput(const Failure& failure);
-  void redrawAll();
+  // Brings the terminal up to the model; `last` as TerminalIo::show.
+  void showScreen(bool last);
   std::string editLine(std::string_view refused);
   std::string readPlainLine();
   void drawAnswer(const AnswerLayout& layout, const std::string& text, std::size_t erase);
   [[noreturn]] void showBreakAndStop();
 
   TerminalIo& io_;
-  bool terminal_;
   bool plain_;
   ScreenModel model_;
-  Renderer renderer_;
   std::string pendingPlain_;
   bool lost_ = false;
   Charset charset_ = Charset::utf8;

@@ -36,38 +36,21 @@ std::string Renderer::sgr(unsigned char attr) {
 }
 
 std::string Renderer::refresh(const ScreenModel& model, int rows, int cols) {
-  // A terminal that changed its size has moved or dropped what it showed.
-  if (rows != lastRows_ || cols != lastCols_) valid_ = false;
-  lastRows_ = rows;
-  lastCols_ = cols;
   int drawRows = std::min(rows, ScreenModel::kRows);
   int drawCols = std::min(cols, ScreenModel::kCols);
-
   std::string out = "\x1b[?25l\x1b[?7l";
   int current = -1;
-  for (int row = 1; row <= drawRows; ++row) {
-    int first = 0;
-    int last = 0;
-    for (int col = 1; col <= drawCols; ++col) {
-      const Cell& cell = model.cell(row, col);
-      Cell& shown = shown_[(row - 1) * ScreenModel::kCols + (col - 1)];
-      if (valid_ && cell == shown) continue;
-      if (first == 0) first = col;
-      last = col;
-    }
-    if (first == 0) continue;
-    appendPosition(out, row, first);
-    for (int col = first; col <= last; ++col) {
-      const Cell& cell = model.cell(row, col);
+  for (const CellRun& run : diff_.changes(model, rows, cols)) {
+    appendPosition(out, run.row, run.first);
+    for (int col = run.first; col <= run.last; ++col) {
+      const Cell& cell = model.cell(run.row, col);
       if (cell.attr != current) {
         out += sgr(cell.attr);
         current = cell.attr;
       }
       appendGlyph(out, cell.ch, charset_);
-      shown_[(row - 1) * ScreenModel::kCols + (col - 1)] = cell;
     }
   }
-  valid_ = true;
 
   // The console's current colours stay selected, as they would on the PC
   // screen, so that what follows the program appears in them.

@@ -2,10 +2,10 @@
 // Turns the screen model into escape sequences for a terminal, sending only
 // the rows and cells that changed since the last refresh.
 
-#include <array>
 #include <string>
 
 #include "base/text_charset.h"
+#include "console/screen_diff.h"
 #include "console/screen_model.h"
 
 namespace briskole {
@@ -18,22 +18,20 @@ class Renderer {
   // at the model's cursor, visible.
   std::string refresh(const ScreenModel& model, int rows, int cols);
   // The next refresh draws every cell, whatever the terminal shows now.
-  void invalidate() { valid_ = false; }
-  // How the cells' glyphs are sent: UTF-8 (the default) or CP437 bytes.
+  void invalidate() { diff_.forget(); }
+  // How the cells' glyphs are sent (the one place where a cell's character
+  // becomes the terminal's bytes): UTF-8 (the default) or CP437 bytes.
   void setCharset(Charset charset) {
     charset_ = charset;
-    valid_ = false;
+    diff_.forget();
   }
 
   // Sequence that selects the colours of `attr` (foreground, background, blink).
   static std::string sgr(unsigned char attr);
 
  private:
-  std::array<Cell, ScreenModel::kRows * ScreenModel::kCols> shown_{};
-  bool valid_ = false;
+  ScreenDiff diff_;
   Charset charset_ = Charset::utf8;
-  int lastRows_ = 0;
-  int lastCols_ = 0;
 };
 
 }  // namespace briskole

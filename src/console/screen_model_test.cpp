@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/text.h"
+
 namespace briskole {
 namespace {
 
-std::string rowText(const ScreenModel& m, int row) {
-  std::string out;
-  for (int c = 1; c <= ScreenModel::kCols; ++c) out += static_cast<char>(m.cell(row, c).ch);
-  return out.substr(0, out.find_last_not_of(' ') + 1);
-}
+using testing::rowText;
 
 TEST(ScreenModel, PrintWrapsAndLineEndsScrollRowsOneTo24) {
   struct Print {

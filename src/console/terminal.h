@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/text_charset.h"
 #include "console/screen_model.h"
 
 namespace briskole {
@@ -27,12 +28,16 @@ class TerminalIo {
   // The terminal's size; 0 x 0 when it can not be told.
   virtual void size(int& rows, int& cols) = 0;
 
-  // A terminal that draws character cells itself (the Windows console) is
-  // handed the model instead of the renderer's escape sequences.
-  virtual bool drawsCells() { return false; }
-  // Brings the screen up to `model`, then places the cursor; only where
-  // drawsCells(). A failure throws Failure.
-  virtual void drawCells(const ScreenModel& model) { (void)model; }
+  // Brings the screen up to `model`, drawing only the cells that changed
+  // since the last call, and leaves the cursor at the model's, visible.
+  // With `last` the program is done with the screen: a terminal whose
+  // colours the drawing changed is given its own back. A failure throws
+  // Failure.
+  virtual void show(const ScreenModel& model, bool last) = 0;
+
+  // The bytes that show() sends for the cells' glyphs: UTF-8 (the default)
+  // or CP437. A terminal that draws cells itself has no use for it.
+  virtual void setCharset(Charset) {}
 
   // Each call is one write; a failure throws Failure.
   virtual void writeOut(std::string_view bytes) = 0;
@@ -53,12 +58,10 @@ class TerminalIo {
   // The next input byte, or kTimeout after `timeoutMs` (never when negative),
   // kEnd at the end of input, kInterrupted after SIGINT, kRedraw when the
   // terminal no longer shows what was drawn (its size changed, or the
-  // program was continued after a stop). Read errors fail.
+  // program was continued after a stop; the next show() draws every cell).
+  // Read errors fail.
   virtual int readByte(int timeoutMs) = 0;
 };
-
-// Standard input, output and error of this process.
-std::unique_ptr<TerminalIo> makePosixTerminal();
 
 // Standard input, output and error of this process, on the system the
 // program was built for (terminal_posix.cpp or terminal_win32.cpp).

@@ -14,6 +14,7 @@
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "console/renderer.h"
 #include "console/terminal.h"
 
 namespace briskole {
@@ -36,9 +37,20 @@ volatile sig_atomic_t gRedraw = 0;
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
-// The signals whose default action ends the program. SIGPIPE is among
-// them: output to a terminal that went away.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+// The signals whose default action ends the program (and the real-time
+// ones, below). SIGPIPE is among them: output to a terminal that went
+// away; so are the faults and SIGABRT, whose handler gives the terminal
+// back before the program dies of them all the same.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM, SIGPIPE, SIGABRT,
+                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,
+                                  SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+                                  SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                                  SIGSTKFLT,
+#endif
+                                  SIGTERM};
 
 void writeFromSignal(std::string_view bytes) {
   ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -159,6 +171,9 @@ class PosixTerminal : public TerminalIo {
       // From the start, so that no signal can leave the cursor hidden or
       // autowrap off in the middle of a refresh.
       for (int sig : kEndingSignals) install(sig, onEndingSignal, false);
+#ifdef SIGRTMIN
+      for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onEndingSignal, false);
+#endif
       install(SIGINT, onInterrupt, false);
       install(SIGTSTP, onStop, true);
       install(SIGCONT, onContinue, true);
@@ -183,17 +198,32 @@ class PosixTerminal : public TerminalIo {
     cols = ws.ws_col;
   }
 
+  void setCharset(Charset charset) override { renderer_.setCharset(charset); }
+
+  // The renderer's escape sequences, in one write.
+  void show(const ScreenModel& model, bool last) override {
+    int rows = 0, cols = 0;
+    size(rows, cols);
+    if (rows <= 0 || cols <= 0) {
+      rows = ScreenModel::kRows;
+      cols = ScreenModel::kCols;
+    }
+    std::string bytes = renderer_.refresh(model, rows, cols);
+    if (last) bytes += kDefaultColours;
+    writeOut(bytes);
+  }
+
   void writeOut(std::string_view bytes) override {
-    if (!writeAll(STDOUT_FILENO, bytes)) failSystem("standard output", "write");
+    if (!writeAll(STDOUT_FILENO, bytes)) failSystem("standard output", "write", errno);
   }
 
   void writeErr(std::string_view bytes) override {
-    if (!writeAll(STDERR_FILENO, bytes)) failSystem("standard error", "write");
+    if (!writeAll(STDERR_FILENO, bytes)) failSystem("standard error", "write", errno);
   }
 
   void enterRaw() override {
     if (gRawActive) return;
-    if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) failSystem("the terminal", "set the modes of");
+    if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) failSystem("the terminal", "set the modes of", errno);
     gRawModes = gSavedModes;
     gRawModes.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
     gRawModes.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
@@ -204,7 +234,7 @@ class PosixTerminal : public TerminalIo {
     gRawActive = 1;
     if (tcsetattr(STDIN_FILENO, kModeChange, &gRawModes) != 0) {
       gRawActive = 0;
-      failSystem("the terminal", "set the modes of");
+      failSystem("the terminal", "set the modes of", errno);
     }
   }
 
@@ -232,6 +262,7 @@ class PosixTerminal : public TerminalIo {
       if (gInterrupted) return kInterrupted;
       if (gRedraw) {
         gRedraw = 0;
+        renderer_.invalidate();
         return kRedraw;
       }
       if (next_ < filled_) return buffer_[next_++];
@@ -239,7 +270,7 @@ class PosixTerminal : public TerminalIo {
       int ready = poll(fds, gWakeRead >= 0 ? 2 : 1, timeoutMs);
       if (ready < 0) {
         if (errno == EINTR) continue;
-        failSystem("standard input", "wait for");
+        failSystem("standard input", "wait for", errno);
       }
       if (ready == 0) return kTimeout;
       if (gWakeRead >= 0 && fds[1].revents != 0) {
@@ -256,11 +287,12 @@ class PosixTerminal : public TerminalIo {
       }
       if (n == 0) return kEnd;
       if (errno == EINTR || errno == EAGAIN) continue;
-      failSystem("standard input", "read");
+      failSystem("standard input", "read", errno);
     }
   }
 
  private:
+  Renderer renderer_;
   bool outputTerminal_ = false;
   int inputTerminal_ = -1;
   bool readerReady_ = false;
@@ -271,8 +303,7 @@ class PosixTerminal : public TerminalIo {
 
 }  // namespace
 
-std::unique_ptr<TerminalIo> makePosixTerminal() { return std::make_unique<PosixTerminal>(); }
 
-std::unique_ptr<TerminalIo> makeTerminal() { return makePosixTerminal(); }
+std::unique_ptr<TerminalIo> makeTerminal() { return std::make_unique<PosixTerminal>(); }
 
 }  // namespace briskole

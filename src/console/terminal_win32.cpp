@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include "base/failure.h"
 #include "base/files_win32.h"
 #include "base/utf8.h"
+#include "console/screen_diff.h"
 #include "console/terminal.h"
 
 namespace briskole {
@@ -105,51 +107,45 @@ class Win32Terminal : public TerminalIo {
   }
 
   // One WriteConsoleOutputW of the rectangle that holds every changed
-  // cell, then the cursor. The model's attribute byte is the console's.
-  bool drawsCells() override { return true; }
-
-  void drawCells(const ScreenModel& model) override {
+  // cell, then the cursor. The model's attribute byte is the console's, and
+  // the console's colours are never changed: `last` needs nothing more.
+  void show(const ScreenModel& model, bool last) override {
+    (void)last;
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out_, &info)) failWin32("the console", "draw on", GetLastError());
     SMALL_RECT window = info.srWindow;
-    int rows = std::min<int>(window.Bottom - window.Top + 1, ScreenModel::kRows);
-    int cols = std::min<int>(window.Right - window.Left + 1, ScreenModel::kCols);
-    if (window.Left != lastWindow_.Left || window.Top != lastWindow_.Top || window.Right != lastWindow_.Right ||
-        window.Bottom != lastWindow_.Bottom) {
-      valid_ = false;
-    }
+    int rows = window.Bottom - window.Top + 1;
+    int cols = window.Right - window.Left + 1;
+    // A window that moved over the buffer shows other cells.
+    if (window.Left != lastWindow_.Left || window.Top != lastWindow_.Top) diff_.forget();
     lastWindow_ = window;
-
-    int top = rows + 1, bottom = 0, left = cols + 1, right = 0;
-    for (int row = 1; row <= rows; ++row) {
-      for (int col = 1; col <= cols; ++col) {
-        if (valid_ && model.cell(row, col) == shown_[index(row, col)]) continue;
-        top = std::min(top, row);
-        bottom = std::max(bottom, row);
-        left = std::min(left, col);
-        right = std::max(right, col);
+    std::vector<CellRun> runs = diff_.changes(model, rows, cols);
+    rows = std::min(rows, ScreenModel::kRows);
+    cols = std::min(cols, ScreenModel::kCols);
+    if (!runs.empty()) {
+      int top = runs.front().row, bottom = runs.back().row, left = cols, right = 1;
+      for (const CellRun& run : runs) {
+        left = std::min(left, run.first);
+        right = std::max(right, run.last);
       }
-    }
-    if (bottom > 0) {
       int width = right - left + 1, height = bottom - top + 1;
       std::array<CHAR_INFO, ScreenModel::kRows * ScreenModel::kCols> cells;
       for (int row = top; row <= bottom; ++row) {
         for (int col = left; col <= right; ++col) {
           const Cell& cell = model.cell(row, col);
-          CHAR_INFO& info = cells[(row - top) * width + (col - left)];
-          info.Char.UnicodeChar = static_cast<WCHAR>(cp437Glyph(cell.ch));
-          info.Attributes = cell.attr;
-          shown_[index(row, col)] = cell;
+          CHAR_INFO& out = cells[(row - top) * width + (col - left)];
+          out.Char.UnicodeChar = static_cast<WCHAR>(cp437Glyph(cell.ch));
+          out.Attributes = cell.attr;
         }
       }
       SMALL_RECT area{static_cast<SHORT>(window.Left + left - 1), static_cast<SHORT>(window.Top + top - 1),
                       static_cast<SHORT>(window.Left + right - 1), static_cast<SHORT>(window.Top + bottom - 1)};
       COORD size{static_cast<SHORT>(width), static_cast<SHORT>(height)};
       if (!WriteConsoleOutputW(out_, cells.data(), size, COORD{0, 0}, &area)) {
+        diff_.forget();
         failWin32("the console", "draw on", GetLastError());
       }
     }
-    valid_ = true;
 
     int cursorRow = std::min(model.cursorRow(), std::max(rows, 1));
     int cursorCol = std::min({model.cursorCol(), ScreenModel::kCols, std::max(cols, 1)});
@@ -198,6 +194,7 @@ class Win32Terminal : public TerminalIo {
       if (gInterrupted) return kInterrupted;
       if (resized_) {
         resized_ = false;
+        diff_.forget();
         return kRedraw;
       }
       if (next_ < pending_.size()) return static_cast<unsigned char>(pending_[next_++]);
@@ -221,7 +218,6 @@ class Win32Terminal : public TerminalIo {
   }
 
  private:
-  static int index(int row, int col) { return (row - 1) * ScreenModel::kCols + (col - 1); }
 
   void installHandler() {
     if (handlerInstalled_) return;
@@ -328,8 +324,7 @@ class Win32Terminal : public TerminalIo {
   std::size_t next_ = 0;
   char16_t highSurrogate_ = 0;
   bool resized_ = false;
-  std::array<Cell, ScreenModel::kRows * ScreenModel::kCols> shown_{};
-  bool valid_ = false;
+  ScreenDiff diff_;
   SMALL_RECT lastWindow_{};
 };
 

@@ -24,6 +24,12 @@ void FakeTerminal::size(int& rows, int& cols) {
   cols = cols_;
 }
 
+void FakeTerminal::show(const ScreenModel& model, bool last) {
+  int rows = rows_ > 0 ? rows_ : ScreenModel::kRows;
+  int cols = cols_ > 0 ? cols_ : ScreenModel::kCols;
+  writeOut(renderer_.refresh(model, rows, cols) + (last ? std::string(kDefaultColours) : ""));
+}
+
 void FakeTerminal::writeOut(std::string_view bytes) {
   if (outputFails_) fail("standard output", "write", "No space left on device");
   writes_.emplace_back(bytes);
@@ -35,8 +41,10 @@ int FakeTerminal::readByte(int) {
   while (next_ < script_.size()) {
     const Step& step = script_[next_++];
     switch (step.kind) {
-      case Step::byte:
-      case Step::event: return step.value;
+      case Step::byte: return step.value;
+      case Step::event:
+        if (step.value == kRedraw) renderer_.invalidate();
+        return step.value;
       case Step::resize:
         rows_ = step.rows;
         cols_ = step.cols;

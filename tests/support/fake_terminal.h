@@ -1,12 +1,14 @@
 #pragma once
 // A scripted terminal for testing the console without one: it hands out
 // the bytes and events of its script in order, reports a size a test can
-// change, and records everything the console does to it.
+// change, and records everything the console does to it. It shows the
+// screen as the POSIX terminal does, with the renderer's bytes.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/renderer.h"
 #include "console/terminal.h"
 
 namespace briskole::testing {
@@ -35,6 +37,7 @@ class FakeTerminal : public TerminalIo {
   bool outputIsTerminal() override { return outputTerminal_; }
   bool inputIsTerminal() override { return inputTerminal_; }
   void size(int& rows, int& cols) override;
+  void show(const ScreenModel& model, bool last) override;
   void writeOut(std::string_view bytes) override;
   void writeErr(std::string_view bytes) override;
   void enterRaw() override { calls_.push_back("raw"); }
@@ -43,6 +46,7 @@ class FakeTerminal : public TerminalIo {
   int readByte(int timeoutMs) override;
 
  private:
+  Renderer renderer_;
   struct Step {
     enum Kind { byte, event, resize } kind;
     int value = 0;

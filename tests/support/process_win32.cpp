@@ -1,8 +1,11 @@
 // The process runner of the Windows tests: CreateProcessW with pipes for
-// the three standard handles, each pumped by a thread of its own.
+// the three standard handles, each pumped by a thread of its own, and the
+// child in a job of its own, so that a timeout ends it with what it started.
 
 #include "support/process.h"
 #include "support/detached_win32.h"
+
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string_view>
@@ -40,10 +43,22 @@ void appendArgument(std::wstring& line, const std::wstring& argument) {
   line += L'"';
 }
 
-void readAll(HANDLE pipe, std::string& out) {
+// Reads `pipe` to its end, then sets `done`.
+void readAll(HANDLE pipe, std::string& out, HANDLE done) {
   char buffer[4096];
   DWORD got = 0;
   while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+  SetEvent(done);
+}
+
+// A job that ends every process in it when its handle is closed.
+HANDLE makeJob() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job == nullptr) throw std::runtime_error("CreateJobObjectW");
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  return job;
 }
 
 struct Pipe {
@@ -88,7 +103,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   for (const std::string& arg : argv) appendArgument(line, wide(arg));
   std::wstring dir = wide(options.dir);
   PROCESS_INFORMATION child{};
-  BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  HANDLE job = makeJob();
+  BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                                 dir.empty() ? nullptr : dir.c_str(), &startup, &child);
   CloseHandle(in.read);
   CloseHandle(out.write);
@@ -98,8 +114,12 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     CloseHandle(in.write);
     CloseHandle(out.read);
     CloseHandle(err.read);
+    CloseHandle(job);
     throw std::runtime_error("CreateProcessW " + argv[0]);
   }
+  // In the job before it runs, so that nothing it starts escapes a timeout.
+  AssignProcessToJobObject(job, child.hProcess);
+  ResumeThread(child.hThread);
   ProcessResult result;
   std::thread feeder([&] {
     std::string_view rest(options.input);
@@ -109,18 +129,34 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     }
     CloseHandle(in.write);
   });
-  std::thread errors([&] { readAll(err.read, result.err); });
-  readAll(out.read, result.out);
+  HANDLE outDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE errDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread output([&] { readAll(out.read, result.out, outDone); });
+  std::thread errors([&] { readAll(err.read, result.err, errDone); });
+  // Both outputs to their end and the exit, within the timeout.
+  HANDLE ends[] = {child.hProcess, outDone, errDone};
+  DWORD waited = WaitForMultipleObjects(3, ends, TRUE, static_cast<DWORD>(options.timeout.count()));
+  if (waited == WAIT_TIMEOUT) {
+    result.timedOut = true;
+    TerminateJobObject(job, 1);
+    ADD_FAILURE() << argv[0] << " still running after " << options.timeout.count()
+                  << " ms: ended with the processes it started";
+  }
+  WaitForSingleObject(child.hProcess, INFINITE);
+  // A writer that outlived its job's end can hold no pipe open now.
+  CloseHandle(job);
+  output.join();
   errors.join();
   feeder.join();
+  CloseHandle(outDone);
+  CloseHandle(errDone);
   CloseHandle(out.read);
   CloseHandle(err.read);
-  WaitForSingleObject(child.hProcess, INFINITE);
   DWORD status = 0;
   GetExitCodeProcess(child.hProcess, &status);
   CloseHandle(child.hProcess);
   CloseHandle(child.hThread);
-  result.status = static_cast<int>(status);
+  if (!result.timedOut) result.status = static_cast<int>(status);
   return result;
 }
 

@@ -126,7 +126,9 @@ std::string RunningProcess::nextLine(std::chrono::milliseconds limit) {
 void RunningProcess::signal(int sig, bool toItsChild) const {
   pid_t to = pid_;
   if (toItsChild) {
-    std::string children = shell("cat /proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+    std::string children =
+        shell("cat /proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children 2>/dev/null || true");
+    if (children.find_first_of("0123456789") == std::string::npos) return;  // it has ended
     to = static_cast<pid_t>(std::stol(children));
   }
   kill(to, sig);

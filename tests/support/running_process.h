@@ -29,7 +29,7 @@ class RunningProcess {
   std::string nextLine(std::chrono::milliseconds limit = std::chrono::seconds(5));
 
   // Sends `sig` to the child, or with `toItsChild` to the one process the
-  // child started (the program behind strace, say).
+  // child started (the program behind strace, say), when it still runs.
   void signal(int sig, bool toItsChild = false) const;
 
   // Waits for the end of both outputs and of the child, with the rest of

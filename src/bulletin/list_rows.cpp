@@ -1,3 +1,6 @@
+// The rows the three lists share: a caller's cells, the headings, and the
+// cells laid out in the columns of a row.
+
 #include <algorithm>
 
 #include "bulletin/bulletin_writer.h"

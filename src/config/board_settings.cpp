@@ -1,0 +1,52 @@
+#include "config/board_settings.h"
+
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "base/failure.h"
+#include "base/platform.h"
+
+namespace briskole {
+namespace {
+
+// `path` as the system reads it, for comparing: no empty or "." names, one
+// separator between names, and on DOS paths one case.
+std::string normalisedPath(const std::string& path) {
+  std::string out;
+  if (!path.empty() && kPathStyle.isSeparator(path.front())) out = "/";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !kPathStyle.isSeparator(path[end])) ++end;
+    std::string name = path.substr(start, end - start);
+    if (!name.empty() && name != ".") out += (out.empty() || out.back() == '/' ? "" : "/") + name;
+    start = end + 1;
+  }
+  if (kPathStyle.upperCase) std::transform(out.begin(), out.end(), out.begin(), upperCaseAscii);
+  return out;
+}
+
+}  // namespace
+
+BoardSettings readBoardSettings(FileHandle& file) {
+  BoardSettings board;
+  ItemReader::Rest rest;
+  board.settings = readSettings(file, &rest);
+  board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
+  if (!board.own.list.empty() && normalisedPath(board.own.list) == normalisedPath(board.settings.bulletinBase)) {
+    fail(file.path(), "read", "the list has the bulletins' own name " + quoted(board.own.list));
+  }
+  const std::string& ilcList = board.own.ilc.list;
+  if (!ilcList.empty()) {
+    for (const std::string* other : {&board.settings.bulletinBase, &board.own.list}) {
+      if (normalisedPath(ilcList) == normalisedPath(*other)) {
+        fail(file.path(), "read",
+             "the InterBBS list has the " + std::string(other == &board.own.list ? "list's" : "bulletins'") +
+                 " own name " + quoted(ilcList));
+      }
+    }
+  }
+  return board;
+}
+
+}  // namespace briskole

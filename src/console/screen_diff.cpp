@@ -1,0 +1,30 @@
+#include "console/screen_diff.h"
+
+#include <algorithm>
+
+namespace briskole {
+
+std::vector<CellRun> ScreenDiff::changes(const ScreenModel& model, int rows, int cols) {
+  // A terminal that changed its size has moved or dropped what it showed.
+  if (rows != lastRows_ || cols != lastCols_) valid_ = false;
+  lastRows_ = rows;
+  lastCols_ = cols;
+  const int drawRows = std::min(rows, ScreenModel::kRows);
+  const int drawCols = std::min(cols, ScreenModel::kCols);
+  std::vector<CellRun> runs;
+  for (int row = 1; row <= drawRows; ++row) {
+    int first = 0, last = 0;
+    for (int col = 1; col <= drawCols; ++col) {
+      if (valid_ && model.cell(row, col) == shown_[(row - 1) * ScreenModel::kCols + (col - 1)]) continue;
+      if (first == 0) first = col;
+      last = col;
+    }
+    if (first == 0) continue;
+    for (int col = first; col <= last; ++col) shown_[(row - 1) * ScreenModel::kCols + (col - 1)] = model.cell(row, col);
+    runs.push_back({row, first, last});
+  }
+  valid_ = true;
+  return runs;
+}
+
+}  // namespace briskole
