@@ -230,6 +230,8 @@ class ServiceLog : public TerminalIo {
   bool outputIsTerminal() override { return false; }
   bool inputIsTerminal() override { return false; }
   void size(int& rows, int& cols) override { rows = cols = 0; }
+  // Plain lines only: there is no screen to draw.
+  void show(const ScreenModel&, bool) override {}
   void writeOut(std::string_view bytes) override { append(bytes); }
   void writeErr(std::string_view bytes) override { append(bytes); }
   void enterRaw() override {}
