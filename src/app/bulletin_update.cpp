@@ -1,8 +1,11 @@
 #include "app/bulletin_update.h"
 
+#include <ctime>
+
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
+#include "bulletin/json_feed.h"
 #include "bulletin/list_bulletins.h"
 #include "caller/caller_record.h"
 #include "caller/history.h"
@@ -27,10 +30,10 @@ History readHistory(std::vector<std::string>& notices) {
   std::size_t got = file.readUpTo(bytes, sizeof bytes);
   std::string name = file.path();
   file.close();
-  History history = parseHistory(std::string_view(bytes, got));
+  History history = withFile(name, [&] { return parseHistory(std::string_view(bytes, got)); });
   if (history.droppedBytes > 0) {
     notices.push_back(name + " was damaged (" + std::to_string(history.droppedBytes) +
-                      " bytes after its last whole record); kept its " + std::to_string(history.records.size()) +
+                      " bytes after its last whole record); kept its " + std::to_string(history.entries.size()) +
                       " whole records");
   }
   return history;
@@ -39,18 +42,35 @@ History readHistory(std::vector<std::string>& notices) {
 // The listed callers' fields. A record in the history whose speed can not
 // be shown is left out of the list, with a notice, rather than keeping
 // every list from being written until it has aged out.
-std::vector<CallerFields> listedFields(const History& history, const BoardSettings& board,
+std::vector<CallerFields> listedFields(const std::vector<ListedCaller>& callers, const BoardSettings& board,
                                        std::vector<std::string>& notices) {
   std::vector<CallerFields> listed;
-  for (const CallerRecord& record : listedCallers(history, board.own)) {
+  listed.reserve(callers.size());
+  for (const ListedCaller& caller : callers) {
     try {
-      listed.push_back(deriveCallerFields(record, board.settings));
+      listed.push_back(deriveCallerFields(caller.record, board.settings));
     } catch (const Failure& failure) {
-      notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(record.callerNumber) +
+      notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(caller.record.callerNumber) +
                         " left out of the list: " + failure.reason());
     }
   }
   return listed;
+}
+
+// The files a run reads or writes besides the feed, which must not be one
+// of them.
+void checkFeedName(const BoardSettings& board, const std::string& settingsFile) {
+  const std::string& json = board.own.json;
+  if (json.empty()) return;
+  checkBaseName(json, "JSON feed");
+  std::vector<std::string> others = {settingsFile, board.settings.lastonPath, kHistoryFileName};
+  for (const std::string& base : {board.settings.bulletinBase, board.own.list}) {
+    if (base.empty()) continue;
+    for (const char* extension : {".rip", ".ans", ".asc"}) others.push_back(base + extension);
+  }
+  for (const std::string& other : others) {
+    if (json == other) fail(settingsFile, "read", "the JSON feed has the name of \"" + other + "\"");
+  }
 }
 
 }  // namespace
@@ -63,6 +83,7 @@ BoardSettings readBoardSettings(FileHandle& file) {
   if (!board.own.list.empty() && board.own.list == board.settings.bulletinBase) {
     fail(file.path(), "read", "the list has the bulletins' own name \"" + board.own.list + "\"");
   }
+  checkFeedName(board, file.path());
   return board;
 }
 
@@ -72,7 +93,11 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   traps.armTrap(ErrorTrap::settingsCorrupt);
   BulletinUpdate update;
   steps.readingRecord(settings.lastonPath);
-  LastCaller last = readLastCaller(settings.lastonPath);
+  // The history and the feed keep what they list; a history not started
+  // yet is started from every record the BBS keeps.
+  const OwnSettings& own = board.own;
+  bool keepsHistory = !own.list.empty() || !own.json.empty();
+  LastCaller last = readLastCaller(settings.lastonPath, keepsHistory ? kHistoryLength : 1);
   if (last.created) notices.push_back(settings.lastonPath + " did not exist; created it empty");
   update.fields = withFile(settings.lastonPath, [&] { return deriveCallerFields(last.record(), settings); });
 
@@ -98,17 +123,33 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
             withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); }));
   }
 
-  // A board without a list keeps whatever history an earlier list left.
-  if (!board.own.list.empty()) {
-    steps.writing(UpdateSteps::Bulletin::lists);
+  // A board without a list or a feed keeps whatever history an earlier
+  // one left.
+  if (keepsHistory) {
+    if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
     History history = readHistory(notices);
-    if (addCaller(history, last.bytes) || history.droppedBytes > 0) {
+    std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    bool rewrite = history.droppedBytes > 0 || history.firstLayout;
+    if (seedHistory(history, last.bytes, now)) {
+      rewrite = true;
+    } else if (addCaller(history, last.bytes, now, own.collapse)) {
+      rewrite = true;
+    }
+    if (rewrite) {
+      if (history.changed == kUnknownMoment) history.changed = now;
       replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
     }
-    std::vector<CallerFields> listed = listedFields(history, board, notices);
-    replace(board.own.list + ".rip", ripList(settings, listed));
-    replace(board.own.list + ".ans", ansiList(settings, listed));
-    replace(board.own.list + ".asc", asciiList(settings, listed));
+    if (!own.list.empty()) {
+      std::vector<CallerFields> listed = listedFields(listedCallers(history, own.hide, own.count), board, notices);
+      replace(own.list + ".rip", ripList(settings, listed));
+      replace(own.list + ".ans", ansiList(settings, listed));
+      replace(own.list + ".asc", asciiList(settings, listed));
+    }
+    // Without a list, the feed is of the last caller only.
+    if (!own.json.empty()) {
+      replace(own.json, jsonFeed(settings.bbsName, history.changed,
+                                 listedCallers(history, own.hide, own.list.empty() ? 1 : own.count)));
+    }
   }
   held.release();
   return update;

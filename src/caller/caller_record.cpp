@@ -33,7 +33,7 @@ CallerRecord decodeCallerRecord(std::string_view bytes) {
   return record;
 }
 
-LastCaller readLastCaller(const std::string& lastonPath) {
+LastCaller readLastCaller(const std::string& lastonPath, std::size_t records) {
   LastCaller last;
   FileHandle file;
   switch (openForReading(lastonPath, file)) {
@@ -52,7 +52,7 @@ LastCaller readLastCaller(const std::string& lastonPath) {
       errno = ENOENT;
       failSystem(lastonPath, "open");
   }
-  last.bytes.resize(kCallerRecordSize);
+  last.bytes.resize(kCallerRecordSize * records);
   last.bytes.resize(file.readUpTo(last.bytes.data(), last.bytes.size()));
   file.close();
   return last;

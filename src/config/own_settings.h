@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "config/date_format.h"
+
 namespace briskole {
 
 inline constexpr int kListCountMin = 1;
 inline constexpr int kListCountMax = 15;
 inline constexpr int kListCountDefault = 10;
+inline constexpr int kCollapseMinutesMax = 1440;
 
 struct OwnSettings {
   // Path and base name of the list bulletins, without extension; empty: no list.
@@ -20,6 +23,14 @@ struct OwnSettings {
   int count = kListCountDefault;
   // Callers' names that are never listed (compared without regard to a-z case).
   std::vector<std::string> hide;
+  // Minutes within which a caller's next call replaces the newest entry
+  // of the same name instead of adding one, 1 to kCollapseMinutesMax; 0: off.
+  int collapse = 0;
+  // Path of the JSON feed of the last callers; empty: none.
+  std::string json;
+  // How a caller's date and time of day are shown (see date_format.h).
+  std::string dateFormat = kDefaultDateFormat;
+  std::string timeFormat = kDefaultTimeFormat;
 
   bool operator==(const OwnSettings&) const = default;
 };
@@ -28,7 +39,8 @@ struct OwnSettings {
 // in LF or CR LF; a 1Ah byte ends the file; blank lines and lines starting
 // with "#" are skipped. Names are compared without regard to a-z case.
 // Fails, naming the line, on a line that is not name=value, an unknown name,
-// a bad count, or a list or count given twice.
+// a bad count, collapse or date format, or a single-valued setting given
+// twice.
 OwnSettings parseOwnSettings(std::string_view lines, int firstLine);
 
 }  // namespace briskole
