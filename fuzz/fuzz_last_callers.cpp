@@ -45,10 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (history.droppedBytes >= std::max(entrySize, kHistoryHeaderSize)) std::abort();
   // The bytes written are read back as the same history.
   History again = parseHistory(historyBytes(history));
-  if (again.entries != history.entries || again.droppedBytes != 0 || again.firstLayout) std::abort();
+  std::size_t kept = std::min(history.entries.size(), kHistoryLength);
+  if (!std::equal(again.entries.begin(), again.entries.end(), history.entries.end() - static_cast<long>(kept),
+                  history.entries.end()) ||
+      again.entries.size() != kept || again.droppedBytes != 0 || again.firstLayout) {
+    std::abort();
+  }
   std::string newest(rest.substr(0, std::min(rest.size(), kCallerRecordSize)));
   bool added = addCaller(history, newest, 1000000, own.collapse);
-  if (history.entries.size() > kHistoryLength) std::abort();
+  if (historyBytes(history).size() > kHistoryHeaderSize + kHistoryLength * kHistoryEntrySize) std::abort();
   if (added && (newest.empty() ||
                 std::string_view(history.entries.back().record.data(), newest.size()) != newest ||
                 history.changed != 1000000)) {

@@ -39,16 +39,15 @@ History readHistory(std::vector<std::string>& notices) {
   return history;
 }
 
-// The listed callers' fields. A record in the history whose speed can not
+// The listed callers' cells. A record in the history whose speed can not
 // be shown is left out of the list, with a notice, rather than keeping
 // every list from being written until it has aged out.
-std::vector<CallerFields> listedFields(const std::vector<ListedCaller>& callers, const BoardSettings& board,
-                                       std::vector<std::string>& notices) {
-  std::vector<CallerFields> listed;
+std::vector<ListCells> listedCells(const std::vector<ListedCaller>& callers, std::vector<std::string>& notices) {
+  std::vector<ListCells> listed;
   listed.reserve(callers.size());
   for (const ListedCaller& caller : callers) {
     try {
-      listed.push_back(deriveCallerFields(caller.record, board.settings));
+      listed.push_back(listCells(caller.record));
     } catch (const Failure& failure) {
       notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(caller.record.callerNumber) +
                         " left out of the list: " + failure.reason());
@@ -140,7 +139,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
       replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
     }
     if (!own.list.empty()) {
-      std::vector<CallerFields> listed = listedFields(listedCallers(history, own.hide, own.count), board, notices);
+      std::vector<ListCells> listed = listedCells(listedCallers(history, own.hide, own.count), notices);
       replace(own.list + ".rip", ripList(settings, listed));
       replace(own.list + ".ans", ansiList(settings, listed));
       replace(own.list + ".asc", asciiList(settings, listed));

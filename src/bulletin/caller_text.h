@@ -20,5 +20,7 @@ CallerFields harmlessFields(const CallerFields& fields);
 
 // "\", "|" and "!" escaped with a backslash, for a RIPscrip text parameter.
 std::string ripEscaped(std::string_view text);
+// The same, appended to `out`.
+void appendRipEscaped(std::string& out, std::string_view text);
 
 }  // namespace briskole

@@ -35,9 +35,15 @@ using ListCells = std::array<std::string, kListColumns.size()>;
 // The caller's fields for the list: texts made harmless, numbers masked, each
 // cut to its column (a number too long for it keeps its leading "%").
 ListCells listCells(const CallerFields& caller);
+// The same cells straight from a record (what a list of many callers
+// needs); fails as deriveCallerFields does on a speed that overflows.
+ListCells listCells(const CallerRecord& record);
 ListCells listHeadings();
 // The cells at their columns and blanks around them: kListRowWidth bytes.
 std::string listRow(const ListCells& cells);
+using ListRow = std::array<char, kListRowWidth>;
+// The same, without a string of its own.
+ListRow listRowBytes(const ListCells& cells);
 
 // Shown instead of the entries while no caller has been seen.
 inline constexpr char kNoCallersText[] = "Nobody has called yet";
@@ -46,5 +52,11 @@ inline constexpr char kNoCallersText[] = "Nobody has called yet";
 std::string ripList(const Settings& settings, const std::vector<CallerFields>& callers);
 std::string ansiList(const Settings& settings, const std::vector<CallerFields>& callers);
 std::string asciiList(const Settings& settings, const std::vector<CallerFields>& callers);
+
+// The same lists from the callers' cells, made once for all three.
+std::vector<ListCells> listCellsOf(const std::vector<CallerFields>& callers);
+std::string ripList(const Settings& settings, const std::vector<ListCells>& callers);
+std::string ansiList(const Settings& settings, const std::vector<ListCells>& callers);
+std::string asciiList(const Settings& settings, const std::vector<ListCells>& callers);
 
 }  // namespace briskole

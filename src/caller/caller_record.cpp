@@ -52,8 +52,9 @@ LastCaller readLastCaller(const std::string& lastonPath, std::size_t records) {
       errno = ENOENT;
       failSystem(lastonPath, "open");
   }
-  last.bytes.resize(kCallerRecordSize * records);
-  last.bytes.resize(file.readUpTo(last.bytes.data(), last.bytes.size()));
+  // Read on the stack, so that only the bytes that are there are copied.
+  char bytes[kCallerRecordSize * kMostRecords];
+  last.bytes.assign(bytes, file.readUpTo(bytes, kCallerRecordSize * std::min(records, kMostRecords)));
   file.close();
   return last;
 }

@@ -10,6 +10,9 @@
 namespace briskole {
 
 inline constexpr std::size_t kCallerRecordSize = 92;
+// The most records a run reads of the last-callers file: those of a
+// history that is started (9,200 bytes).
+inline constexpr std::size_t kMostRecords = 100;
 
 struct CallerRecord {
   std::int32_t callerNumber = 0;
@@ -31,8 +34,8 @@ struct LastCaller {
   CallerRecord record() const { return decodeCallerRecord(bytes); }
 };
 
-// Reads the first `records` records of the file at `lastonPath` (found by
-// the case rule; a regular file). A missing file in an existing directory is created empty
+// Reads the first `records` records (at most kMostRecords) of the file at
+// `lastonPath` (found by the case rule; a regular file). A missing file in an existing directory is created empty
 // and reads as no bytes; any other failure to open or read fails. The file
 // is only ever opened for reading when it exists.
 LastCaller readLastCaller(const std::string& lastonPath, std::size_t records = 1);

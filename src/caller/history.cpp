@@ -1,6 +1,7 @@
 #include "caller/history.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/ascii.h"
@@ -9,15 +10,24 @@
 namespace briskole {
 namespace {
 
+// Moments are little-endian in the file, whatever the machine.
 std::int64_t readMoment(const char* bytes) {
   std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, bytes, sizeof value);
+  } else {
+    for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  }
   return static_cast<std::int64_t>(value);
 }
 
-void appendMoment(std::string& out, std::int64_t moment) {
+void putMoment(char* at, std::int64_t moment) {
   auto value = static_cast<std::uint64_t>(moment);
-  for (int i = 0; i < 8; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, sizeof value);
+  } else {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(value >> (8 * i) & 0xFF);
+  }
 }
 
 HistoryEntry entryOf(std::string_view record, std::int64_t seen) {
@@ -32,17 +42,17 @@ std::string_view nameOf(const HistoryEntry& entry) {
   return std::string_view(entry.record.data() + 5, length);
 }
 
-bool hidden(const CallerRecord& record, const std::vector<std::string>& hide) {
-  std::string name = pascalToString(record.callerName);
+bool hidden(const HistoryEntry& entry, const std::vector<std::string>& hide) {
+  std::string_view name = nameOf(entry);
   return std::any_of(hide.begin(), hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); });
 }
 
-// Keeps the newest kHistoryLength entries; true when any were dropped.
-bool trimmed(History& history) {
-  if (history.entries.size() <= kHistoryLength) return false;
-  history.entries.erase(history.entries.begin(),
-                        history.entries.end() - static_cast<std::ptrdiff_t>(kHistoryLength));
-  return true;
+// Entries older than the newest kHistoryLength, which the file does not
+// keep. They are left in memory rather than moved out, since moving the
+// rest costs more than the whole list (every run with a full history
+// would do it).
+std::size_t extraEntries(const History& history) {
+  return history.entries.size() > kHistoryLength ? history.entries.size() - kHistoryLength : 0;
 }
 
 }  // namespace
@@ -70,6 +80,7 @@ History parseHistory(std::string_view bytes) {
     history.firstLayout = !bytes.empty();
   }
   std::size_t whole = bytes.size() / entrySize;
+  // Room for the caller a run adds.
   history.entries.reserve(whole + 1);
   for (std::size_t i = 0; i < whole; ++i) {
     const char* at = bytes.data() + i * entrySize;
@@ -115,20 +126,25 @@ bool addCaller(History& history, std::string_view lastonBytes, std::int64_t now,
       changed = true;
     }
   }
-  if (trimmed(history)) changed = true;
+  if (extraEntries(history) > 0) changed = true;
   if (changed) history.changed = now;
   return changed;
 }
 
 std::string historyBytes(const History& history) {
   std::string bytes;
-  bytes.reserve(kHistoryHeaderSize + history.entries.size() * kHistoryEntrySize);
+  std::size_t extra = extraEntries(history);
+  bytes.reserve(kHistoryHeaderSize + (history.entries.size() - extra) * kHistoryEntrySize);
+  char moment[8];
   bytes += kHistoryMagic;
   bytes += kHistoryVersion;
-  appendMoment(bytes, history.changed);
-  for (const HistoryEntry& entry : history.entries) {
-    bytes.append(entry.record.data(), entry.record.size());
-    appendMoment(bytes, entry.seen);
+  putMoment(moment, history.changed);
+  bytes.append(moment, sizeof moment);
+  for (auto it = history.entries.begin() + static_cast<std::ptrdiff_t>(extra); it != history.entries.end(); ++it) {
+    const HistoryEntry& entry = *it;
+    bytes.append(entry.record.data(), kCallerRecordSize);
+    putMoment(moment, entry.seen);
+    bytes.append(moment, sizeof moment);
   }
   return bytes;
 }
@@ -138,8 +154,8 @@ std::vector<ListedCaller> listedCallers(const History& history, const std::vecto
   std::size_t most = static_cast<std::size_t>(std::max(count, 0));
   listed.reserve(std::min(most, history.entries.size()));
   for (auto it = history.entries.rbegin(); it != history.entries.rend() && listed.size() < most; ++it) {
-    CallerRecord record = decodeCallerRecord(std::string_view(it->record.data(), it->record.size()));
-    if (!hidden(record, hide)) listed.push_back({record, it->seen});
+    if (hidden(*it, hide)) continue;
+    listed.push_back({decodeCallerRecord(std::string_view(it->record.data(), it->record.size())), it->seen});
   }
   return listed;
 }

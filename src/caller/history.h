@@ -19,7 +19,7 @@
 namespace briskole {
 
 inline constexpr char kHistoryFileName[] = "briskole.his";
-inline constexpr std::size_t kHistoryLength = 100;
+inline constexpr std::size_t kHistoryLength = kMostRecords;
 // At most this much of the file is read; a history the program wrote is
 // never longer than its header and kHistoryLength entries.
 inline constexpr std::size_t kHistoryReadLimit = 64 * 1024;
@@ -42,7 +42,8 @@ struct HistoryEntry {
 };
 
 struct History {
-  std::vector<HistoryEntry> entries;  // oldest first
+  // Oldest first; the oldest of more than kHistoryLength are not written.
+  std::vector<HistoryEntry> entries;
   std::int64_t changed = kUnknownMoment;
   // Bytes after the last whole entry, dropped: the file was damaged.
   std::size_t droppedBytes = 0;
@@ -65,11 +66,12 @@ bool seedHistory(History& history, std::string_view lastonBytes, std::int64_t no
 // padded with zeros to a whole record), first seen `now`, unless the file
 // is empty or the record is the newest one already; with `collapseMinutes`
 // above 0, a caller of the newest entry's name (a-z case ignored) seen at
-// most that many minutes after it replaces it. Then keeps the newest
-// kHistoryLength. True when the entries changed; `changed` is then `now`.
+// most that many minutes after it replaces it. True when the entries
+// changed, or are more than kHistoryLength; `changed` is then `now`.
 bool addCaller(History& history, std::string_view lastonBytes, std::int64_t now, int collapseMinutes = 0);
 
-// The bytes of the file, in the new layout.
+// The bytes of the file, in the new layout: the newest kHistoryLength
+// entries.
 std::string historyBytes(const History& history);
 
 struct ListedCaller {

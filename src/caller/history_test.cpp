@@ -229,19 +229,21 @@ TEST(History, StartedFromEveryWholeRecordOfLaston) {
 TEST(History, TheHundredAndFirstCallerPushesOutTheFirst) {
   History history;
   for (int n = 1; n <= 100; ++n) addCaller(history, record(n), n);
-  ASSERT_EQ(history.entries.size(), 100u);
+  EXPECT_EQ(numbers(parseHistory(historyBytes(history))).size(), 100u);
   EXPECT_TRUE(addCaller(history, record(101), 101));
-  ASSERT_EQ(history.entries.size(), 100u);
-  EXPECT_EQ(numbers(history).front(), 2);
-  EXPECT_EQ(numbers(history).back(), 101);
+  std::vector<std::int32_t> kept = numbers(parseHistory(historyBytes(history)));
+  ASSERT_EQ(kept.size(), 100u);
+  EXPECT_EQ(kept.front(), 2);
+  EXPECT_EQ(kept.back(), 101);
 
   // A longer file, joined by hand, is cut to the newest 100 at the next run.
   std::string joined;
   for (int n = 1; n <= 105; ++n) joined += record(n);
   History longer = parseHistory(joined);
   EXPECT_TRUE(addCaller(longer, record(105), 200));
-  ASSERT_EQ(longer.entries.size(), 100u);
-  EXPECT_EQ(numbers(longer).front(), 6);
+  kept = numbers(parseHistory(historyBytes(longer)));
+  ASSERT_EQ(kept.size(), 100u);
+  EXPECT_EQ(kept.front(), 6);
 }
 
 TEST(History, ListedCallers) {

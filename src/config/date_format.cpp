@@ -102,25 +102,32 @@ WallTime localWallTime(long long seconds) {
                   local->tm_hour,        local->tm_min,     local->tm_sec};
 }
 
-std::string iso8601Utc(long long seconds) {
+std::size_t iso8601Utc(long long seconds, char (&text)[24]) {
   WallTime t = utcWallTime(seconds);
-  std::string out;
-  out.reserve(20);
   int y = t.year < 0 ? 0 : t.year % 10000;
-  twoDigits(out, y / 100, '0');
-  twoDigits(out, y % 100, '0');
-  out += '-';
-  twoDigits(out, t.month, '0');
-  out += '-';
-  twoDigits(out, t.day, '0');
-  out += 'T';
-  twoDigits(out, t.hour, '0');
-  out += ':';
-  twoDigits(out, t.minute, '0');
-  out += ':';
-  twoDigits(out, t.second, '0');
-  out += 'Z';
-  return out;
+  auto put = [&](std::size_t at, int value) {
+    text[at] = static_cast<char>('0' + value / 10 % 10);
+    text[at + 1] = static_cast<char>('0' + value % 10);
+  };
+  put(0, y / 100);
+  put(2, y % 100);
+  text[4] = '-';
+  put(5, t.month);
+  text[7] = '-';
+  put(8, t.day);
+  text[10] = 'T';
+  put(11, t.hour);
+  text[13] = ':';
+  put(14, t.minute);
+  text[16] = ':';
+  put(17, t.second);
+  text[19] = 'Z';
+  return 20;
+}
+
+std::string iso8601Utc(long long seconds) {
+  char text[24];
+  return std::string(text, iso8601Utc(seconds, text));
 }
 
 }  // namespace briskole

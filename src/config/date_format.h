@@ -3,6 +3,7 @@
 // may put in a date or a time, formatted by the program itself in the C
 // locale's English, so a bulletin has the same bytes on every system.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,5 +42,7 @@ WallTime localWallTime(long long seconds);
 
 // "2026-12-24T11:32:27Z".
 std::string iso8601Utc(long long seconds);
+// The same in `text`; returns its length, 20.
+std::size_t iso8601Utc(long long seconds, char (&text)[24]);
 
 }  // namespace briskole
