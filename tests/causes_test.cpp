@@ -5,19 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/process.h"
-#include "support/temp_dir.h"
+#include "support/board.h"
 
 namespace briskole {
 namespace {
 
 using namespace briskole::testing;
 
-const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
 constexpr uid_t kOtherUser = 65534;  // nobody: permissions bind it, as they do not bind root
 
 struct Case {
@@ -30,22 +27,56 @@ struct Case {
   bool fullDisk = false;     // text/ is a full file system of its own
 };
 
+const std::string kConfigAnswers = "My BBS\n.\ntext/lastcall\ny\n";
+
+// Runs the case's program in a fresh board and checks its status and
+// standard error. A run as another user starts a copy of the program in the
+// board, since that user may not reach the build tree.
+void expectCause(const Case& c) {
+  SCOPED_TRACE(c.name);
+  Board board;
+  board.withSettings().withLastCallers("");
+  const TempDir& dir = board.dir();
+  std::vector<std::string> argv;
+  std::vector<std::string> command = briskoleCommand();
+  if (c.asOtherUser) {
+    command = briskoleCommandCopiedTo(dir.path());
+    chmod(dir.path().c_str(), 0755);
+    for (const char* file : {"", "/briskole.cfg", "/LASTON.DAT", "/text"}) {
+      ASSERT_EQ(chown((dir.path() + file).c_str(), kOtherUser, kOtherUser), 0);
+    }
+    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  c.setup(dir);
+  command.insert(command.end(), c.args.begin(), c.args.end());
+  if (c.fullDisk) {
+    std::string program;
+    for (const std::string& word : command) program += " " + shellQuote(word);
+    argv = {"unshare", "-m", "sh", "-c",
+            "mount -t tmpfs -o size=4k tmpfs text && { head -c 8192 /dev/zero > text/fill; } 2>/dev/null; exec" +
+                program};
+  } else {
+    argv.insert(argv.end(), command.begin(), command.end());
+  }
+  ProcessResult r = runProcess(argv, ProcessOptions{.dir = dir.path(), .input = c.args.empty() ? "" : kConfigAnswers,
+                                                    .closedInput = c.args.empty()});
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.err, c.lines);
+  chmod(dir.path().c_str(), 0700);
+  chmod(dir.file("text").c_str(), 0700);
+}
+
+// Failures any user meets.
 TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
-  const std::string config = "My BBS\n.\ntext/lastcall\ny\n";
   const Case cases[] = {
       {"no briskole.cfg", [](const TempDir& d) { unlink(d.file("briskole.cfg").c_str()); }, {}, 2,
        "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: No such file or directory\n"},
-      {"briskole.cfg unreadable", [](const TempDir& d) { chmod(d.file("briskole.cfg").c_str(), 0); }, {}, 2,
-       "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Permission denied\n", true},
       {"briskole.cfg a directory",
        [](const TempDir& d) {
          unlink(d.file("briskole.cfg").c_str());
          d.makeDir("briskole.cfg");
        },
        {}, 2, "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Is a directory\n"},
-      {"LASTON.DAT unreadable", [](const TempDir& d) { chmod(d.file("LASTON.DAT").c_str(), 0); }, {}, 3,
-       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Permission denied\n",
-       true},
       {"LASTON.DAT a directory",
        [](const TempDir& d) {
          unlink(d.file("LASTON.DAT").c_str());
@@ -54,6 +85,20 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
        {}, 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Is a directory\n"},
       {"bulletin directory missing", [](const TempDir& d) { rmdir(d.file("text").c_str()); }, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No such file or directory\n"},
+  };
+  for (const Case& c : cases) expectCause(c);
+}
+
+// Failures that need permissions that bind (root binds none, so the run is
+// made as another user) or a full disk of its own (a mount).
+TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user or to mount a full disk";
+  const Case cases[] = {
+      {"briskole.cfg unreadable", [](const TempDir& d) { chmod(d.file("briskole.cfg").c_str(), 0); }, {}, 2,
+       "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Permission denied\n", true},
+      {"LASTON.DAT unreadable", [](const TempDir& d) { chmod(d.file("LASTON.DAT").c_str(), 0); }, {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Permission denied\n",
+       true},
       {"bulletin directory read-only", [](const TempDir& d) { chmod(d.file("text").c_str(), 0555); }, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Permission denied\n", true},
       {"bulletin directory full", [](const TempDir&) {}, {}, 4,
@@ -62,49 +107,13 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
       {"briskole.cfg can not be written", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {"CONFIG"}, 5,
        "Can't write BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Permission denied\n", true},
   };
-  for (const Case& c : cases) {
-    if ((c.asOtherUser || c.fullDisk) && geteuid() != 0) {
-      std::cout << "[ SKIPPED  ] " << c.name << ": needs root, to run as another user or to mount a full disk\n";
-      continue;
-    }
-    TempDir dir;
-    dir.makeDir("text");
-    dir.write("briskole.cfg", kSettings);
-    dir.write("LASTON.DAT", "");
-    std::vector<std::string> argv;
-    if (c.asOtherUser) {
-      chmod(dir.path().c_str(), 0755);
-      for (const char* file : {"", "/briskole.cfg", "/LASTON.DAT", "/text"}) {
-        ASSERT_EQ(chown((dir.path() + file).c_str(), kOtherUser, kOtherUser), 0);
-      }
-      argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
-    c.setup(dir);
-    std::vector<std::string> command = briskoleCommand();
-    command.insert(command.end(), c.args.begin(), c.args.end());
-    if (c.fullDisk) {
-      std::string program;
-      for (const std::string& word : command) program += " " + shellQuote(word);
-      argv = {"unshare", "-m", "sh", "-c",
-              "mount -t tmpfs -o size=4k tmpfs text && { head -c 8192 /dev/zero > text/fill; } 2>/dev/null; exec" +
-                  program};
-    } else {
-      argv.insert(argv.end(), command.begin(), command.end());
-    }
-    ProcessResult r = runProcess(argv, ProcessOptions{.dir = dir.path(), .input = c.args.empty() ? "" : config,
-                                                      .closedInput = c.args.empty()});
-    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
-    EXPECT_EQ(r.err, c.lines) << c.name;
-    chmod(dir.path().c_str(), 0700);
-    chmod(dir.file("text").c_str(), 0700);
-  }
+  for (const Case& c : cases) expectCause(c);
 }
 
 TEST(Causes, AFullStandardOutputIsNotABulletinFailure) {
-  TempDir dir;
-  dir.makeDir("text");
-  dir.write("briskole.cfg", kSettings);
-  dir.write("LASTON.DAT", "");
+  Board board;
+  board.withSettings().withLastCallers("");
+  const TempDir& dir = board.dir();
   ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " > /dev/full"},
                                ProcessOptions{.dir = dir.path(), .closedInput = true});
   EXPECT_EQ(r.status, 74);

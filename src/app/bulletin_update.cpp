@@ -2,9 +2,12 @@
 
 #include <ctime>
 
+#include "app/board_art.h"
+
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
+#include "bulletin/date_codes.h"
 #include "bulletin/json_feed.h"
 #include "bulletin/list_bulletins.h"
 #include "caller/caller_record.h"
@@ -39,21 +42,33 @@ History readHistory(std::vector<std::string>& notices) {
   return history;
 }
 
-// The listed callers' cells. A record in the history whose speed can not
-// be shown is left out of the list, with a notice, rather than keeping
-// every list from being written until it has aged out.
-std::vector<ListCells> listedCells(const std::vector<ListedCaller>& callers, std::vector<std::string>& notices) {
-  std::vector<ListCells> listed;
-  listed.reserve(callers.size());
+// The listed callers as the lists show them: their cells, and with
+// `fields` their fields and moments too, for the sysop's art. A record in
+// the history whose speed can not be shown is left out of the list, with a
+// notice, rather than keeping every list from being written until it has
+// aged out.
+struct ListedShown {
+  std::vector<ListCells> cells;
+  std::vector<CallerFields> fields;
+  std::vector<std::int64_t> seen;
+};
+
+ListedShown listedShown(const std::vector<ListedCaller>& callers, const Settings& settings, bool fields,
+                        std::vector<std::string>& notices) {
+  ListedShown shown;
+  shown.cells.reserve(callers.size());
   for (const ListedCaller& caller : callers) {
     try {
-      listed.push_back(listCells(caller.record));
+      ListCells cells = listCells(caller.record);
+      if (fields) shown.fields.push_back(deriveCallerFields(caller.record, settings));
+      shown.cells.push_back(std::move(cells));
+      shown.seen.push_back(caller.seen);
     } catch (const Failure& failure) {
       notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(caller.record.callerNumber) +
                         " left out of the list: " + failure.reason());
     }
   }
-  return listed;
+  return shown;
 }
 
 // The files a run reads or writes besides the feed, which must not be one
@@ -103,9 +118,36 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBaseName(settings.bulletinBase, "bulletin");
   if (!board.own.list.empty()) checkBaseName(board.own.list, "list");
+  // The sysop's art is read whole before anything is written, so that a bad
+  // template leaves every bulletin as it was.
+  BoardArt art = readBoardArt(board.own);
+  std::string date = board.own.sauce ? localDateText() : "";
   auto replace = [&](const std::string& path, const std::string& bytes) {
     if (replaceFile(path, bytes)) update.written.push_back(path);
   };
+  // The history is brought up to date in memory before anything is
+  // written: the bulletins' art tells when their caller was first seen.
+  std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  History history;
+  bool rewrite = false;
+  if (keepsHistory) {
+    history = readHistory(notices);
+    rewrite = history.droppedBytes > 0 || history.firstLayout;
+    if (seedHistory(history, last.bytes, now)) {
+      rewrite = true;
+    } else if (addCaller(history, last.bytes, now, own.collapse)) {
+      rewrite = true;
+    }
+    if (rewrite && history.changed == kUnknownMoment) history.changed = now;
+  }
+  // The newest entry's moment, or the run's own without a history.
+  bool seenKnown = true;
+  std::int64_t seen = now;
+  if (keepsHistory && !history.entries.empty()) {
+    seen = history.entries.back().seen;
+    seenKnown = seen != kUnknownMoment;
+  }
+
   // A kill from outside waits until every file is in place, so that the
   // set is never half of one caller and half of another.
   HeldSignals held(settings.bulletinBase + ".rip");
@@ -118,31 +160,43 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
                    {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
   for (const auto& bulletin : bulletins) {
     steps.writing(bulletin.step);
+    std::size_t form = static_cast<std::size_t>(&bulletin - bulletins);
+    std::string bytes;
+    if (art.bulletins[form]) {
+      ArtValues codes = callerArtValues(settings, update.fields);
+      addDateCodes(codes, own, seen, seenKnown);
+      bytes = artBulletin(*art.bulletins[form], kArtForms[form], settings, codes);
+    } else {
+      bytes = withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
+    }
     replace(settings.bulletinBase + bulletin.extension,
-            withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); }));
+            withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last caller", date));
   }
 
   // A board without a list or a feed keeps whatever history an earlier
   // one left.
   if (keepsHistory) {
     if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
-    History history = readHistory(notices);
-    std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    bool rewrite = history.droppedBytes > 0 || history.firstLayout;
-    if (seedHistory(history, last.bytes, now)) {
-      rewrite = true;
-    } else if (addCaller(history, last.bytes, now, own.collapse)) {
-      rewrite = true;
-    }
-    if (rewrite) {
-      if (history.changed == kUnknownMoment) history.changed = now;
-      replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
-    }
+    if (rewrite) replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
     if (!own.list.empty()) {
-      std::vector<ListCells> listed = listedCells(listedCallers(history, own.hide, own.count), notices);
-      replace(own.list + ".rip", ripList(settings, listed));
-      replace(own.list + ".ans", ansiList(settings, listed));
-      replace(own.list + ".asc", asciiList(settings, listed));
+      bool drawn = art.lists[0] || art.lists[1] || art.lists[2];
+      ListedShown listed = listedShown(listedCallers(history, own.hide, own.count), settings, drawn, notices);
+      // The callers' codes are reckoned once for the three forms.
+      std::vector<ArtValues> codes;
+      if (drawn) {
+        codes = listCallerArtValues(settings, listed.fields, [&](ArtValues& values, const CallerFields&,
+                                                                  std::size_t position) {
+          std::int64_t moment = listed.seen[position - 1];
+          addDateCodes(values, own, moment, moment != kUnknownMoment);
+        });
+      }
+      std::string (*const lists[])(const Settings&, const std::vector<ListCells>&) = {ripList, ansiList, asciiList};
+      for (std::size_t form = 0; form < kArtForms.size(); ++form) {
+        std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, codes)
+                                            : lists[form](settings, listed.cells);
+        replace(own.list + "." + artExtension(kArtForms[form]),
+                withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last callers", date));
+      }
     }
     // Without a list, the feed is of the last caller only.
     if (!own.json.empty()) {

@@ -6,11 +6,14 @@
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
+#include "app/show_mode.h"
 #include "app/watch_mode.h"
 #include "console/console.h"
 #include "base/cp437.h"
+#include "base/version.h"
 #include "base/ascii.h"
 #include "base/platform.h"
+#include "base/text_charset.h"
 
 namespace briskole {
 std::string commandTail(const std::vector<std::string>& args) {
@@ -43,9 +46,9 @@ bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "W
 
 std::string commandLineInfo(const std::vector<std::string>& args) {
   if (args.size() != 1) return "";
-  if (args[0] == "--version" || args[0] == "-V") return "briskole 1.20\n";
+  if (args[0] == "--version" || args[0] == "-V") return std::string("briskole ") + kVersion + "\n";
   if (args[0] != "--help" && args[0] != "-h") return "";
-  return "Usage: briskole [CONFIG | WATCH]\n"
+  return "Usage: briskole [CONFIG | WATCH | SHOW [FILE]]\n"
          "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
          "\n"
          "  briskole           read briskole.cfg in the current directory and the\n"
@@ -53,6 +56,7 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
          "  briskole CONFIG    ask the four settings and write briskole.cfg\n"
          "  briskole WATCH     keep the bulletins current: write them again after\n"
          "                     every change of the last-callers file, until stopped\n"
+         "  briskole SHOW      show the .ans bulletin, or FILE, as a caller sees it\n"
          "  briskole --help    show this text (-h); --version shows the version (-V)\n"
          "\n"
          "Files: briskole.cfg in the current directory, the last-callers file it\n"
@@ -62,7 +66,8 @@ std::string commandLineInfo(const std::vector<std::string>& args) {
          "2 no briskole.cfg; 3 briskole.cfg is corrupt or the last-callers file\n"
          "can not be read; 4 a bulletin could not be written; 5 briskole.cfg could\n"
          "not be written (CONFIG); 70 a failure while reporting a failure; 74 the\n"
-         "console could not be written; 130 interrupted, nothing written.\n"
+         "console could not be written; 130 interrupted, nothing written; 64 SHOW\n"
+         "of a .rip; 66 nothing SHOW can read.\n"
          "\n"
          "The manual: man briskole\n";
 }
@@ -81,8 +86,10 @@ int handleFailure(Console& console, const TrapState& traps, const std::string& c
   return trapExitStatus(traps.armed());
 }
 
-int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vector<std::string>& notices) {
+int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset,
+                  std::vector<std::string>& notices) {
   Console console(io);
+  console.useCharset(charset);
   TrapState traps;
   try {
     int status = kExitOk;
@@ -137,14 +144,25 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
   }
   // Watch mode writes plain lines, in a terminal too, and has no screen.
   if (selectsWatchMode(commandTail(args))) return runWatchMode(io);
+  Charset charset = Charset::utf8;
+  try {
+    charset = charsetFromEnvironment();
+  } catch (const Failure& failure) {
+    try {
+      io.writeErr("briskole: " + failure.cause() + std::string(kLineEnd));
+    } catch (const Failure&) {
+    }
+    return kExitUsage;
+  }
+  if (selectsShowMode(args)) return runShowMode(args, io, charset);
   std::vector<std::string> notices;
-  int status = runChosenMode(args, io, notices);
+  int status = runChosenMode(args, io, charset, notices);
   // After the screen's last refresh, so that a notice never lands in the
   // middle of the drawn screen. A notice that can not be written changes
   // nothing about the run.
   for (const std::string& notice : notices) {
     try {
-      io.writeErr(toUtf8("briskole: " + notice) + std::string(kLineEnd));
+      io.writeErr(encodeText("briskole: " + notice, charset) + std::string(kLineEnd));
     } catch (const std::exception&) {
     }
   }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bulletin/bulletin_test_callers.h"
+#include "support/callers.h"
 #include "support/ansi_screen.h"
 
 namespace briskole {

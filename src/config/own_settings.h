@@ -27,10 +27,18 @@ struct OwnSettings {
   // of the same name instead of adding one, 1 to kCollapseMinutesMax; 0: off.
   int collapse = 0;
   // Path of the JSON feed of the last callers; empty: none.
-  std::string json;
+  std::string json{};
   // How a caller's date and time of day are shown (see date_format.h).
   std::string dateFormat = kDefaultDateFormat;
   std::string timeFormat = kDefaultTimeFormat;
+  // Path and base name of the sysop's bulletin templates, <art>.rip, .ans and
+  // .asc; empty: the built-in bulletins.
+  std::string art{};
+  // Path and base name of the list templates, <listart>.top.ans and so on;
+  // empty: the built-in lists. Needs `list`.
+  std::string listart{};
+  // A SAUCE record at the end of every .ans and .asc written.
+  bool sauce = false;
 
   bool operator==(const OwnSettings&) const = default;
 };
@@ -39,8 +47,8 @@ struct OwnSettings {
 // in LF or CR LF; a 1Ah byte ends the file; blank lines and lines starting
 // with "#" are skipped. Names are compared without regard to a-z case.
 // Fails, naming the line, on a line that is not name=value, an unknown name,
-// a bad count, collapse or date format, or a single-valued setting given
-// twice.
+// a bad count, collapse or date format, a sauce other than yes or no,
+// listart without list, or a setting other than hide given twice.
 OwnSettings parseOwnSettings(std::string_view lines, int firstLine);
 
 }  // namespace briskole

@@ -39,6 +39,14 @@ OwnSettings ownWith(void (*change)(OwnSettings&)) {
   return settings;
 }
 
+OwnSettings withArt(std::string list, std::string art, std::string listart, bool sauce) {
+  OwnSettings settings = own(std::move(list));
+  settings.art = std::move(art);
+  settings.listart = std::move(listart);
+  settings.sauce = sauce;
+  return settings;
+}
+
 TEST(OwnSettings, Table) {
   struct Case {
     const char* name;
@@ -96,6 +104,15 @@ TEST(OwnSettings, Table) {
        "line 5: timefmt \"%H%\" has \"%\"; only %Y %y %m %d %e %b %a %H %I %M %p %% are known"},
       {"timefmt twice", "timefmt=%H\r\ntimefmt=%H\r\n", std::nullopt,
        "line 6: timefmt is set again (first on line 5)"},
+      {"the art settings", "ART=art/mine\r\nlist=l\r\nListArt=art/ten\r\nsauce=Yes\r\n",
+       withArt("l", "art/mine", "art/ten", true)},
+      {"listart before its list", "listart=t\r\nlist=l\r\n", withArt("l", "", "t", false)},
+      {"sauce no", "sauce=NO\r\n", withArt("", "", "", false)},
+      {"listart without list", "count=3\r\nlistart=t\r\n", std::nullopt,
+       "line 6: listart is set, but no list to draw it for"},
+      {"sauce neither yes nor no", "sauce=y\r\n", std::nullopt, "line 5: sauce \"y\" is neither yes nor no"},
+      {"art twice", "art=a\r\nart=b\r\n", std::nullopt, "line 6: art is set again (first on line 5)"},
+      {"sauce twice", "sauce=no\r\nsauce=yes\r\n", std::nullopt, "line 6: sauce is set again (first on line 5)"},
   };
   for (const Case& c : cases) {
     Parsed got = parse(c.lines);

@@ -55,21 +55,25 @@ void AnsiScreen::sgr(const std::vector<int>& params) {
     else if (p == 22) pen_.bright = false;
     else if (p == 5) pen_.blink = true;
     else if (p == 25) pen_.blink = false;
-    else if (p >= 30 && p <= 37) { pen_.fg = p - 30; pen_.brightColour = false; }
-    else if (p == 39) { pen_.fg = 7; pen_.brightColour = false; }
-    else if (p >= 40 && p <= 47) pen_.bg = p - 40;
-    else if (p == 49) pen_.bg = 0;
-    else if (p >= 90 && p <= 97) { pen_.fg = p - 90; pen_.brightColour = true; }
-    else if (p >= 100 && p <= 107) pen_.bg = p - 100;
-    else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
-      int n = params[i + 2];
+    else if (p >= 30 && p <= 37) { pen_.fg = p - 30; pen_.brightColour = false; pen_.defaultFg = false; }
+    else if (p == 39) { pen_.fg = 7; pen_.brightColour = false; pen_.defaultFg = true; }
+    else if (p >= 40 && p <= 47) { pen_.bg = p - 40; pen_.defaultBg = false; }
+    else if (p == 49) { pen_.bg = 0; pen_.defaultBg = true; }
+    else if (p >= 90 && p <= 97) { pen_.fg = p - 90; pen_.brightColour = true; pen_.defaultFg = false; }
+    else if (p >= 100 && p <= 107) { pen_.bg = p - 100; pen_.defaultBg = false; }
+    else if ((p == 38 || p == 48) && i + 1 < params.size()) {
+      // 256 colours (5;n) or RGB (2;r;g;b): an RGB colour is kept as white or black.
+      bool indexed = params[i + 1] == 5;
+      int n = indexed && i + 2 < params.size() ? params[i + 2] : 7;
       if (p == 38) {
         pen_.fg = n & 7;
-        pen_.brightColour = n >= 8;
+        pen_.brightColour = indexed && n >= 8;
+        pen_.defaultFg = false;
       } else {
         pen_.bg = n & 7;
+        pen_.defaultBg = false;
       }
-      i += 2;
+      i += indexed ? 2 : 4;
     }
   }
 }

@@ -16,6 +16,9 @@ struct ScreenCell {
   bool brightColour = false;  // SGR 90-97
   bool blink = false;
   bool written = false;
+  // In the terminal's own colours (SGR 0, 39, 49), not in colours a program chose.
+  bool defaultFg = true;
+  bool defaultBg = true;
   // The PC attribute this cell stands for (foreground 0-15, background 0-7, blink).
   int pcAttribute() const;
 };
