@@ -5,7 +5,8 @@
 # lists and the feed are all written. Prints instructions (callgrind),
 # system calls (strace), peak resident memory (GNU time) and, when
 # hyperfine is there, the median wall time; ratios, since machines differ.
-# Needs valgrind, strace, GNU time and python3.
+# Needs valgrind, strace, GNU time and python3. With CALLGRIND_OUT=FILE it
+# also keeps the profile of one run with a new caller in FILE.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-release"
@@ -69,6 +70,7 @@ written=$(ls -1 text | wc -l)
 before; s_new=$(syscalls "$bin")
 before; m_new=$(peak_kib "$bin")
 i_same=$(instructions "$bin")
+[ -z "${CALLGRIND_OUT:-}" ] || { before; valgrind --tool=callgrind --callgrind-out-file="$CALLGRIND_OUT" "$bin" >/dev/null 2>&1; }
 [ -z "${CALLGRIND_OUT:-}" ] || { before; valgrind --tool=callgrind --callgrind-out-file="$CALLGRIND_OUT" "$bin" >/dev/null 2>&1; }
 printf '%-34s %11s %11s %7s\n' "a full list, every setting on" "/bin/true" "briskole" "ratio"
 printf '%-34s %11s %11s %7s\n' "instructions, new caller" "$i_true" "$i_new" "$(ratio "$i_new" "$i_true")"

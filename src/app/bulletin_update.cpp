@@ -57,6 +57,7 @@ ListedShown listedShown(const std::vector<ListedCaller>& callers, const Settings
                         std::vector<std::string>& notices) {
   ListedShown shown;
   shown.cells.reserve(callers.size());
+  shown.seen.reserve(callers.size());
   for (const ListedCaller& caller : callers) {
     try {
       ListCells cells = listCells(caller.record);
@@ -178,9 +179,11 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   if (keepsHistory) {
     if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
     if (rewrite) replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
+    // Without a list, the feed is of the last caller only.
+    std::vector<ListedCaller> callers = listedCallers(history, own.hide, own.list.empty() ? 1 : own.count);
     if (!own.list.empty()) {
       bool drawn = art.lists[0] || art.lists[1] || art.lists[2];
-      ListedShown listed = listedShown(listedCallers(history, own.hide, own.count), settings, drawn, notices);
+      ListedShown listed = listedShown(callers, settings, drawn, notices);
       // The callers' codes are reckoned once for the three forms.
       std::vector<ArtValues> codes;
       if (drawn) {
@@ -198,11 +201,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
                 withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last callers", date));
       }
     }
-    // Without a list, the feed is of the last caller only.
-    if (!own.json.empty()) {
-      replace(own.json, jsonFeed(settings.bbsName, history.changed,
-                                 listedCallers(history, own.hide, own.list.empty() ? 1 : own.count)));
-    }
+    if (!own.json.empty()) replace(own.json, jsonFeed(settings.bbsName, history.changed, callers));
   }
   held.release();
   return update;

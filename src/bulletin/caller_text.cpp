@@ -4,17 +4,21 @@
 
 namespace briskole {
 
-std::string harmless(std::string_view text) {
+void makeHarmless(char* text, std::size_t size) {
   static constexpr auto kHarmful = [] {
     std::array<bool, 256> harmful{};
     for (int b = 0; b < 0x20; ++b) harmful[static_cast<std::size_t>(b)] = true;
     harmful[0x7F] = harmful['%'] = true;
     return harmful;
   }();
-  std::string out(text);
-  for (char& c : out) {
-    if (kHarmful[static_cast<unsigned char>(c)]) c = '?';
+  for (char* c = text; c != text + size; ++c) {
+    if (kHarmful[static_cast<unsigned char>(*c)]) *c = '?';
   }
+}
+
+std::string harmless(std::string_view text) {
+  std::string out(text);
+  makeHarmless(out.data(), out.size());
   return out;
 }
 

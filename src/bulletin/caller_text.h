@@ -13,6 +13,8 @@ namespace briskole {
 // every "%", which starts one of the BBS's own display codes (%CL, %PA,
 // ...), becomes "?"; the length stays.
 std::string harmless(std::string_view text);
+// The same, in place.
+void makeHarmless(char* text, std::size_t size);
 
 // The fields with `callerName`, `firstName`, `location` and `logonTime`
 // made harmless.

@@ -8,44 +8,49 @@
 
 namespace briskole {
 
+namespace {
+
+// `text` cut to the column's width and made harmless (harmless() keeps the
+// length, so only the bytes shown need to be looked at).
+ListCell harmlessCell(std::string_view text, std::size_t column) {
+  ListCell cell(text.substr(0, static_cast<std::size_t>(kListColumns[column].width)));
+  makeHarmless(cell.data(), cell.size());
+  return cell;
+}
+
+// A masked number cut to its column: a number too long keeps its "%".
+ListCell numberCell(const std::string& masked, std::size_t column) {
+  return ListCell(std::string_view(masked).substr(0, static_cast<std::size_t>(kListColumns[column].width)));
+}
+
+template <std::size_t N>
+std::string_view fieldText(const std::array<unsigned char, N>& field) {
+  std::size_t length = std::min<std::size_t>(field[0], N - 1);
+  return std::string_view(reinterpret_cast<const char*>(field.data()) + 1, length);
+}
+
+}  // namespace
+
 ListCells listCells(const CallerFields& caller) {
-  // Each text cut to its column first: harmless() keeps the length, so only
-  // the bytes shown need to be looked at.
-  auto cut = [](std::string_view text, std::size_t column) {
-    return text.substr(0, static_cast<std::size_t>(kListColumns[column].width));
+  return {
+      numberCell(BulletinWriter::maskedText(caller.callerNumber, "###,###"), 0),
+      harmlessCell(caller.callerName, 1),
+      harmlessCell(caller.location, 2),
+      numberCell(BulletinWriter::maskedText(caller.bpsRate, "##,###"), 3),
+      harmlessCell(caller.logonTime, 4),
+      ListCell(std::string_view(caller.newUserYesNo).substr(0, static_cast<std::size_t>(kListColumns[5].width))),
   };
-  ListCells cells = {
-      BulletinWriter::maskedText(caller.callerNumber, "###,###"),
-      harmless(cut(caller.callerName, 1)),
-      harmless(cut(caller.location, 2)),
-      BulletinWriter::maskedText(caller.bpsRate, "##,###"),
-      harmless(cut(caller.logonTime, 4)),
-      std::string(cut(caller.newUserYesNo, 5)),
-  };
-  for (std::size_t i : {0, 3}) {
-    cells[i].resize(std::min(cells[i].size(), static_cast<std::size_t>(kListColumns[i].width)));
-  }
-  return cells;
 }
 
 ListCells listCells(const CallerRecord& record) {
-  auto cut = [](const auto& field, std::size_t column) {
-    std::size_t length = std::min<std::size_t>(field[0], field.size() - 1);
-    length = std::min(length, static_cast<std::size_t>(kListColumns[column].width));
-    return std::string_view(reinterpret_cast<const char*>(field.data()) + 1, length);
+  return {
+      numberCell(BulletinWriter::maskedText(record.callerNumber, "###,###"), 0),
+      harmlessCell(fieldText(record.callerName), 1),
+      harmlessCell(fieldText(record.location), 2),
+      numberCell(BulletinWriter::maskedText(bpsRateOf(record), "##,###"), 3),
+      harmlessCell(fieldText(record.logonTime), 4),
+      ListCell(record.newUserFlag > 0 ? "Yep!" : "Nope"),
   };
-  ListCells cells = {
-      BulletinWriter::maskedText(record.callerNumber, "###,###"),
-      harmless(cut(record.callerName, 1)),
-      harmless(cut(record.location, 2)),
-      BulletinWriter::maskedText(bpsRateOf(record), "##,###"),
-      harmless(cut(record.logonTime, 4)),
-      record.newUserFlag > 0 ? "Yep!" : "Nope",
-  };
-  for (std::size_t i : {0, 3}) {
-    cells[i].resize(std::min(cells[i].size(), static_cast<std::size_t>(kListColumns[i].width)));
-  }
-  return cells;
 }
 
 std::vector<ListCells> listCellsOf(const std::vector<CallerFields>& callers) {

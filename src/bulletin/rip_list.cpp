@@ -57,7 +57,8 @@ void writeRowCommands(BulletinWriter& out, std::string_view start, const ListCel
     *at++ = kBase36[y % 36];
     std::size_t width = std::min(cells[i].size(), static_cast<std::size_t>(kListColumns[i].width));
     for (const char* c = cells[i].data(); c != cells[i].data() + width; ++c) {
-      if (kEscaped[static_cast<unsigned char>(*c)]) *at++ = '\\';
+      *at = '\\';
+      at += kEscaped[static_cast<unsigned char>(*c)];
       *at++ = *c;
     }
   }
