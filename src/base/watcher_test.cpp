@@ -96,11 +96,7 @@ TEST(Watcher, AWriterThatIsDoneIsNotWaitedFor) {
   dir.write("LASTON.DAT", "another record");
   EXPECT_EQ(changesWithin(watcher, 5s), (Changes{{laston, false}}));
   EXPECT_LT(msSince(written), 1000);
-#ifndef _WIN32
-  // Windows may tell of the write and of the close's new times apart, each
-  // then a change with a free file: one more update, with nothing new.
   EXPECT_EQ(changesWithin(watcher, 300ms), Changes{});
-#endif
 }
 
 TEST(Watcher, EachWayAFileIsReplaced) {

@@ -117,11 +117,15 @@ struct WatchedDir {
   }
 };
 
-// How long a file that another program still holds open for writing is
-// looked at again for the end of its write, and how often: a writer that
-// keeps it longer is left to the quiet period.
+// How long a changed file that another program still holds open for
+// writing is looked at again for the end of its write, and how often: a
+// writer that keeps it longer is left to the quiet period.
 constexpr auto kBusyLimit = std::chrono::milliseconds(1000);
 constexpr auto kBusyLook = std::chrono::milliseconds(2);
+// Windows tells of one write in more than one notice (the bytes, then the
+// times the close sets): a changed file is first looked at this long after
+// its first notice, so that they make one change.
+constexpr auto kSettle = std::chrono::milliseconds(10);
 
 enum class Holder { none, writer, unknown };
 
@@ -179,45 +183,57 @@ struct SystemWatch::State {
   // lets go.
   struct Busy {
     std::string dir, name;
-    std::chrono::steady_clock::time_point until;
+    std::chrono::steady_clock::time_point nextLook, until;
   };
   std::vector<Busy> busy;
   // Only these are looked at: an open of another program's file, however
   // short, could meet that program's own open.
   std::vector<std::pair<std::string, std::string>> files;
 
-  // Marks each change whose file no writer holds any more as closed, and
-  // keeps the others to be looked at again.
-  void lookForWriters(std::vector<DirChange>& changes, std::size_t from) {
+  // Keeps each change of a watched file to be looked at for its writer;
+  // the change itself waits for the quiet period until then.
+  void keepChanged(const std::vector<DirChange>& changes, std::size_t from) {
     auto now = std::chrono::steady_clock::now();
     for (std::size_t i = from; i < changes.size(); ++i) {
-      DirChange& change = changes[i];
+      const DirChange& change = changes[i];
       if (change.everyName || change.name.empty()) continue;
       bool watched = std::any_of(files.begin(), files.end(), [&](const auto& f) {
         return f.first == change.dir && sameIgnoringCase(f.second, change.name);
       });
-      if (!watched) continue;
-      Holder holder = holderOf(change.dir, change.name);
-      change.closed = holder == Holder::none;
       bool known = std::any_of(busy.begin(), busy.end(),
                                [&](const Busy& b) { return b.dir == change.dir && b.name == change.name; });
-      if (holder == Holder::writer && !known) busy.push_back({change.dir, change.name, now + kBusyLimit});
+      if (watched && !known) busy.push_back({change.dir, change.name, now + kSettle, now + kBusyLimit});
     }
   }
 
-  // The busy files that are free now, as closed changes.
+  // The kept files that no writer holds now, as closed changes.
   void lookAgain(std::vector<DirChange>& changes) {
     auto now = std::chrono::steady_clock::now();
     std::vector<Busy> still;
     for (Busy& b : busy) {
+      if (now < b.nextLook) {
+        still.push_back(std::move(b));
+        continue;
+      }
       Holder holder = holderOf(b.dir, b.name);
       if (holder == Holder::none) {
         changes.push_back({b.dir, b.name, false, true});
       } else if (holder == Holder::writer && now < b.until) {
+        b.nextLook = now + kBusyLook;
         still.push_back(std::move(b));
       }
     }
     busy = std::move(still);
+  }
+
+  // How long a wait may sleep before the next look.
+  std::chrono::milliseconds untilNextLook(std::chrono::milliseconds timeout) const {
+    auto now = std::chrono::steady_clock::now();
+    for (const Busy& b : busy) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(b.nextLook - now);
+      timeout = std::min(timeout, std::max(left, std::chrono::milliseconds(0)));
+    }
+    return timeout;
   }
 };
 
@@ -288,7 +304,7 @@ void SystemWatch::wait(std::chrono::milliseconds timeout, std::vector<DirChange>
     waiting.push_back(d.get());
   }
   State& s = *state_;
-  if (!s.busy.empty()) timeout = std::min(timeout, std::chrono::milliseconds(kBusyLook));
+  timeout = s.untilNextLook(timeout);
   DWORD ready = WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(handles.size(), MAXIMUM_WAIT_OBJECTS)),
                                        handles.data(), FALSE, static_cast<DWORD>(timeout.count()));
   if (ready == WAIT_FAILED) failWin32("", "wait for changes", GetLastError());
@@ -298,7 +314,7 @@ void SystemWatch::wait(std::chrono::milliseconds timeout, std::vector<DirChange>
   if (ready > WAIT_OBJECT_0 && ready < WAIT_OBJECT_0 + handles.size()) {
     waiting[ready - WAIT_OBJECT_0 - 1]->readChanges(changes);
   }
-  s.lookForWriters(changes, first);
+  s.keepChanged(changes, first);
   s.lookAgain(changes);
 }
 
