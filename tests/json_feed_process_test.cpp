@@ -76,7 +76,13 @@ std::string hex(std::string_view bytes) {
 
 class JsonFeedRun : public ::testing::Test {
  protected:
-  void SetUp() override { dir.makeDir("text"); }
+  // Python's JSON reader is the feed's judge; .ci/json.sh installs it.
+  void SetUp() override {
+    if (runProcess({"python3", "-c", "import json"}, ProcessOptions{}).status != 0) {
+      GTEST_SKIP() << "python3 is not installed (bash .ci/json.sh installs it)";
+    }
+    dir.makeDir("text");
+  }
   ProcessResult run() { return runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true}); }
   std::string readBack() {
     dir.write("reader.py", kReader);
