@@ -1,9 +1,9 @@
 #include "app/bulletin_update.h"
 
 #include <ctime>
+#include <functional>
 
 #include "app/board_art.h"
-
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
@@ -159,17 +159,18 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   } bulletins[] = {{UpdateSteps::Bulletin::rip, ".rip", ripBulletin},
                    {UpdateSteps::Bulletin::ans, ".ans", ansiBulletin},
                    {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
+  ArtValues codes;
+  if (art.bulletins[0] || art.bulletins[1] || art.bulletins[2]) {
+    codes = callerArtValues(settings, update.fields);
+    addDateCodes(codes, own, seen, seenKnown);
+  }
   for (const auto& bulletin : bulletins) {
     steps.writing(bulletin.step);
     std::size_t form = static_cast<std::size_t>(&bulletin - bulletins);
-    std::string bytes;
-    if (art.bulletins[form]) {
-      ArtValues codes = callerArtValues(settings, update.fields);
-      addDateCodes(codes, own, seen, seenKnown);
-      bytes = artBulletin(*art.bulletins[form], kArtForms[form], settings, codes);
-    } else {
-      bytes = withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
-    }
+    std::string bytes =
+        art.bulletins[form]
+            ? artBulletin(*art.bulletins[form], kArtForms[form], settings, std::cref(codes))
+            : withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
     replace(settings.bulletinBase + bulletin.extension,
             withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last caller", date));
   }
@@ -185,9 +186,9 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
       bool drawn = art.lists[0] || art.lists[1] || art.lists[2];
       ListedShown listed = listedShown(callers, settings, drawn, notices);
       // The callers' codes are reckoned once for the three forms.
-      std::vector<ArtValues> codes;
+      std::vector<ArtValues> callerCodes;
       if (drawn) {
-        codes = listCallerArtValues(settings, listed.fields, [&](ArtValues& values, const CallerFields&,
+        callerCodes = listCallerArtValues(settings, listed.fields, [&](ArtValues& values, const CallerFields&,
                                                                   std::size_t position) {
           std::int64_t moment = listed.seen[position - 1];
           addDateCodes(values, own, moment, moment != kUnknownMoment);
@@ -195,7 +196,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
       }
       std::string (*const lists[])(const Settings&, const std::vector<ListCells>&) = {ripList, ansiList, asciiList};
       for (std::size_t form = 0; form < kArtForms.size(); ++form) {
-        std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, codes)
+        std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes)
                                             : lists[form](settings, listed.cells);
         replace(own.list + "." + artExtension(kArtForms[form]),
                 withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last callers", date));

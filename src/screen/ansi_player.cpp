@@ -61,7 +61,10 @@ void AnsiPlayer::clearCells(int fromRow, int fromCol, int toRow, int toCol) {
   for (int row = fromRow; row <= toRow; ++row) {
     int first = row == fromRow ? fromCol : 1;
     int last = row == toRow ? toCol : kCols;
-    for (int col = first; col <= last; ++col) screen_.putCell(row, col, ' ', attr);
+    for (int col = first; col <= last; ++col) {
+      screen_.putCell(row, col, ' ', attr);
+      drawn_[(row - 1) * kCols + (col - 1)] = false;
+    }
   }
 }
 
@@ -71,6 +74,7 @@ void AnsiPlayer::lineFeed() {
     return;
   }
   ++scrolls_;
+  drawn_ >>= kCols;
   for (int row = 1; row < kRows; ++row) {
     for (int col = 1; col <= kCols; ++col) {
       const Cell& below = screen_.cell(row + 1, col);
@@ -82,6 +86,7 @@ void AnsiPlayer::lineFeed() {
 
 void AnsiPlayer::glyph(unsigned char b) {
   screen_.putCell(row_, col_, b, attribute());
+  drawn_[(row_ - 1) * kCols + (col_ - 1)] = true;
   if (col_ == kCols && !wrap_) return;
   if (++col_ > kCols) {
     col_ = 1;

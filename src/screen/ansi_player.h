@@ -7,6 +7,7 @@
 // own codes %CL (clear) and %PA (pause) are read as the BBS reads them, and
 // a 1Ah byte ends the file, so a SAUCE record is never shown.
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ class AnsiPlayer {
 
   // Line feeds (and glyphs past the last cell) that scrolled the screen.
   int scrolls() const { return scrolls_; }
+  // Whether a glyph of the file stands in the cell (not only a clear).
+  bool drawn(int row, int col) const { return drawn_[(row - 1) * ScreenModel::kCols + (col - 1)]; }
   // The colours a glyph written now would have.
   unsigned char attribute() const;
 
@@ -56,6 +59,7 @@ class AnsiPlayer {
   bool brightColour_ = false;  // 90-97
   bool wrap_ = true;
   int scrolls_ = 0;
+  std::bitset<ScreenModel::kRows * ScreenModel::kCols> drawn_;
 };
 
 // The screen as 25 lines of text, each glyph sent in `charset`
