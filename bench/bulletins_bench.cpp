@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/callers.h"
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
 #include "config/settings.h"

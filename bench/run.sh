@@ -115,3 +115,6 @@ print("configuration form: %d write(s) before the first key, %s bytes" % (len(wr
 PY
 echo "bulletin writers in memory:"
 "$build/bulletins_bench" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(rip|ansi|ascii|settings|caller)'
+
+# A run with a full list and every list setting on (bench/full_list.sh).
+BRISKOLE_BENCH_BUILT=1 BENCH_DIR="$parent" bash "$top/bench/full_list.sh"

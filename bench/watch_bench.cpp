@@ -191,14 +191,9 @@ void idleAndLatency(const std::string& binary, const std::string& board) {
               idleTicks * 1000 / sysconf(_SC_CLK_TCK), statusField(child.pid, "VmRSS"),
               statusField(child.pid, "VmHWM"));
 
-  // Latency: from the close of the last write of a record to the rename of
-  // the last bulletin.
   int notify = inotify_init1(IN_CLOEXEC);
   if (notify < 0 || inotify_add_watch(notify, (board + "/text").c_str(), IN_MOVED_TO) < 0) die("inotify");
-  std::vector<double> ms;
-  for (int i = 1; i <= 100; ++i) {
-    writeRecord(board + "/LASTON.DAT", 1000 + i);
-    Clock::time_point written = Clock::now();
+  auto lastBulletinInPlace = [&] {
     for (bool done = false; !done;) {
       alignas(struct inotify_event) char buffer[4096];
       ssize_t got = read(notify, buffer, sizeof buffer);
@@ -209,13 +204,43 @@ void idleAndLatency(const std::string& binary, const std::string& board) {
         if (event->len > 0 && std::strcmp(event->name, "lastcall.asc") == 0) done = true;
       }
     }
+  };
+  auto report = [](const char* what, std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    std::size_t n = ms.size();
+    std::printf("latency, %s, %zu updates: median %.1f ms, worst %.1f ms\n", what, n,
+                n % 2 != 0 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2, ms.back());
+  };
+
+  // Latency: from the writer's close of a new record to the rename of the
+  // last bulletin.
+  std::vector<double> ms;
+  for (int i = 1; i <= 100; ++i) {
+    writeRecord(board + "/LASTON.DAT", 1000 + i);
+    Clock::time_point written = Clock::now();
+    lastBulletinInPlace();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - written).count());
     lines.until("caller " + briskole::withThousands(1000 + i) + ":");
   }
+  report("writer closes the file", ms);
+
+  // And from the last write of a writer that keeps the file open, which
+  // waits for the 250 ms quiet period. The close afterwards is a change
+  // too, with nothing new.
+  ms.clear();
+  for (int i = 1; i <= 20; ++i) {
+    std::string bytes = record(2000 + i);
+    int fd = open((board + "/LASTON.DAT").c_str(), O_WRONLY);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) die("write");
+    Clock::time_point written = Clock::now();
+    lastBulletinInPlace();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - written).count());
+    lines.until("caller " + briskole::withThousands(2000 + i) + ":");
+    close(fd);
+    std::this_thread::sleep_for(50ms);
+  }
   close(notify);
-  std::sort(ms.begin(), ms.end());
-  std::printf("latency, 100 updates: median %.1f ms, worst %.1f ms (of which 250 ms are the quiet period)\n",
-              (ms[49] + ms[50]) / 2, ms.back());
+  report("writer keeps the file open", ms);
   std::printf("stopped by SIGTERM: status %d\n", stop(child));
 }
 

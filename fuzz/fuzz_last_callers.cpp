@@ -1,7 +1,7 @@
 // Any bytes as BRISKOLE's own lines of briskole.cfg and as briskole.his
 // (the first byte says where one ends and the other starts): the lines
-// read cleanly or fail; the history keeps whole records; a caller added
-// keeps it at most 100 records, newest last; the listed callers are at most
+// read cleanly or fail; the history keeps whole entries and reads back as
+// written; a caller added keeps it at most 100 entries, newest last; the listed callers are at most
 // `count`, none of them hidden; and every list keeps to its rows.
 
 #include <algorithm>
@@ -31,19 +31,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (own.count < kListCountMin || own.count > kListCountMax) std::abort();
 
   std::string_view rest = bytes.substr(split);
-  History history = parseHistory(rest);
-  if (history.records.size() * kCallerRecordSize + history.droppedBytes != rest.size()) std::abort();
-  if (history.droppedBytes >= kCallerRecordSize) std::abort();
+  History history;
+  try {
+    history = parseHistory(rest);
+  } catch (const Failure&) {
+    // Only a header naming another version fails.
+    if (rest.substr(0, kHistoryMagic.size()) != kHistoryMagic) std::abort();
+    return 0;
+  }
+  std::size_t entrySize = history.firstLayout || rest.empty() ? kCallerRecordSize : kHistoryEntrySize;
+  std::size_t header = rest.size() - history.droppedBytes - history.entries.size() * entrySize;
+  if (header != 0 && header != kHistoryHeaderSize) std::abort();
+  if (history.droppedBytes >= std::max(entrySize, kHistoryHeaderSize)) std::abort();
+  // The bytes written are read back as the same history.
+  History again = parseHistory(historyBytes(history));
+  std::size_t kept = std::min(history.entries.size(), kHistoryLength);
+  if (!std::equal(again.entries.begin(), again.entries.end(), history.entries.end() - static_cast<long>(kept),
+                  history.entries.end()) ||
+      again.entries.size() != kept || again.droppedBytes != 0 || again.firstLayout) {
+    std::abort();
+  }
   std::string newest(rest.substr(0, std::min(rest.size(), kCallerRecordSize)));
-  bool added = addCaller(history, newest);
-  if (history.records.size() > kHistoryLength) std::abort();
-  if (added && (newest.empty() || history.records.back().compare(0, newest.size(), newest) != 0)) std::abort();
-  for (const std::string& record : history.records) {
-    if (record.size() != kCallerRecordSize) std::abort();
+  bool added = addCaller(history, newest, 1000000, own.collapse);
+  if (historyBytes(history).size() > kHistoryHeaderSize + kHistoryLength * kHistoryEntrySize) std::abort();
+  if (added && (newest.empty() ||
+                std::string_view(history.entries.back().record.data(), newest.size()) != newest ||
+                history.changed != 1000000)) {
+    std::abort();
   }
 
-  std::vector<CallerRecord> listed = listedCallers(history, own);
-  if (listed.size() > static_cast<std::size_t>(own.count)) std::abort();
+  std::vector<ListedCaller> listedEntries = listedCallers(history, own.hide, own.count);
+  if (listedEntries.size() > static_cast<std::size_t>(own.count)) std::abort();
+  std::vector<CallerRecord> listed;
+  for (const ListedCaller& caller : listedEntries) listed.push_back(caller.record);
   Settings settings{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
   std::vector<CallerFields> fields;
   for (const CallerRecord& record : listed) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "caller/history.h"
 #include "support/board.h"
 #include "support/record.h"
 #include "support/running_process.h"
@@ -158,16 +160,28 @@ TEST_F(FaultInjection, RunModeLeavesEveryFileOldOrNew) {
     const std::string freshAns = dir.read("text/ten.ans");
     int runs = forEachFault(dir.path(), {}, "", reset, [&](const ProcessResult& r, const std::string& where) {
       SCOPED_TRACE(where);
+      // The file as a fault-free run writes it; a history written anew holds
+      // the moment of its run, so its callers are compared.
+      auto isFresh = [&](std::size_t i, const std::string& now) {
+        if (now == fresh[i]) return true;
+        if (board.files[i].first != kHistoryFileName) return false;
+        std::vector<HistoryEntry> got = parseHistory(now).entries, want = parseHistory(fresh[i]).entries;
+        return now.size() == fresh[i].size() &&
+               std::equal(got.begin(), got.end(), want.begin(), want.end(),
+                          [](const HistoryEntry& a, const HistoryEntry& b) { return a.record == b.record; });
+      };
       if (r.status == 0) {
         // Only the end of the hold on signals, after every file is in place, may fail without failing the run.
         EXPECT_EQ(r.err.rfind(kHoldNotEnded, 0), 0u) << r.err;
-        for (std::size_t i = 0; i < board.files.size(); ++i) EXPECT_EQ(dir.read(board.files[i].first), fresh[i]);
+        for (std::size_t i = 0; i < board.files.size(); ++i) {
+          EXPECT_TRUE(isFresh(i, dir.read(board.files[i].first))) << board.files[i].first;
+        }
       } else {
         EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages));
       }
       for (std::size_t i = 0; i < board.files.size(); ++i) {
         const std::string now = dir.read(board.files[i].first);
-        EXPECT_TRUE(now == board.files[i].second || now == fresh[i]) << board.files[i].first;
+        EXPECT_TRUE(now == board.files[i].second || isFresh(i, now)) << board.files[i].first;
       }
       if (board.files.size() > plain.size()) {
         const std::string now = dir.read("text/ten.ans");

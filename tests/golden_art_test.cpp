@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "caller/history.h"
 #include "support/golden.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -84,8 +85,11 @@ TEST(GoldenArt, SameBytesOnEveryMachine) {
       std::string want = readSourceFile(kept);
       EXPECT_TRUE(got == want) << kept << ": " << firstDifference(got, want);
     }
-    // The last caller is the newest in the history already.
-    EXPECT_EQ(dir.read("board/briskole.his"), history);
+    // The last caller is the newest in the history already: it keeps its
+    // entries, in the new layout.
+    std::string after = dir.read("board/briskole.his");
+    EXPECT_EQ(after.substr(0, kHistoryMagic.size()), kHistoryMagic);
+    EXPECT_TRUE(parseHistory(after).entries == parseHistory(history).entries);
   }
 }
 

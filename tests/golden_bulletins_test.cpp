@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "caller/history.h"
 #include "support/golden.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -32,6 +33,8 @@ struct Board {
 // hostile: a history whose shown texts hold bytes 00h-FFh, BBS codes,
 // RIPscrip's | \ !, the longest texts; its last-callers file is empty, so
 // that the history is listed as it stands.
+// full LASTON.DAT: no history yet, and the example board's dozen callers in
+// LASTON.DAT, newest first: the list starts with all twelve.
 const Board kBoards[] = {
     {"example board", "examples/board/BRISKOLE.CFG", "examples/board/LASTON.DAT", "examples/board/briskole.his",
      "tests/golden/example-board",
@@ -40,7 +43,12 @@ const Board kBoards[] = {
      "tests/golden/high-bytes", {"lastcall.rip", "lastcall.ans", "lastcall.asc"}},
     {"hostile", "tests/golden/hostile/BRISKOLE.CFG", nullptr, "tests/golden/hostile/briskole.his",
      "tests/golden/hostile", {"lastten.rip", "lastten.ans", "lastten.asc"}},
+    {"full LASTON.DAT", "tests/golden/full-laston/BRISKOLE.CFG", "tests/golden/full-laston/LASTON.DAT", nullptr,
+     "tests/golden/full-laston", {"lastten.rip", "lastten.ans", "lastten.asc"}},
 };
+
+// The entries of a history file, of either layout.
+std::vector<HistoryEntry> entriesOf(const std::string& bytes) { return parseHistory(bytes).entries; }
 
 TEST(GoldenBulletins, SameBytesOnEveryMachine) {
   for (const Board& board : kBoards) {
@@ -57,11 +65,29 @@ TEST(GoldenBulletins, SameBytesOnEveryMachine) {
       EXPECT_TRUE(got == want) << board.name << ", " << file << ": " << firstDifference(got, want);
     }
     // The caller read is the newest in the history already, or there is
-    // none: the history stays as it was.
+    // none: the history keeps its entries, of unknown date, and is written
+    // in the new layout, once.
     if (board.history) {
-      EXPECT_EQ(dir.read("briskole.his"), readSourceFile(board.history)) << board.name;
+      std::string after = dir.read("briskole.his");
+      EXPECT_EQ(after.substr(0, kHistoryMagic.size()), kHistoryMagic) << board.name;
+      EXPECT_TRUE(entriesOf(after) == entriesOf(readSourceFile(board.history))) << board.name;
+      ASSERT_EQ(runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true}).status, 0);
+      EXPECT_TRUE(dir.read("briskole.his") == after) << board.name;
     }
   }
+}
+
+// A history started from LASTON.DAT holds its records, oldest first, as
+// the example board's history does.
+TEST(GoldenBulletins, AHistoryStartsFromEveryRecordOfLaston) {
+  TempDir dir;
+  dir.makeDir("text");
+  dir.write("BRISKOLE.CFG", readSourceFile("tests/golden/full-laston/BRISKOLE.CFG"));
+  dir.write("LASTON.DAT", readSourceFile("tests/golden/full-laston/LASTON.DAT"));
+  ASSERT_EQ(runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true}).status, 0);
+  std::vector<HistoryEntry> entries = entriesOf(dir.read("briskole.his"));
+  EXPECT_TRUE(entries == entriesOf(readSourceFile("examples/board/briskole.his")));
+  EXPECT_EQ(entries.size(), 12u);
 }
 
 }  // namespace

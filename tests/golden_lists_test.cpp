@@ -52,7 +52,9 @@ Lists listsOf(const Board& board) {
   History history = parseHistory(readSourceFile(std::string(board.directory) + "/briskole.his"));
   EXPECT_EQ(history.droppedBytes, 0u) << board.name;
   std::vector<CallerFields> callers;
-  for (const CallerRecord& record : listedCallers(history, own)) callers.push_back(deriveCallerFields(record, settings));
+  for (const ListedCaller& caller : listedCallers(history, own.hide, own.count)) {
+    callers.push_back(deriveCallerFields(caller.record, settings));
+  }
   EXPECT_EQ(callers.size(), board.listed) << board.name;
   Lists lists;
   lists.base = own.list.substr(own.list.rfind('/') + 1);

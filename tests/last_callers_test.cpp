@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "caller/history.h"
 #include "support/board.h"
 #include "support/record.h"
 
@@ -28,6 +29,13 @@ std::string recordOf(int caller, const std::string& name) {
 }
 
 std::string callers(int from, int to) { return callerRecords(from, to, kCaller); }
+
+// The records of a history file of either layout, oldest first, joined.
+std::string recordsOf(const std::string& history) {
+  std::string records;
+  for (const HistoryEntry& entry : parseHistory(history).entries) records.append(entry.record.data(), entry.record.size());
+  return records;
+}
 
 class LastCallers : public ::testing::Test {
  protected:
@@ -75,6 +83,17 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
       {"a board without a list gets no history", "", "", recordOf(1, "CALLER 1"), "", ""},
       {"a history left by an earlier list stays as it is", "", callers(1, 2), recordOf(3, "CALLER 3"), callers(1, 2),
        ""},
+      {"a feed keeps a history too", "json=feed.json\r\n", callers(1, 2), recordOf(3, "CALLER 3"), callers(1, 3), ""},
+      {"no history yet: every record of LASTON.DAT", "list=text/lastten\r\n", "",
+       recordOf(3, "CALLER 3") + recordOf(2, "CALLER 2") + recordOf(1, "CALLER 1"), callers(1, 3), ""},
+      {"a history without a whole entry starts anew", "list=text/lastten\r\n", "part of one",
+       recordOf(2, "CALLER 2") + recordOf(1, "CALLER 1"), callers(1, 2),
+       "briskole: briskole.his was damaged (11 bytes after its last whole record); kept its 0 whole records\n"},
+      {"at most 100 records of LASTON.DAT", "list=text/lastten\r\n", "", [] {
+         std::string laston;
+         for (int caller = 150; caller >= 1; --caller) laston += recordOf(caller, "CALLER " + std::to_string(caller));
+         return laston;
+       }(), callers(51, 150), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,6 +101,7 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
     for (const char* file : {"briskole.his", "text/lastten.rip", "text/lastten.ans", "text/lastten.asc"}) {
       unlink(dir.file(file).c_str());
     }
+    unlink(dir.file("feed.json").c_str());
     if (!c.history.empty()) dir.write("briskole.his", c.history);
     dir.write("LASTON.DAT", c.laston);
     ProcessResult r = run();
@@ -90,9 +110,14 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
     if (c.after.empty()) {
       EXPECT_FALSE(dir.exists("briskole.his"));
     } else {
-      EXPECT_TRUE(dir.read("briskole.his") == c.after);
+      std::string after = dir.read("briskole.his");
+      // A history in use is written in the new layout.
+      if (!c.list.empty()) {
+        EXPECT_EQ(after.substr(0, kHistoryMagic.size()), kHistoryMagic);
+      }
+      EXPECT_TRUE(recordsOf(after) == c.after);
     }
-    EXPECT_EQ(dir.exists("text/lastten.asc"), !c.list.empty());
+    EXPECT_EQ(dir.exists("text/lastten.asc"), c.list.rfind("list=", 0) == 0);
   }
 }
 
@@ -102,8 +127,8 @@ TEST_F(LastCallers, HiddenCallersAreKeptButNotListed) {
   dir.write("LASTON.DAT", recordOf(3, "MARY SMITH"));
   ProcessResult r = run();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.read("briskole.his").size(), 3u * 92);
-  EXPECT_NE(dir.read("briskole.his").find("THE SYSOP"), std::string::npos);
+  EXPECT_TRUE(recordsOf(dir.read("briskole.his")) ==
+              recordOf(1, "JOHN Q PUBLIC") + recordOf(2, "THE SYSOP") + recordOf(3, "MARY SMITH"));
   for (const char* list : {"text/lastten.rip", "text/lastten.ans", "text/lastten.asc"}) {
     std::string shown = dir.read(list);
     EXPECT_NE(shown.find("JOHN Q PUBLIC"), std::string::npos) << list;

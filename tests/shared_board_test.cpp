@@ -18,6 +18,7 @@
 
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
+#include "caller/history.h"
 #include "support/board.h"
 #include "support/record.h"
 #include "support/running_process.h"
@@ -120,11 +121,11 @@ TEST_F(SharedBoard, NodesThatLogOffTogetherKeepEachCallerOnceAndInOrder) {
   // A run reads the newest record of its turn, so a caller may be missed
   // when nodes log off together, but none is kept twice or out of order,
   // and the last one is there.
-  std::string history = dir.read("briskole.his");
-  ASSERT_EQ(history.size() % 92, 0u);
+  History history = parseHistory(dir.read("briskole.his"));
+  ASSERT_EQ(history.droppedBytes, 0u);
   std::vector<int> callers;
-  for (std::size_t at = 0; at < history.size(); at += 92) {
-    callers.push_back(decodeCallerRecord(std::string_view(history).substr(at, 92)).callerNumber);
+  for (const HistoryEntry& entry : history.entries) {
+    callers.push_back(decodeCallerRecord(std::string_view(entry.record.data(), entry.record.size())).callerNumber);
   }
   ASSERT_FALSE(callers.empty());
   EXPECT_TRUE(std::is_sorted(callers.begin(), callers.end()) &&

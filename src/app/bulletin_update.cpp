@@ -1,6 +1,7 @@
 #include "app/bulletin_update.h"
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,8 @@
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
+#include "bulletin/date_codes.h"
+#include "bulletin/json_feed.h"
 #include "bulletin/list_bulletins.h"
 #include "caller/caller_record.h"
 #include "caller/history.h"
@@ -26,7 +29,8 @@ void checkBaseName(const std::string& base, const std::string& what) {
 }
 
 // The history as it is on disk: none yet is no caller yet. A damaged file
-// keeps its whole records; `damage` says what was dropped, "" when nothing.
+// keeps its whole entries; `damage` says what was dropped, "" when nothing.
+// A header of another version fails.
 History readHistory(std::string& damage) {
   FileHandle file;
   // Another user's link here is not read: it is replaced with the new history.
@@ -37,7 +41,8 @@ History readHistory(std::string& damage) {
   std::string name = file.path();
   file.close();
   bool cut = got > kHistoryReadLimit;
-  History history = parseHistory(std::string_view(bytes.get(), std::min(got, kHistoryReadLimit)));
+  History history =
+      withFile(name, [&] { return parseHistory(std::string_view(bytes.get(), std::min(got, kHistoryReadLimit))); });
   if (cut) {
     damage = name + " was damaged (longer than " + std::to_string(kHistoryReadLimit) + " bytes, read no further)";
     history.droppedBytes += 1;  // written anew, whatever else happens
@@ -48,28 +53,41 @@ History readHistory(std::string& damage) {
 }
 
 // The notice of a damaged history, once the new caller is in: how many of
-// the whole records read are kept.
+// the whole entries read are kept.
 std::string damageNotice(const std::string& damage, std::size_t read, std::size_t kept) {
   std::string records = read == 1 ? " whole record" : " whole records";
   if (kept == read) return damage + "; kept its " + std::to_string(read) + records;
   return damage + "; kept the newest " + std::to_string(kept) + " of its " + std::to_string(read) + records;
 }
 
-// The listed callers' fields. A record in the history whose speed can not
-// be shown is left out of the list, with a notice, rather than keeping
-// every list from being written until it has aged out.
-std::vector<CallerFields> listedFields(const History& history, const BoardSettings& board,
-                                       std::vector<std::string>& notices) {
-  std::vector<CallerFields> listed;
-  for (const CallerRecord& record : listedCallers(history, board.own)) {
+// The listed callers as the lists show them: their cells, and with
+// `fields` their fields and moments too, for the sysop's art. A record in
+// the history whose speed can not be shown is left out of the list, with a
+// notice, rather than keeping every list from being written until it has
+// aged out.
+struct ListedShown {
+  std::vector<ListCells> cells;
+  std::vector<CallerFields> fields;
+  std::vector<std::int64_t> seen;
+};
+
+ListedShown listedShown(const std::vector<ListedCaller>& callers, const Settings& settings, bool fields,
+                        std::vector<std::string>& notices) {
+  ListedShown shown;
+  shown.cells.reserve(callers.size());
+  shown.seen.reserve(callers.size());
+  for (const ListedCaller& caller : callers) {
     try {
-      listed.push_back(deriveCallerFields(record, board.settings));
+      ListCells cells = listCells(caller.record);
+      if (fields) shown.fields.push_back(deriveCallerFields(caller.record, settings));
+      shown.cells.push_back(std::move(cells));
+      shown.seen.push_back(caller.seen);
     } catch (const Failure& failure) {
-      notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(record.callerNumber) +
+      notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(caller.record.callerNumber) +
                         " left out of the list: " + failure.reason());
     }
   }
-  return listed;
+  return shown;
 }
 
 }  // namespace
@@ -77,28 +95,88 @@ std::vector<CallerFields> listedFields(const History& history, const BoardSettin
 BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps,
                                std::vector<std::string>& notices) {
   const Settings& settings = board.settings;
+  const OwnSettings& own = board.own;
+  const IlcSettings& ilc = own.ilc;
   traps.armTrap(ErrorTrap::settingsCorrupt);
   BulletinUpdate update;
   steps.readingRecord(settings.lastonPath);
-  LastCaller last = readLastCaller(settings.lastonPath);
+  // The history keeps what the list and the feed show, and tells a caller
+  // to post from one seen before; a history not started yet is started
+  // from every record the BBS keeps.
+  const bool keepsHistory = !own.list.empty() || !own.json.empty() || ilc.post;
+  LastCaller last = readLastCaller(settings.lastonPath, keepsHistory ? kHistoryLength : 1);
   if (last.created) notices.push_back(settings.lastonPath + " did not exist; created it empty");
   update.fields = withFile(settings.lastonPath, [&] { return deriveCallerFields(last.record(), settings); });
 
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBaseName(settings.bulletinBase, "bulletin");
-  if (!board.own.list.empty()) checkBaseName(board.own.list, "list");
-  if (!board.own.ilc.list.empty()) checkBaseName(board.own.ilc.list, "InterBBS list");
+  if (!own.list.empty()) checkBaseName(own.list, "list");
+  if (!ilc.list.empty()) checkBaseName(ilc.list, "InterBBS list");
+  if (!own.json.empty()) checkBaseName(own.json, "JSON feed");
+  if (!own.list.empty()) {
+    // Names apart may still lead to one file (a link, "..", a second
+    // mount): the lists would overwrite the bulletins on every run.
+    for (const char* extension : {".rip", ".ans", ".asc"}) {
+      if (sameExistingFile(own.list + extension, settings.bulletinBase + extension)) {
+        fail(own.list + extension, "write", "it is the bulletin " + settings.bulletinBase + extension);
+      }
+    }
+  }
   // The sysop's art is read whole before anything is written, so that a bad
   // template leaves every bulletin as it was.
-  BoardArt art = readBoardArt(board.own);
-  std::string date = board.own.sauce ? localDateText() : "";
+  BoardArt art = readBoardArt(own);
+  std::string date = own.sauce ? localDateText() : "";
+
+  // The history is brought up to date in memory before anything is
+  // written: the bulletins' art tells when their caller was first seen.
+  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  History history;
+  bool newCaller = false;
+  bool rewrite = false;
+  if (keepsHistory) {
+    if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
+    std::string damage;
+    history = readHistory(damage);
+    const std::size_t read = history.entries.size();
+    const HistoryEntry newestRead = read > 0 ? history.entries.back() : HistoryEntry{};
+    rewrite = history.droppedBytes > 0 || history.firstLayout;
+    // The history's own rule tells a new caller: not the newest record again.
+    newCaller = seedHistory(history, last.bytes, now) || addCaller(history, last.bytes, now, own.collapse);
+    rewrite = rewrite || newCaller;
+    if (!damage.empty()) {
+      // A new caller is an entry more than the ones read that are kept.
+      bool appended = !history.entries.empty() && (read == 0 || !(history.entries.back() == newestRead));
+      std::size_t kept = std::min(history.entries.size(), kHistoryLength) - (appended ? 1 : 0);
+      notices.push_back(damageNotice(damage, read, std::min(kept, read)));
+    }
+    if (rewrite && history.changed == kUnknownMoment) history.changed = now;
+  }
+  // The newest entry's moment, or the run's own without a history.
+  bool seenKnown = true;
+  std::int64_t seen = now;
+  if (keepsHistory && !history.entries.empty()) {
+    seen = history.entries.back().seen;
+    seenKnown = seen != kUnknownMoment;
+  }
+
   // Every new file is written before the first is moved into place (see
   // replaceFiles), so that a failure leaves the old set whole.
-  std::vector<std::string> paths;
+  std::vector<FileBytes> files;
   std::vector<std::string> contents;
-  auto add = [&](const std::string& path, std::string bytes) {
-    paths.push_back(path);
+  auto add = [&](const std::string& path, std::string bytes, Durability durability = Durability::renamed) {
+    files.push_back({path, {}, durability});
     contents.push_back(std::move(bytes));
+  };
+  // The files named in update.written: all but the history.
+  std::size_t shown = 0;
+  auto replaceAll = [&] {
+    for (std::size_t i = 0; i < files.size(); ++i) files[i].bytes = contents[i];
+    std::vector<bool> replaced = replaceFiles(files);
+    for (std::size_t i = 0; i < shown; ++i) {
+      if (replaced[i]) update.written.push_back(files[i].path);
+    }
+    files.clear();
+    contents.clear();
   };
   // A kill from outside waits until every file is in place, so that the
   // set is never half of one caller and half of another.
@@ -111,7 +189,10 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
                    {UpdateSteps::Bulletin::ans, ".ans", ansiBulletin},
                    {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
   ArtValues codes;
-  if (art.bulletins[0] || art.bulletins[1] || art.bulletins[2]) codes = callerArtValues(settings, update.fields);
+  if (art.bulletins[0] || art.bulletins[1] || art.bulletins[2]) {
+    codes = callerArtValues(settings, update.fields);
+    addDateCodes(codes, own, seen, seenKnown);
+  }
   for (const auto& bulletin : bulletins) {
     steps.writing(bulletin.step);
     std::size_t form = static_cast<std::size_t>(&bulletin - bulletins);
@@ -120,85 +201,55 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
             ? artBulletin(*art.bulletins[form], kArtForms[form], settings, std::cref(codes))
             : withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
     add(settings.bulletinBase + bulletin.extension,
-        withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last caller", date));
+        withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last caller", date));
   }
 
-  // A board without a list keeps whatever history an earlier list left;
-  // posting needs it too, to know a new caller from one seen before.
-  const IlcSettings& ilc = board.own.ilc;
-  History history;
-  bool newCaller = false;
-  bool historyChanged = false;
-  if (!board.own.list.empty()) {
-    // Names apart may still lead to one file (a link, "..", a second
-    // mount): the lists would overwrite the bulletins on every run.
-    for (const char* extension : {".rip", ".ans", ".asc"}) {
-      if (sameExistingFile(board.own.list + extension, settings.bulletinBase + extension)) {
-        fail(board.own.list + extension, "write", "it is the bulletin " + settings.bulletinBase + extension);
+  // A board without a list, a feed or posts keeps whatever history an
+  // earlier one left.
+  if (keepsHistory) {
+    // Without a list, the feed is of the last caller only.
+    std::vector<ListedCaller> callers = listedCallers(history, own.hide, own.list.empty() ? 1 : own.count);
+    if (!own.list.empty()) {
+      bool drawn = art.lists[0] || art.lists[1] || art.lists[2];
+      ListedShown listed = listedShown(callers, settings, drawn, notices);
+      // The callers' codes are reckoned once for the three forms.
+      std::vector<ArtValues> callerCodes;
+      if (drawn) {
+        callerCodes = listCallerArtValues(settings, listed.fields, [&](ArtValues& values, const CallerFields&,
+                                                                  std::size_t position) {
+          std::int64_t moment = listed.seen[position - 1];
+          addDateCodes(values, own, moment, moment != kUnknownMoment);
+        });
+      }
+      std::string (*const lists[])(const Settings&, const std::vector<ListCells>&) = {ripList, ansiList, asciiList};
+      for (std::size_t form = 0; form < kArtForms.size(); ++form) {
+        std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes)
+                                            : lists[form](settings, listed.cells);
+        add(own.list + "." + artExtension(kArtForms[form]),
+            withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last callers", date));
       }
     }
+    if (!own.json.empty()) add(own.json, jsonFeed(settings.bbsName, history.changed, callers));
   }
-  if (!board.own.list.empty() || ilc.post) {
-    if (!board.own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
-    std::string damage;
-    history = readHistory(damage);
-    const std::size_t read = history.records.size();
-    const std::string newestRead = read > 0 ? history.records.back() : std::string();
-    // The history's own rule tells a new caller: not the newest record again.
-    newCaller = addCaller(history, last.bytes);
-    if (!damage.empty()) {
-      // A new caller is a record more than the ones read that are kept.
-      bool appended = !history.records.empty() && (read == 0 || history.records.back() != newestRead);
-      notices.push_back(damageNotice(damage, read, history.records.size() - (appended ? 1 : 0)));
-    }
-    historyChanged = newCaller || history.droppedBytes > 0;
-  }
-  if (!board.own.list.empty()) {
-    std::vector<CallerFields> listed = listedFields(history, board, notices);
-    std::string (*const lists[])(const Settings&, const std::vector<CallerFields>&) = {ripList, ansiList, asciiList};
-    // The callers' codes are reckoned once for the three forms.
-    std::vector<ArtValues> callerCodes;
-    if (art.lists[0] || art.lists[1] || art.lists[2]) callerCodes = listCallerArtValues(settings, listed);
-    for (std::size_t form = 0; form < kArtForms.size(); ++form) {
-      std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes)
-                                          : lists[form](settings, listed);
-      add(board.own.list + "." + artExtension(kArtForms[form]),
-          withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last callers", date));
-    }
-  }
-  std::size_t shown = paths.size();
-  // Last: a set that fails before it is moved is made again from the old
+  shown = files.size();
+  // Last, and on the disk before the run ends, since nothing makes it
+  // again: a set that fails before it is moved is made again from the old
   // history by the next run.
-  std::size_t historyAt = paths.size();
-  if (historyChanged) add(existingNameOrSelf(kHistoryFileName), historyBytes(history));
-  auto replaceAll = [&] {
-    std::vector<FileBytes> files;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      // The history, which nothing makes again, is on the disk before the run ends.
-      files.push_back({paths[i], contents[i], i == historyAt ? Durability::synced : Durability::renamed});
-    }
-    std::vector<bool> replaced = replaceFiles(files);
-    for (std::size_t i = 0; i < shown; ++i) {
-      if (replaced[i]) update.written.push_back(paths[i]);
-    }
-    paths.clear();
-    contents.clear();
-    historyAt = std::string::npos;
-  };
+  if (rewrite) add(existingNameOrSelf(kHistoryFileName), historyBytes(history), Durability::synced);
   replaceAll();
 
   // Posted once the history that names the caller is in place, so that a
   // failed run never posts one caller twice; then the InterBBS list, which
   // shows this board's own post too.
-  if (ilc.post && newCaller) postCaller(settings, board.own, last.record(), notices);
+  if (ilc.post && newCaller) postCaller(settings, own, last.record(), notices);
   if (!ilc.list.empty()) {
     steps.writing(UpdateSteps::Bulletin::interbbs);
-    std::array<std::string, 3> files = ilcListFiles(settings, ilc, art.interbbs, notices);
+    std::array<std::string, 3> ilcFiles = ilcListFiles(settings, ilc, art.interbbs, notices);
     for (std::size_t form = 0; form < kArtForms.size(); ++form) {
       add(ilc.list + "." + artExtension(kArtForms[form]),
-          withBoardSauce(std::move(files[form]), kArtForms[form], board.own, settings, "InterBBS callers", date));
+          withBoardSauce(std::move(ilcFiles[form]), kArtForms[form], own, settings, "InterBBS callers", date));
     }
-    shown = paths.size();
+    shown = files.size();
     replaceAll();
   }
   // What a run that could not finish (SIGKILL) left is cleared by the next
@@ -206,11 +257,12 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   // these names. A run with nothing new looks at no directory.
   if (!update.written.empty()) {
     std::vector<std::string> outputs;
-    for (const std::string* base : {&settings.bulletinBase, &board.own.list, &board.own.ilc.list}) {
+    for (const std::string* base : {&settings.bulletinBase, &own.list, &ilc.list}) {
       if (base->empty()) continue;
       for (const char* extension : {".rip", ".ans", ".asc"}) outputs.push_back(*base + extension);
     }
-    if (!board.own.list.empty() || ilc.post) outputs.push_back(kHistoryFileName);
+    if (!own.json.empty()) outputs.push_back(own.json);
+    if (keepsHistory) outputs.push_back(kHistoryFileName);
     removeLeftTemporaries(outputs);
   }
   // Every file is in place: a hold that can not end is told, but the

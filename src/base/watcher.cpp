@@ -65,6 +65,9 @@ struct Watcher::State {
       for (WatchedFile& file : files) {
         if (file.dir == change.dir && (change.everyName || concerns(file, change.name))) {
           markPending(file, now);
+          // A writer that is done is not waited for; a change after it
+          // in the same batch waits again.
+          if (change.closed) file.due = now;
         }
       }
     }
@@ -117,6 +120,9 @@ void Watcher::watch(const std::vector<std::string>& paths) {
     if (std::find(dirs.begin(), dirs.end(), file.dir) == dirs.end()) dirs.push_back(file.dir);
   }
   s.system.watchDirs(dirs);
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const WatchedFile& file : files) names.emplace_back(file.dir, file.name);
+  s.system.watchFiles(names);
   s.files = std::move(files);
 }
 

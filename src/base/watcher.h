@@ -13,7 +13,8 @@ namespace briskole {
 
 struct WatchTimes {
   // A change is reported once the file has had no further change for this
-  // long: a DOS program writes a record in several writes.
+  // long: a DOS program writes a record in several writes and may keep the
+  // file open. A writer that closes the file is not waited for.
   std::chrono::milliseconds quiet{250};
   // Every file is looked at this often, for file systems that send no
   // change events (network mounts) and for directories that are missing.

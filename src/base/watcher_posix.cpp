@@ -136,8 +136,9 @@ struct SystemWatch::State {
       return;
     }
     if (event.len == 0) return;
+    bool closed = (event.mask & IN_CLOSE_WRITE) != 0;
     for (const WatchedDir& d : dirs) {
-      if (d.wd == event.wd) changes.push_back({d.dir, event.name, false});
+      if (d.wd == event.wd) changes.push_back({d.dir, event.name, false, closed});
     }
   }
 };
@@ -189,6 +190,9 @@ void SystemWatch::watchDirs(const std::vector<std::string>& wanted) {
   s.dirs = std::move(dirs);
   retry();
 }
+
+// inotify tells of the close itself.
+void SystemWatch::watchFiles(const std::vector<std::pair<std::string, std::string>>&) {}
 
 void SystemWatch::retry() {
   for (WatchedDir& d : state_->dirs) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace briskole {
@@ -40,6 +41,10 @@ struct DirChange {
   // Any name of the directory: more changes came than could be told, or
   // the directory itself went away.
   bool everyName = false;
+  // The writer is done: it closed the file it wrote (Linux), or the file
+  // can be opened without a sharing conflict (Windows). The change needs
+  // no quiet period.
+  bool closed = false;
 };
 
 struct WatchRequests {
@@ -61,6 +66,9 @@ class SystemWatch {
   // from before keeps its watch. One that can not be watched now is left
   // to retry().
   void watchDirs(const std::vector<std::string>& dirs);
+  // The files whose writers matter, each as its directory and name: a
+  // system that can not tell of a close looks at these only.
+  void watchFiles(const std::vector<std::pair<std::string, std::string>>& files);
   // Tries again to watch each directory that is not watched.
   void retry();
   // The requests that came since the last call, taken.

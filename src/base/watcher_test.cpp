@@ -73,6 +73,32 @@ TEST(Watcher, ARecordWrittenInPiecesIsOneChangeOnceQuiet) {
 #endif
 }
 
+// A writer that lets go of the file is not waited for; one that keeps it
+// open is, for the whole quiet period (long here, so that the two differ).
+TEST(Watcher, AWriterThatIsDoneIsNotWaitedFor) {
+  TempDir dir;
+  const std::string laston = dir.file("LASTON.DAT");
+  dir.write("LASTON.DAT", "old");
+  Watcher watcher(WatchTimes{.quiet = 3s});
+  watcher.watch({laston});
+  std::FILE* file = std::fopen(laston.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite("the new record", 1, 14, file), 14u);
+  ASSERT_EQ(std::fflush(file), 0);
+  EXPECT_EQ(changesWithin(watcher, 500ms), Changes{}) << "reported while the writer holds the file";
+  Clock::time_point closed = Clock::now();
+  std::fclose(file);
+  EXPECT_EQ(changesWithin(watcher, 5s), (Changes{{laston, false}}));
+  EXPECT_LT(msSince(closed), 1000);
+
+  // Written whole and closed at once, as most writers do.
+  Clock::time_point written = Clock::now();
+  dir.write("LASTON.DAT", "another record");
+  EXPECT_EQ(changesWithin(watcher, 5s), (Changes{{laston, false}}));
+  EXPECT_LT(msSince(written), 1000);
+  EXPECT_EQ(changesWithin(watcher, 300ms), Changes{});
+}
+
 TEST(Watcher, EachWayAFileIsReplaced) {
   TempDir dir;
   dir.makeDir("bbs");

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <utility>
 
 #include <windows.h>
 
+#include "base/ascii.h"
 #include "base/failure.h"
 #include "base/files_win32.h"
 #include "base/watcher_win32.h"
@@ -120,6 +122,35 @@ struct WatchedDir {
   }
 };
 
+// How long a changed file that another program still holds open for
+// writing is looked at again for the end of its write, and how often: a
+// writer that keeps it longer is left to the quiet period.
+constexpr auto kBusyLimit = std::chrono::milliseconds(1000);
+constexpr auto kBusyLook = std::chrono::milliseconds(2);
+// Windows tells of one write in more than one notice (the bytes, then the
+// times the close sets): a changed file is first looked at this long after
+// its first notice, so that they make one change.
+constexpr auto kSettle = std::chrono::milliseconds(10);
+
+enum class Holder { none, writer, unknown };
+
+// Whether a program holds `dir`\`name` open for writing: an open that
+// shares only reading then meets a sharing conflict. The handle is closed
+// at once.
+Holder holderOf(const std::string& dir, const std::string& name) {
+  std::wstring wide;
+  try {
+    wide = widePath(dir + "\\" + name, "look at");
+  } catch (const Failure&) {
+    return Holder::unknown;
+  }
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? Holder::writer : Holder::unknown;
+  CloseHandle(handle);
+  return Holder::none;
+}
+
 }  // namespace
 
 FileSnapshot takeSnapshot(const std::string& path) {
@@ -153,6 +184,62 @@ FileSnapshot takeSnapshot(const std::string& path) {
 
 struct SystemWatch::State {
   std::vector<std::unique_ptr<WatchedDir>> dirs;
+  // Changed files that a writer still held open, looked at again until it
+  // lets go.
+  struct Busy {
+    std::string dir, name;
+    std::chrono::steady_clock::time_point nextLook, until;
+  };
+  std::vector<Busy> busy;
+  // Only these are looked at: an open of another program's file, however
+  // short, could meet that program's own open.
+  std::vector<std::pair<std::string, std::string>> files;
+
+  // Keeps each change of a watched file to be looked at for its writer;
+  // the change itself waits for the quiet period until then.
+  void keepChanged(const std::vector<DirChange>& changes, std::size_t from) {
+    auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = from; i < changes.size(); ++i) {
+      const DirChange& change = changes[i];
+      if (change.everyName || change.name.empty()) continue;
+      bool watched = std::any_of(files.begin(), files.end(), [&](const auto& f) {
+        return f.first == change.dir && sameIgnoringCase(f.second, change.name);
+      });
+      bool known = std::any_of(busy.begin(), busy.end(),
+                               [&](const Busy& b) { return b.dir == change.dir && b.name == change.name; });
+      if (watched && !known) busy.push_back({change.dir, change.name, now + kSettle, now + kBusyLimit});
+    }
+  }
+
+  // The kept files that no writer holds now, as closed changes.
+  void lookAgain(std::vector<DirChange>& changes) {
+    auto now = std::chrono::steady_clock::now();
+    std::vector<Busy> still;
+    for (Busy& b : busy) {
+      if (now < b.nextLook) {
+        still.push_back(std::move(b));
+        continue;
+      }
+      Holder holder = holderOf(b.dir, b.name);
+      if (holder == Holder::none) {
+        changes.push_back({b.dir, b.name, false, true});
+      } else if (holder == Holder::writer && now < b.until) {
+        b.nextLook = now + kBusyLook;
+        still.push_back(std::move(b));
+      }
+    }
+    busy = std::move(still);
+  }
+
+  // How long a wait may sleep before the next look.
+  std::chrono::milliseconds untilNextLook(std::chrono::milliseconds timeout) const {
+    auto now = std::chrono::steady_clock::now();
+    for (const Busy& b : busy) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(b.nextLook - now);
+      timeout = std::min(timeout, std::max(left, std::chrono::milliseconds(0)));
+    }
+    return timeout;
+  }
 };
 
 SystemWatch::SystemWatch() : state_(std::make_unique<State>()) {
@@ -194,6 +281,11 @@ void SystemWatch::watchDirs(const std::vector<std::string>& wanted) {
   s.dirs = std::move(dirs);
 }
 
+void SystemWatch::watchFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+  state_->files = files;
+  state_->busy.clear();
+}
+
 void SystemWatch::retry() {
   for (auto& d : state_->dirs) {
     if (d->handle == INVALID_HANDLE_VALUE) d->open();
@@ -217,12 +309,19 @@ void SystemWatch::wait(std::chrono::milliseconds timeout, std::vector<DirChange>
     handles.push_back(d->event);
     waiting.push_back(d.get());
   }
+  State& s = *state_;
+  timeout = s.untilNextLook(timeout);
   DWORD ready = WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(handles.size(), MAXIMUM_WAIT_OBJECTS)),
                                        handles.data(), FALSE, static_cast<DWORD>(timeout.count()));
   if (ready == WAIT_FAILED) failWin32("", "wait for changes", GetLastError());
+  // Windows tells of writes, not of closes: a changed file that can be
+  // opened without a sharing conflict has its writer done with it.
+  std::size_t first = changes.size();
   if (ready > WAIT_OBJECT_0 && ready < WAIT_OBJECT_0 + handles.size()) {
     waiting[ready - WAIT_OBJECT_0 - 1]->readChanges(changes);
   }
+  s.keepChanged(changes, first);
+  s.lookAgain(changes);
 }
 
 void askWatchToStop() {

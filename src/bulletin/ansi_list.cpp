@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "bulletin/bulletin_writer.h"
@@ -43,9 +44,29 @@ const char* const kBrightRedOnRed = "\x1b[1;31;41m";
 const char* const kGreyOnRed = "\x1b[0;37;41m";
 const char* const kYellowOnRed = "\x1b[1;33;41m";
 
-std::string at(int row, int col) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
+// A cursor position, written at `out`; returns the bytes written.
+constexpr std::size_t putAt(char* out, int row, int col) {
+  std::size_t size = 0;
+  auto number = [&](int value) {
+    if (value >= 100) out[size++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) out[size++] = static_cast<char>('0' + value / 10 % 10);
+    out[size++] = static_cast<char>('0' + value % 10);
+  };
+  out[size++] = '\x1b';
+  out[size++] = '[';
+  number(row);
+  out[size++] = ';';
+  number(col);
+  out[size++] = 'H';
+  return size;
+}
 
-char blockByte(char shape) {
+std::string at(int row, int col) {
+  char text[16];
+  return std::string(text, putAt(text, row, col));
+}
+
+constexpr char blockByte(char shape) {
   switch (shape) {
     case '#': return '\xDB';
     case '^': return '\xDF';
@@ -54,84 +75,141 @@ char blockByte(char shape) {
   }
 }
 
-// The title's shapes, one string per row, with two gap columns after each
-// letter: the first for its shadow.
-std::array<std::string, kTitleRows> titleShapes() {
-  std::array<std::string, kTitleRows> shapes;
+// The title's shapes, one row of text each, with two gap columns after
+// each letter: the first for its shadow.
+struct TitleShapes {
+  static constexpr std::size_t kMostWidth = 7 * (sizeof kTitle - 1);
+  char rows[kTitleRows][kMostWidth]{};
+  std::size_t width = 0;
+};
+
+constexpr TitleShapes titleShapes() {
+  TitleShapes shapes;
   for (const char* c = kTitle; *c != '\0'; ++c) {
+    std::size_t at = shapes.width;
     for (int row = 0; row < kTitleRows; ++row) {
+      std::size_t w = at;
       if (*c == ' ') {
-        shapes[row] += " ";
-        continue;
+        shapes.rows[row][w++] = ' ';
+      } else {
+        for (const Glyph& glyph : kGlyphs) {
+          if (glyph.letter != *c) continue;
+          for (int i = 0; i < 5; ++i) shapes.rows[row][w++] = glyph.rows[row][i];
+        }
+        shapes.rows[row][w++] = ' ';
+        shapes.rows[row][w++] = ' ';
       }
-      for (const Glyph& glyph : kGlyphs) {
-        if (glyph.letter == *c) shapes[row] += glyph.rows[row];
-      }
-      shapes[row] += "  ";
+      if (row == kTitleRows - 1) shapes.width = w;
     }
   }
   return shapes;
 }
 
+struct TitleBytes {
+  char bytes[1536]{};
+  std::size_t size = 0;
+};
+
 // Bright green letters with a dark green shadow in the column after each
-// stroke, as the bulletin's letters have.
-void writeTitle(BulletinWriter& out) {
-  std::array<std::string, kTitleRows> shapes = titleShapes();
+// stroke, as the bulletin's letters have: the same bytes in every list,
+// so they are worked out when the program is built.
+constexpr TitleBytes titleBytes() {
+  TitleBytes title;
+  auto put = [&](const char* text) {
+    while (*text != '\0') title.bytes[title.size++] = *text++;
+  };
+  TitleShapes shapes = titleShapes();
   // Centred on the screen: it is wider than the panel.
-  int col = 1 + (kScreenWidth - static_cast<int>(shapes[0].size() - 1)) / 2;
+  int col = 1 + (kScreenWidth - static_cast<int>(shapes.width - 1)) / 2;
   for (int row = 0; row < kTitleRows; ++row) {
-    const std::string& shape = shapes[row];
-    std::string line = row == 0 ? "\x1b[40m\x1b[2J" : "";
-    line += at(row + 1, col);
+    const char* shape = shapes.rows[row];
+    if (row == 0) put("\x1b[40m\x1b[2J");
+    title.size += putAt(title.bytes + title.size, row + 1, col);
     int colour = -1;  // 1 bright, 0 shadow, -1 none yet
     int skipped = 0;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
+    for (std::size_t i = 0; i < shapes.width; ++i) {
       char here = shape[i];
       bool shadow = here == ' ' && i > 0 && shape[i - 1] != ' ';
       if (here == ' ' && !shadow) {
         ++skipped;
         continue;
       }
-      if (skipped > 0) line += skipped == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(skipped) + "C";
+      if (skipped == 1) {
+        put("\x1b[C");
+      } else if (skipped > 1) {
+        put("\x1b[");
+        if (skipped >= 10) title.bytes[title.size++] = static_cast<char>('0' + skipped / 10);
+        title.bytes[title.size++] = static_cast<char>('0' + skipped % 10);
+        put("C");
+      }
       skipped = 0;
       int wanted = shadow ? 0 : 1;
-      if (wanted != colour) line += wanted == 1 ? "\x1b[1;32m" : "\x1b[0;32m";
+      if (wanted != colour) put(wanted == 1 ? "\x1b[1;32m" : "\x1b[0;32m");
       colour = wanted;
-      line += blockByte(shadow ? shape[i - 1] : here);
+      title.bytes[title.size++] = blockByte(shadow ? shape[i - 1] : here);
     }
-    out.line(line);
+    put("\r\n");
   }
+  return title;
 }
 
-// A panel row: the edges, fill in the gaps, `cells` in their columns.
-std::string panelRow(int row, const std::string& cells, const std::string& cellColour, bool inCell(int)) {
-  std::string line = at(row, kPanelLeft) + kBrightRedOnRed + "\xC6\xD8";
-  bool cellColourOn = false;
-  for (int i = 0; i < kListRowWidth; ++i) {
-    bool cell = inCell(i);
-    if (cell != cellColourOn) line += cell ? cellColour : kBrightRedOnRed;
-    cellColourOn = cell;
-    line += cell ? cells[static_cast<std::size_t>(i)] : '\xD8';
+constexpr TitleBytes kTitleBytes = titleBytes();
+
+void writeTitle(BulletinWriter& out) { out.writeText(std::string_view(kTitleBytes.bytes, kTitleBytes.size)); }
+
+// A panel row: the edges, then `cells` in their columns with fill in the
+// gaps (or, with `columns` false, all of `cells` as one), built in place.
+void writePanelRow(BulletinWriter& out, int row, std::string_view cells, std::string_view cellColour,
+                   bool columns) {
+  char line[2 * kListRowWidth + 16 * 12];
+  std::size_t size = 0;
+  auto put = [&](std::string_view text) {
+    std::memcpy(line + size, text.data(), text.size());
+    size += text.size();
+  };
+  auto fill = [&](int count) {
+    std::memset(line + size, '\xD8', static_cast<std::size_t>(count));
+    size += static_cast<std::size_t>(count);
+  };
+  auto cell = [&](int offset, int width) {
+    put(cellColour);
+    put(cells.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(width)));
+    put(kBrightRedOnRed);
+  };
+  put(kBrightRedOnRed);
+  put("\xC6\xD8");
+  if (columns) {
+    int next = 0;
+    for (const ListColumn& column : kListColumns) {
+      fill(column.offset - next);
+      cell(column.offset, column.width);
+      next = column.offset + column.width;
+    }
+    fill(kListRowWidth - next);
+  } else {
+    cell(0, kListRowWidth);
   }
-  if (cellColourOn) line += kBrightRedOnRed;
-  return line + "\xD8\xB5";
+  put("\xD8\xB5");
+  char position[16];
+  out.writeText(std::string_view(position, putAt(position, row, kPanelLeft)));
+  out.line(std::string_view(line, size));
 }
-
-bool inColumn(int i) {
-  return std::any_of(kListColumns.begin(), kListColumns.end(),
-                     [i](const ListColumn& c) { return i >= c.offset && i < c.offset + c.width; });
-}
-
-bool everywhere(int) { return true; }
 
 std::string edgeRow(int row, char left, char fill, char right) {
-  return at(row, kPanelLeft) + kBrightRedOnRed + left + std::string(kPanelWidth - 2, fill) + right;
+  std::string line = at(row, kPanelLeft);
+  line.reserve(line.size() + 16 + kPanelWidth);
+  line += kBrightRedOnRed;
+  line += left;
+  line.append(kPanelWidth - 2, fill);
+  line += right;
+  return line;
 }
 
 }  // namespace
 
-std::string ansiList(const Settings& settings, const std::vector<CallerFields>& callers) {
+std::string ansiList(const Settings& settings, const std::vector<ListCells>& callers) {
   BulletinWriter out;
+  out.reserve(4096);
   out.line("");
   writeTitle(out);
   std::string name = settings.bbsName.substr(0, kPanelWidth);
@@ -139,16 +217,17 @@ std::string ansiList(const Settings& settings, const std::vector<CallerFields>& 
 
   int row = kPanelTop;
   out.line(edgeRow(row++, '\xD5', '\xD1', '\xB8'));
-  out.line(panelRow(row++, listRow(listHeadings()), kGreyOnRed, inColumn));
+  writePanelRow(out, row++, listRow(listHeadings()), kGreyOnRed, true);
   std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
   for (std::size_t i = 0; i < shown; ++i) {
-    out.line(panelRow(row++, listRow(listCells(callers[i])), kYellowOnRed, inColumn));
+    ListRow cells = listRowBytes(callers[i]);
+    writePanelRow(out, row++, std::string_view(cells.data(), cells.size()), kYellowOnRed, true);
   }
   if (shown == 0) {
     std::string text(kNoCallersText);
     std::string centred(kListRowWidth, ' ');
     centred.replace((kListRowWidth - text.size()) / 2, text.size(), text);
-    out.line(panelRow(row++, centred, kYellowOnRed, everywhere));
+    writePanelRow(out, row++, centred, kYellowOnRed, false);
   }
   out.line(edgeRow(row++, '\xD4', '\xCF', '\xBE'));
   out.line(at(row, kPanelLeft) + "\x1b[0;1;30;40m-\x1b[CBRISKOLE\x1b[Cv1.20\x1b[C-\x1b[CBy\x1b[CKestrune\x1b[0m");

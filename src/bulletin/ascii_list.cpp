@@ -16,10 +16,21 @@ namespace {
 const std::string kIndent(5, ' ');
 
 std::string frameLine(char left, char fill, char right) {
-  return kIndent + left + std::string(kListRowWidth, fill) + right;
+  std::string line(kIndent.size() + kListRowWidth + 2, fill);
+  line.replace(0, kIndent.size(), kIndent);
+  line[kIndent.size()] = left;
+  line.back() = right;
+  return line;
 }
 
 std::string framedRow(const std::string& inside) { return kIndent + "\xBA" + inside + "\xBA"; }
+
+void writeFramedRow(BulletinWriter& out, const ListRow& inside) {
+  out.writeText(kIndent);
+  out.writeText("\xBA");
+  out.writeText(std::string_view(inside.data(), inside.size()));
+  out.line("\xBA");
+}
 
 // `text` centred in the frame, cut to it.
 std::string centred(std::string_view text) {
@@ -32,8 +43,9 @@ std::string centred(std::string_view text) {
 
 }  // namespace
 
-std::string asciiList(const Settings& settings, const std::vector<CallerFields>& callers) {
+std::string asciiList(const Settings& settings, const std::vector<ListCells>& callers) {
   BulletinWriter out;
+  out.reserve(4096);
   out.line("%CL");
   out.line(frameLine('\xD6', '\xC4', '\xB7'));
   out.line(framedRow(centred("The Last Callers To")));
@@ -41,7 +53,7 @@ std::string asciiList(const Settings& settings, const std::vector<CallerFields>&
   out.line(frameLine('\xC7', '\xC4', '\xB6'));
   out.line(framedRow(listRow(listHeadings())));
   std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
-  for (std::size_t i = 0; i < shown; ++i) out.line(framedRow(listRow(listCells(callers[i]))));
+  for (std::size_t i = 0; i < shown; ++i) writeFramedRow(out, listRowBytes(callers[i]));
   if (shown == 0) out.line(framedRow(centred(kNoCallersText)));
   out.line(frameLine('\xD3', '\xC4', '\xBD'));
   out.line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");

@@ -1,6 +1,7 @@
 #include "bulletin/bulletin_writer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,28 +22,42 @@ void increment(std::string& digits) {
   digits.insert(digits.begin(), '1');
 }
 
-std::string withCommas(const std::string& digits) {
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 // `magnitude` is the integer digits after rounding, `exact` the value for
 // the exponent form.
-std::string fitMask(const std::string& magnitude, bool negative, double exact, std::string_view mask) {
-  std::string text = negative ? "-" : "";
-  text += withCommas(magnitude);
+std::string fitMask(std::string_view magnitude, bool negative, double exact, std::string_view mask) {
+  char text[64];
+  std::size_t size = 0;
+  if (negative) text[size++] = '-';
+  if (magnitude.size() < 40) {
+    for (std::size_t i = 0; i < magnitude.size(); ++i) {
+      if (i > 0 && (magnitude.size() - i) % 3 == 0) text[size++] = ',';
+      text[size++] = magnitude[i];
+    }
+  } else {
+    size = sizeof text;  // wider than any mask: the exponent form
+  }
   std::size_t width = mask.size();
-  if (text.size() <= width) return text.insert(0, width - text.size(), ' ');
-  if (text.size() <= width + 4) return text.insert(0, 1, '%');
+  if (size <= width) {
+    std::string out(width - size, ' ');
+    return out.append(text, size);
+  }
+  if (size <= width + 4) return std::string(1, '%').append(text, size);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*E", static_cast<int>(width) - 2, exact);
   std::string exponentForm = buffer;
   if (exponentForm.size() < width) exponentForm.insert(0, width - exponentForm.size(), ' ');
   return exponentForm.insert(0, 1, '%');
+}
+
+// The decimal digits of `value`.
+std::string_view digitsOf(std::uint64_t value, char (&buffer)[24]) {
+  char* end = buffer + sizeof buffer;
+  char* at = end;
+  do {
+    *--at = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return std::string_view(at, static_cast<std::size_t>(end - at));
 }
 
 }  // namespace
@@ -70,6 +85,16 @@ int BulletinWriter::roundCount(float count) {
 // zero, looking only at the first dropped digit.
 std::string BulletinWriter::maskedText(float v, std::string_view mask) {
   double magnitude = std::fabs(static_cast<double>(v));
+  // Below 2^23 a float's 16-digit form is exact to well past its point, and
+  // no value is within a step of .5 but .5 itself: the rule below then
+  // comes to rounding half away from zero, done without text (speeds are
+  // such values, and every list formats fifteen of them).
+  if (magnitude < 8388608.0) {
+    auto whole = static_cast<std::uint32_t>(std::floor(magnitude));
+    if (magnitude - whole >= 0.5) ++whole;
+    char buffer[24];
+    return fitMask(digitsOf(whole, buffer), v < 0, static_cast<double>(v), mask);
+  }
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.15e", magnitude);
   std::string form = buffer;  // d.ddddddddddddddde+XX
@@ -94,7 +119,9 @@ std::string BulletinWriter::maskedText(float v, std::string_view mask) {
 
 std::string BulletinWriter::maskedText(std::int32_t v, std::string_view mask) {
   std::int64_t wide = v;
-  return fitMask(std::to_string(wide < 0 ? -wide : wide), wide < 0, static_cast<double>(v), mask);
+  char buffer[24];
+  return fitMask(digitsOf(static_cast<std::uint64_t>(wide < 0 ? -wide : wide), buffer), wide < 0,
+                 static_cast<double>(v), mask);
 }
 
 }  // namespace briskole

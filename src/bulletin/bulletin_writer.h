@@ -12,6 +12,8 @@ namespace briskole {
 class BulletinWriter {
  public:
   void writeText(std::string_view bytes) { bytes_ += bytes; }
+  // Room for `size` bytes, so that a bulletin is not moved as it grows.
+  void reserve(std::size_t size) { bytes_.reserve(size); }
   // CR LF.
   void endLine() { bytes_ += "\r\n"; }
   // `bytes` and CR LF.

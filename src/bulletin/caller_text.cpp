@@ -1,13 +1,24 @@
 #include "bulletin/caller_text.h"
 
+#include <array>
+
 namespace briskole {
+
+void makeHarmless(char* text, std::size_t size) {
+  static constexpr auto kHarmful = [] {
+    std::array<bool, 256> harmful{};
+    for (int b = 0; b < 0x20; ++b) harmful[static_cast<std::size_t>(b)] = true;
+    harmful[0x7F] = harmful['%'] = true;
+    return harmful;
+  }();
+  for (char* c = text; c != text + size; ++c) {
+    if (kHarmful[static_cast<unsigned char>(*c)]) *c = '?';
+  }
+}
 
 std::string harmless(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || b == '%') c = '?';
-  }
+  makeHarmless(out.data(), out.size());
   return out;
 }
 
@@ -19,13 +30,22 @@ CallerFields harmlessFields(const CallerFields& fields) {
   return shown;
 }
 
+void appendRipEscaped(std::string& out, std::string_view text) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t special = start;
+    while (special < text.size() && text[special] != '\\' && text[special] != '|' && text[special] != '!') ++special;
+    out.append(text.data() + start, special - start);
+    if (special == text.size()) break;
+    out += '\\';
+    out += text[special];
+    start = special + 1;
+  }
+}
+
 std::string ripEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\\' || c == '|' || c == '!') out += '\\';
-    out += c;
-  }
+  appendRipEscaped(out, text);
   return out;
 }
 

@@ -13,6 +13,8 @@ namespace briskole {
 // every "%", which starts one of the BBS's own display codes (%CL, %PA,
 // ...), becomes "?"; the length stays.
 std::string harmless(std::string_view text);
+// The same, in place.
+void makeHarmless(char* text, std::size_t size);
 
 // The fields with `callerName`, `firstName`, `location` and `logonTime`
 // made harmless.
@@ -20,5 +22,7 @@ CallerFields harmlessFields(const CallerFields& fields);
 
 // "\", "|" and "!" escaped with a backslash, for a RIPscrip text parameter.
 std::string ripEscaped(std::string_view text);
+// The same, appended to `out`.
+void appendRipEscaped(std::string& out, std::string_view text);
 
 }  // namespace briskole

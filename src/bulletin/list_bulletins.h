@@ -3,8 +3,11 @@
 // the columns they share: an entry is one row of kListRowWidth cells, each
 // field in its own column and cut to it, so no entry is wider than its row.
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "caller/caller_fields.h"
@@ -30,14 +33,47 @@ inline constexpr std::array<ListColumn, 6> kListColumns = {{
     {62, 4, "New?"},
 }};
 
-using ListCells = std::array<std::string, kListColumns.size()>;
+// The text of one cell, kept in place: a list of fifteen callers makes
+// ninety of them, and a string of its own each would be ninety allocations.
+// Holds at most kCapacity bytes (more than the widest column); the rest of
+// a longer text is cut.
+class ListCell {
+ public:
+  static constexpr std::size_t kCapacity = 24;
+  ListCell() = default;
+  ListCell(std::string_view text) { assign(text); }  // NOLINT: converts, as a string would
+  ListCell(const char* text) : ListCell(std::string_view(text)) {}  // NOLINT
+  ListCell(const std::string& text) : ListCell(std::string_view(text)) {}  // NOLINT
+  void assign(std::string_view text) {
+    size_ = static_cast<unsigned char>(std::min(text.size(), kCapacity));
+    std::memcpy(bytes_, text.data(), size_);
+  }
+  const char* data() const { return bytes_; }
+  char* data() { return bytes_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return std::string_view(bytes_, size_); }
+  bool operator==(const ListCell& other) const { return view() == other.view(); }
+
+ private:
+  char bytes_[kCapacity] = {};
+  unsigned char size_ = 0;
+};
+
+using ListCells = std::array<ListCell, kListColumns.size()>;
 
 // The caller's fields for the list: texts made harmless, numbers masked, each
 // cut to its column (a number too long for it keeps its leading "%").
 ListCells listCells(const CallerFields& caller);
+// The same cells straight from a record (what a list of many callers
+// needs); fails as deriveCallerFields does on a speed that overflows.
+ListCells listCells(const CallerRecord& record);
 ListCells listHeadings();
 // The cells at their columns and blanks around them: kListRowWidth bytes.
 std::string listRow(const ListCells& cells);
+using ListRow = std::array<char, kListRowWidth>;
+// The same, without a string of its own.
+ListRow listRowBytes(const ListCells& cells);
 
 // Shown instead of the entries while no caller has been seen.
 inline constexpr char kNoCallersText[] = "Nobody has called yet";
@@ -46,5 +82,11 @@ inline constexpr char kNoCallersText[] = "Nobody has called yet";
 std::string ripList(const Settings& settings, const std::vector<CallerFields>& callers);
 std::string ansiList(const Settings& settings, const std::vector<CallerFields>& callers);
 std::string asciiList(const Settings& settings, const std::vector<CallerFields>& callers);
+
+// The same lists from the callers' cells, made once for all three.
+std::vector<ListCells> listCellsOf(const std::vector<CallerFields>& callers);
+std::string ripList(const Settings& settings, const std::vector<ListCells>& callers);
+std::string ansiList(const Settings& settings, const std::vector<ListCells>& callers);
+std::string asciiList(const Settings& settings, const std::vector<ListCells>& callers);
 
 }  // namespace briskole

@@ -66,7 +66,7 @@ TEST(AsciiList, NoCallerYetAndNoPause) {
   Settings s{"", "", "", "yes"};
   std::string expected = "%CL\r\n" + kTop + kTitle + "     \xBA" + blanks(67) + "\xBA\r\n" + kSeparator + kHeadings +
                          "     \xBA" + blanks(23) + "Nobody has called yet" + blanks(23) + "\xBA\r\n" + kBottom + kCredit;
-  EXPECT_EQ(asciiList(s, {}), expected);
+  EXPECT_EQ(asciiList(s, std::vector<CallerFields>{}), expected);
 }
 
 TEST(AsciiList, EveryLineFitsTheScreen) {
@@ -180,7 +180,7 @@ TEST(AnsiList, LongestFieldsStayInTheirColumns) {
 TEST(AnsiList, NoCallerYet) {
   Settings s{"", "", "", ""};
   AnsiScreen screen;
-  screen.playCp437(ansiList(s, {}));
+  screen.playCp437(ansiList(s, std::vector<CallerFields>{}));
   expectText(screen, 7, 6, blanks(23) + "Nobody has called yet" + blanks(23), kYellowOnRed);
   expectText(screen, 8, 4, "\xD4", kBrightRedOnRed);
   expectCredit(screen, 9);
@@ -216,7 +216,7 @@ TEST(RipList, NoCallerYet) {
   Settings s{"", "", "", ""};
   std::string expected = ripScene("4I", "!|Y03000100|@5V1V            |c09|R182SGK3K|B192TGJ3J",
                                   "!|@3G37Nobody has called yet\r\n", "3SAP4C");
-  EXPECT_EQ(ripList(s, {}), expected);
+  EXPECT_EQ(ripList(s, std::vector<CallerFields>{}), expected);
 }
 
 TEST(RipList, FifteenRowsFitTheScreen) {

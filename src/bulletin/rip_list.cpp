@@ -4,6 +4,8 @@
 // and the credit line. The frame grows with the number of rows.
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "bulletin/bulletin_writer.h"
@@ -22,26 +24,51 @@ constexpr int kRowPitch = 11;
 constexpr int kTextLeft = 52;
 constexpr int kCellWidth = 8;
 
-// Two base-36 digits, as RIPscrip writes a coordinate.
-std::string coordinate(int value) {
-  constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  return {kDigits[value / 36 % 36], kDigits[value % 36]};
-}
+constexpr char kBase36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-// The cells of one row as text commands at `y`; empty cells are left out.
-std::string rowCommands(const ListCells& cells, int y) {
-  std::string commands;
+// Two base-36 digits, as RIPscrip writes a coordinate.
+std::string coordinate(int value) { return {kBase36[value / 36 % 36], kBase36[value % 36]}; }
+
+// The cells of one row as text commands at `y`, between `start` and `end`;
+// empty cells are left out. Built in place: every byte of a cell may need
+// its escape.
+void writeRowCommands(BulletinWriter& out, std::string_view start, const ListCells& cells, int y,
+                      std::string_view end = "") {
+  static constexpr auto kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    escaped['\\'] = escaped['|'] = escaped['!'] = true;
+    return escaped;
+  }();
+  char line[32 + 6 * 6 + 2 * kListRowWidth + 16];
+  char* at = line;
+  auto put = [&at](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  put(start);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].empty()) continue;
-    commands += "|@" + coordinate(kTextLeft + kCellWidth * kListColumns[i].offset) + coordinate(y);
-    commands += ripEscaped(cells[i]);
+    int x = kTextLeft + kCellWidth * kListColumns[i].offset;
+    *at++ = '|';
+    *at++ = '@';
+    *at++ = kBase36[x / 36 % 36];
+    *at++ = kBase36[x % 36];
+    *at++ = kBase36[y / 36 % 36];
+    *at++ = kBase36[y % 36];
+    std::size_t width = std::min(cells[i].size(), static_cast<std::size_t>(kListColumns[i].width));
+    for (const char* c = cells[i].data(); c != cells[i].data() + width; ++c) {
+      *at = '\\';
+      at += kEscaped[static_cast<unsigned char>(*c)];
+      *at++ = *c;
+    }
   }
-  return commands;
+  put(end);
+  out.line(std::string_view(line, static_cast<std::size_t>(at - line)));
 }
 
 }  // namespace
 
-std::string ripList(const Settings& settings, const std::vector<CallerFields>& callers) {
+std::string ripList(const Settings& settings, const std::vector<ListCells>& callers) {
   std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
   int rows = static_cast<int>(std::max<std::size_t>(shown, 1));
   int boxBottom = kHeadingY + kRowPitch * (rows + 1) + 2;
@@ -50,6 +77,7 @@ std::string ripList(const Settings& settings, const std::vector<CallerFields>& c
   int frameBottom = buttonBottom + 6;
 
   BulletinWriter out;
+  out.reserve(4096);
   out.line("\f");
   out.line("!|1K|*|w0010271610|W00|=00000001|c0D|R0K11H8" + coordinate(frameBottom) + "|c0B|S0B02|F0U190D");
   out.line("!|R2I15FA2J|S0001|B2J16F92I|c0C|Y09000100|@5311The Last Callers To|c0D");
@@ -58,9 +86,9 @@ std::string ripList(const Settings& settings, const std::vector<CallerFields>& c
   out.writeText(ripEscaped(settings.bbsName));
   out.line("|c09|R" + coordinate(44) + coordinate(kBoxTop) + coordinate(596) + coordinate(boxBottom) + "|B" +
            coordinate(45) + coordinate(kBoxTop + 1) + coordinate(595) + coordinate(boxBottom - 1));
-  out.line("!|c0E|Y00000100" + rowCommands(listHeadings(), kHeadingY) + "|c0B");
+  writeRowCommands(out, "!|c0E|Y00000100", listHeadings(), kHeadingY, "|c0B");
   int y = kHeadingY;
-  for (std::size_t i = 0; i < shown; ++i) out.line("!" + rowCommands(listCells(callers[i]), y += kRowPitch));
+  for (std::size_t i = 0; i < shown; ++i) writeRowCommands(out, "!", callers[i], y += kRowPitch);
   if (shown == 0) {
     out.line("!|@" + coordinate(kTextLeft + kCellWidth * kListColumns[1].offset) + coordinate(y + kRowPitch) +
              kNoCallersText);

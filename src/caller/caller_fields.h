@@ -29,4 +29,7 @@ float centerPadFor(std::string_view bbsName);
 // Fails when the speed text overflows.
 CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings);
 
+// The record's speed as `bpsRate` holds it; fails as deriveCallerFields does.
+float bpsRateOf(const CallerRecord& record);
+
 }  // namespace briskole

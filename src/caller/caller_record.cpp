@@ -33,7 +33,7 @@ CallerRecord decodeCallerRecord(std::string_view bytes) {
   return record;
 }
 
-LastCaller readLastCaller(const std::string& lastonPath) {
+LastCaller readLastCaller(const std::string& lastonPath, std::size_t records) {
   LastCaller last;
   FileHandle file;
   switch (openForReading(lastonPath, file)) {
@@ -50,8 +50,9 @@ LastCaller readLastCaller(const std::string& lastonPath) {
     case LookupResult::noDirectory:
       failLookup(lastonPath, "open", LookupResult::noDirectory);
   }
-  last.bytes.resize(kCallerRecordSize);
-  last.bytes.resize(file.readUpTo(last.bytes.data(), last.bytes.size()));
+  // Read on the stack, so that only the bytes that are there are copied.
+  char bytes[kCallerRecordSize * kMostRecords];
+  last.bytes.assign(bytes, file.readUpTo(bytes, kCallerRecordSize * std::min(records, kMostRecords)));
   file.close();
   return last;
 }

@@ -10,6 +10,9 @@
 namespace briskole {
 
 inline constexpr std::size_t kCallerRecordSize = 92;
+// The most records a run reads of the last-callers file: those of a
+// history that is started (9,200 bytes).
+inline constexpr std::size_t kMostRecords = 100;
 
 struct CallerRecord {
   std::int32_t callerNumber = 0;
@@ -23,18 +26,19 @@ struct CallerRecord {
 // Decodes a record from up to 92 bytes; bytes that are not there read as zero.
 CallerRecord decodeCallerRecord(std::string_view bytes);
 
-// Record 1 of the last-callers file as a run read it.
+// Record 1 of the last-callers file as a run read it, and the records after
+// it when they were asked for.
 struct LastCaller {
-  std::string bytes;     // as stored: up to 92 bytes, none when the file is empty
+  std::string bytes;     // as stored: up to 92 bytes a record, none when the file is empty
   bool created = false;  // the file was missing and this run created it empty
   CallerRecord record() const { return decodeCallerRecord(bytes); }
 };
 
-// Reads record 1 of the file at `lastonPath` (found by the case rule; a
-// regular file). A missing file in an existing directory is created empty
+// Reads the first `records` records (at most kMostRecords) of the file at
+// `lastonPath` (found by the case rule; a regular file). A missing file in an existing directory is created empty
 // and reads as no bytes; any other failure to open or read fails. The file
 // is only ever opened for reading when it exists.
-LastCaller readLastCaller(const std::string& lastonPath);
+LastCaller readLastCaller(const std::string& lastonPath, std::size_t records = 1);
 
 // The text of a length-prefixed field: its length byte, then storage.
 template <std::size_t N>

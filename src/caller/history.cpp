@@ -1,62 +1,161 @@
 #include "caller/history.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "base/ascii.h"
+#include "base/failure.h"
 
 namespace briskole {
 namespace {
 
-bool hidden(const CallerRecord& record, const std::vector<std::string>& hide) {
-  std::string name = pascalToString(record.callerName);
+// Moments are little-endian in the file, whatever the machine.
+std::int64_t readMoment(const char* bytes) {
+  std::uint64_t value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, bytes, sizeof value);
+  } else {
+    for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  }
+  return static_cast<std::int64_t>(value);
+}
+
+void putMoment(char* at, std::int64_t moment) {
+  auto value = static_cast<std::uint64_t>(moment);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, sizeof value);
+  } else {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(value >> (8 * i) & 0xFF);
+  }
+}
+
+HistoryEntry entryOf(std::string_view record, std::int64_t seen) {
+  HistoryEntry entry;
+  std::memcpy(entry.record.data(), record.data(), std::min(record.size(), kCallerRecordSize));
+  entry.seen = seen;
+  return entry;
+}
+
+std::string_view nameOf(const HistoryEntry& entry) {
+  std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(entry.record[4]), 36);
+  return std::string_view(entry.record.data() + 5, length);
+}
+
+bool hidden(const HistoryEntry& entry, const std::vector<std::string>& hide) {
+  std::string_view name = nameOf(entry);
   return std::any_of(hide.begin(), hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); });
+}
+
+// Entries older than the newest kHistoryLength, which the file does not
+// keep. They are left in memory rather than moved out, since moving the
+// rest costs more than the whole list (every run with a full history
+// would do it).
+std::size_t extraEntries(const History& history) {
+  return history.entries.size() > kHistoryLength ? history.entries.size() - kHistoryLength : 0;
 }
 
 }  // namespace
 
 History parseHistory(std::string_view bytes) {
   History history;
-  std::size_t whole = bytes.size() / kCallerRecordSize;
-  history.records.reserve(whole);
-  for (std::size_t i = 0; i < whole; ++i) {
-    history.records.emplace_back(bytes.substr(i * kCallerRecordSize, kCallerRecordSize));
+  std::size_t entrySize = kHistoryEntrySize;
+  if (bytes.substr(0, kHistoryMagic.size()) == kHistoryMagic) {
+    std::string_view version = bytes.substr(kHistoryMagic.size(), kHistoryVersion.size());
+    if (version == kHistoryVersion && bytes.size() < kHistoryHeaderSize) {
+      // A header cut short holds no entry.
+      history.droppedBytes = bytes.size();
+      return history;
+    }
+    if (version != kHistoryVersion) {
+      std::string_view named = bytes.substr(kHistoryMagic.size(), 8);
+      named = named.substr(0, named.find('\x1A'));
+      fail(kHistoryFileName, "read",
+           "its header names the layout \"v" + std::string(named) + "\", which this program does not know");
+    }
+    history.changed = readMoment(bytes.data() + kHistoryMagic.size() + kHistoryVersion.size());
+    bytes.remove_prefix(kHistoryHeaderSize);
+  } else {
+    entrySize = kCallerRecordSize;
+    history.firstLayout = !bytes.empty();
   }
-  history.droppedBytes = bytes.size() - whole * kCallerRecordSize;
+  std::size_t whole = bytes.size() / entrySize;
+  // Room for the caller a run adds.
+  history.entries.reserve(whole + 1);
+  for (std::size_t i = 0; i < whole; ++i) {
+    const char* at = bytes.data() + i * entrySize;
+    std::int64_t seen = entrySize == kHistoryEntrySize ? readMoment(at + kCallerRecordSize) : kUnknownMoment;
+    history.entries.push_back(entryOf(std::string_view(at, kCallerRecordSize), seen));
+  }
+  history.droppedBytes = bytes.size() - whole * entrySize;
   return history;
 }
 
-bool addCaller(History& history, std::string_view lastonBytes) {
+bool seedHistory(History& history, std::string_view lastonBytes, std::int64_t now) {
+  if (!history.entries.empty()) return false;
+  std::size_t records = std::min(lastonBytes.size() / kCallerRecordSize, kHistoryLength);
+  for (std::size_t i = records; i-- > 0;) {
+    std::string_view record = lastonBytes.substr(i * kCallerRecordSize, kCallerRecordSize);
+    if (!history.entries.empty() &&
+        std::string_view(history.entries.back().record.data(), kCallerRecordSize) == record) {
+      continue;
+    }
+    history.entries.push_back(entryOf(record, kUnknownMoment));
+  }
+  if (history.entries.empty()) return false;
+  history.changed = now;
+  return true;
+}
+
+bool addCaller(History& history, std::string_view lastonBytes, std::int64_t now, int collapseMinutes) {
   bool changed = false;
   if (!lastonBytes.empty()) {
-    std::string record(lastonBytes.substr(0, kCallerRecordSize));
-    record.resize(kCallerRecordSize, '\0');
+    HistoryEntry entry = entryOf(lastonBytes.substr(0, kCallerRecordSize), now);
     // Every run that sees the same record (cron, a watch) saw one caller.
-    if (history.records.empty() || history.records.back() != record) {
-      history.records.push_back(std::move(record));
+    if (history.entries.empty() || history.entries.back().record != entry.record) {
+      HistoryEntry* newest = history.entries.empty() ? nullptr : &history.entries.back();
+      // A board's own calls, one after another, are one entry.
+      bool folded = collapseMinutes > 0 && newest != nullptr && newest->seen != kUnknownMoment &&
+                    now >= newest->seen && now - newest->seen <= std::int64_t{collapseMinutes} * 60 &&
+                    sameIgnoringCase(nameOf(*newest), nameOf(entry));
+      if (folded) {
+        *newest = entry;
+      } else {
+        history.entries.push_back(entry);
+      }
       changed = true;
     }
   }
-  if (history.records.size() > kHistoryLength) {
-    history.records.erase(history.records.begin(),
-                          history.records.end() - static_cast<std::ptrdiff_t>(kHistoryLength));
-    changed = true;
-  }
+  if (extraEntries(history) > 0) changed = true;
+  if (changed) history.changed = now;
   return changed;
 }
 
 std::string historyBytes(const History& history) {
   std::string bytes;
-  bytes.reserve(history.records.size() * kCallerRecordSize);
-  for (const std::string& record : history.records) bytes += record;
+  std::size_t extra = extraEntries(history);
+  bytes.reserve(kHistoryHeaderSize + (history.entries.size() - extra) * kHistoryEntrySize);
+  char moment[8];
+  bytes += kHistoryMagic;
+  bytes += kHistoryVersion;
+  putMoment(moment, history.changed);
+  bytes.append(moment, sizeof moment);
+  for (auto it = history.entries.begin() + static_cast<std::ptrdiff_t>(extra); it != history.entries.end(); ++it) {
+    const HistoryEntry& entry = *it;
+    bytes.append(entry.record.data(), kCallerRecordSize);
+    putMoment(moment, entry.seen);
+    bytes.append(moment, sizeof moment);
+  }
   return bytes;
 }
 
-std::vector<CallerRecord> listedCallers(const History& history, const OwnSettings& settings) {
-  std::vector<CallerRecord> listed;
-  for (auto it = history.records.rbegin(); it != history.records.rend(); ++it) {
-    if (listed.size() >= static_cast<std::size_t>(std::max(settings.count, 0))) break;
-    CallerRecord record = decodeCallerRecord(*it);
-    if (!hidden(record, settings.hide)) listed.push_back(record);
+std::vector<ListedCaller> listedCallers(const History& history, const std::vector<std::string>& hide, int count) {
+  std::vector<ListedCaller> listed;
+  std::size_t most = static_cast<std::size_t>(std::max(count, 0));
+  listed.reserve(std::min(most, history.entries.size()));
+  for (auto it = history.entries.rbegin(); it != history.entries.rend() && listed.size() < most; ++it) {
+    if (hidden(*it, hide)) continue;
+    listed.push_back({decodeCallerRecord(std::string_view(it->record.data(), it->record.size())), it->seen});
   }
   return listed;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
 #include "support/record.h"
 
 namespace briskole {
@@ -16,43 +17,115 @@ std::string record(std::int32_t number, const std::string& name = "CALLER", std:
   return bytes;
 }
 
+// The bytes of a file of the first layout: the records and nothing else.
+std::string firstLayout(const std::vector<std::string>& records) {
+  std::string bytes;
+  for (const std::string& r : records) bytes += r;
+  return bytes;
+}
+
+// The bytes of a file of the new layout, each record seen at `seen`.
+std::string newLayout(const std::vector<std::pair<std::string, std::int64_t>>& entries, std::int64_t changed = 7) {
+  History history;
+  history.changed = changed;
+  for (const auto& [r, seen] : entries) {
+    HistoryEntry entry;
+    std::copy(r.begin(), r.end(), entry.record.begin());
+    entry.seen = seen;
+    history.entries.push_back(entry);
+  }
+  return historyBytes(history);
+}
+
 std::vector<std::int32_t> numbers(const History& history) {
   std::vector<std::int32_t> out;
-  for (const std::string& r : history.records) out.push_back(decodeCallerRecord(r).callerNumber);
+  for (const HistoryEntry& e : history.entries) {
+    out.push_back(decodeCallerRecord(std::string_view(e.record.data(), e.record.size())).callerNumber);
+  }
   return out;
 }
 
-std::vector<std::int32_t> numbers(const std::vector<CallerRecord>& records) {
+std::vector<std::int64_t> moments(const History& history) {
+  std::vector<std::int64_t> out;
+  for (const HistoryEntry& e : history.entries) out.push_back(e.seen);
+  return out;
+}
+
+std::vector<std::int32_t> numbers(const std::vector<ListedCaller>& callers) {
   std::vector<std::int32_t> out;
-  for (const CallerRecord& r : records) out.push_back(r.callerNumber);
+  for (const ListedCaller& c : callers) out.push_back(c.record.callerNumber);
   return out;
 }
 
-TEST(History, WholeRecordsOfTheFile) {
+constexpr std::int64_t kUnknown = kUnknownMoment;
+
+TEST(History, TheNewLayout) {
+  std::string bytes = newLayout({{record(1), 1000}, {record(2), kUnknown}}, 1234);
+  ASSERT_EQ(bytes.size(), kHistoryHeaderSize + 2 * kHistoryEntrySize);
+  // A header naming the version, then the moment of the last change.
+  EXPECT_EQ(bytes.substr(0, 24), std::string("BRISKOLE.HIS v2\x1A\xD2\x04\0\0\0\0\0\0", 24));
+  // Each record as LASTON.DAT holds it, then its moment.
+  EXPECT_EQ(bytes.substr(24, 92), record(1));
+  EXPECT_EQ(bytes.substr(116, 8), std::string("\xE8\x03\0\0\0\0\0\0", 8));
+  EXPECT_EQ(bytes.substr(216, 8), std::string("\0\0\0\0\0\0\0\x80", 8));
+}
+
+TEST(History, WholeEntriesOfTheFile) {
   struct Case {
+    const char* name;
     std::string bytes;
     std::vector<std::int32_t> numbers;
+    std::vector<std::int64_t> seen;
     std::size_t dropped;
+    bool firstLayout;
   } cases[] = {
-      {"", {}, 0},
-      {record(1), {1}, 0},
-      {record(1) + record(2), {1, 2}, 0},
-      {record(1) + record(2) + "x", {1, 2}, 1},
-      {record(1) + record(2, "CALLER", 91), {1}, 91},
-      {std::string(91, 'x'), {}, 91},
+      {"no file yet", "", {}, {}, 0, false},
+      {"first layout", firstLayout({record(1), record(2)}), {1, 2}, {kUnknown, kUnknown}, 0, true},
+      {"first layout, damaged", firstLayout({record(1), record(2)}) + "x", {1, 2}, {kUnknown, kUnknown}, 1, true},
+      {"first layout, a part record", record(1) + record(2, "CALLER", 91), {1}, {kUnknown}, 91, true},
+      {"first layout, no whole record", std::string(91, 'x'), {}, {}, 91, true},
+      {"new layout", newLayout({{record(1), 10}, {record(2), kUnknown}}), {1, 2}, {10, kUnknown}, 0, false},
+      {"new layout, no entries", newLayout({}), {}, {}, 0, false},
+      {"new layout, damaged", newLayout({{record(1), 10}, {record(2), 20}}).substr(0, 24 + 100 + 99), {1}, {10}, 99,
+       false},
+      {"new layout, a header cut short", newLayout({}).substr(0, 20), {}, {}, 20, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     History history = parseHistory(c.bytes);
-    EXPECT_EQ(numbers(history), c.numbers) << c.bytes.size();
-    EXPECT_EQ(history.droppedBytes, c.dropped) << c.bytes.size();
+    EXPECT_EQ(numbers(history), c.numbers);
+    EXPECT_EQ(moments(history), c.seen);
+    EXPECT_EQ(history.droppedBytes, c.dropped);
+    EXPECT_EQ(history.firstLayout, c.firstLayout);
   }
 }
 
-TEST(History, ADamagedFileIsWrittenBackWithItsWholeRecords) {
-  History history = parseHistory(record(1) + record(2) + "half a rec");
-  EXPECT_EQ(historyBytes(history), record(1) + record(2));
-  EXPECT_TRUE(addCaller(history, record(3)));
-  EXPECT_EQ(historyBytes(history), record(1) + record(2) + record(3));
+TEST(History, AHeaderOfAnotherVersionFails) {
+  std::string bytes = newLayout({{record(1), 10}});
+  bytes[14] = '3';
+  try {
+    parseHistory(bytes);
+    FAIL() << "read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.cause(), "briskole.his: its header names the layout \"v3\", which this program does not know");
+  }
+}
+
+TEST(History, AFileIsWrittenBackInTheNewLayoutWithItsWholeEntries) {
+  struct Case {
+    const char* name;
+    std::string before;
+  } cases[] = {
+      {"first layout", firstLayout({record(1), record(2)}) + "half a rec"},
+      {"new layout", newLayout({{record(1), kUnknown}, {record(2), kUnknown}}) + "half an entry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    History history = parseHistory(c.before);
+    EXPECT_TRUE(addCaller(history, record(3), 500));
+    EXPECT_TRUE(historyBytes(history) ==
+                newLayout({{record(1), kUnknown}, {record(2), kUnknown}, {record(3), 500}}, 500));
+  }
 }
 
 TEST(History, AddCaller) {
@@ -61,40 +134,116 @@ TEST(History, AddCaller) {
     std::string before;
     std::string laston;
     bool changed;
-    std::string after;
+    std::vector<std::pair<std::string, std::int64_t>> after;
   } cases[] = {
-      {"a new caller is added last", record(1), record(2), true, record(1) + record(2)},
-      {"the first caller", "", record(1), true, record(1)},
-      {"the same record again is one caller", record(1) + record(2), record(2), false, record(1) + record(2)},
-      {"an older caller again is a new call", record(1) + record(2), record(1), true,
-       record(1) + record(2) + record(1)},
-      {"an empty LASTON.DAT adds nothing", record(1), "", false, record(1)},
-      {"a short LASTON.DAT is padded with zeros", record(1), record(2).substr(0, 20), true, record(1) + record(2)},
-      {"only the first record of LASTON.DAT", "", record(1) + record(2), true, record(1)},
+      {"a new caller is added last", newLayout({{record(1), 10}}), record(2), true, {{record(1), 10}, {record(2), 99}}},
+      {"the first caller", "", record(1), true, {{record(1), 99}}},
+      {"the same record again is one caller", newLayout({{record(1), 10}, {record(2), 20}}), record(2), false,
+       {{record(1), 10}, {record(2), 20}}},
+      {"an older caller again is a new call", newLayout({{record(1), 10}, {record(2), 20}}), record(1), true,
+       {{record(1), 10}, {record(2), 20}, {record(1), 99}}},
+      {"an empty LASTON.DAT adds nothing", newLayout({{record(1), 10}}), "", false, {{record(1), 10}}},
+      {"a short LASTON.DAT is padded with zeros", newLayout({{record(1), 10}}), record(2).substr(0, 20), true,
+       {{record(1), 10}, {record(2), 99}}},
+      {"only the first record of LASTON.DAT", "", record(1) + record(2), true, {{record(1), 99}}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     History history = parseHistory(c.before);
-    EXPECT_EQ(addCaller(history, c.laston), c.changed) << c.name;
-    EXPECT_TRUE(historyBytes(history) == c.after) << c.name;
+    EXPECT_EQ(addCaller(history, c.laston, 99), c.changed);
+    EXPECT_TRUE(historyBytes(history) == newLayout(c.after, c.changed ? 99 : 7));
   }
+}
+
+// The board's own calls, one after another, fold into one entry.
+TEST(History, RepeatCallsWithinTheWindowAreOneEntry) {
+  const std::string sysop1 = record(1, "The Sysop"), sysop2 = record(2, "THE SYSOP"), sysop3 = record(3, "the sysop");
+  struct Case {
+    const char* name;
+    int collapse;
+    std::vector<std::pair<std::string, std::int64_t>> calls;
+    std::vector<std::int32_t> numbers;
+    std::vector<std::int64_t> seen;
+  } cases[] = {
+      {"three calls inside the window, a-z case ignored", 10, {{sysop1, 0}, {sysop2, 300}, {sysop3, 900}}, {3}, {900}},
+      {"three calls, each outside the last's window", 10, {{sysop1, 0}, {sysop2, 601}, {sysop3, 1202}}, {1, 2, 3},
+       {0, 601, 1202}},
+      {"the window's last second is inside", 10, {{sysop1, 0}, {sysop2, 600}}, {2}, {600}},
+      {"off by default", 0, {{sysop1, 0}, {sysop2, 1}, {sysop3, 2}}, {1, 2, 3}, {0, 1, 2}},
+      {"another caller between", 10, {{sysop1, 0}, {record(9, "JOHN"), 60}, {sysop3, 120}}, {1, 9, 3},
+       {0, 60, 120}},
+      {"only a-z fold their case", 10, {{record(1, "J\x99RG"), 0}, {record(2, "J\x94RG"), 60}}, {1, 2}, {0, 60}},
+      {"a longer name is another caller", 10, {{sysop1, 0}, {record(2, "The Sysop2"), 60}}, {1, 2}, {0, 60}},
+      {"a clock set back does not fold", 10, {{sysop1, 600}, {sysop2, 300}}, {1, 2}, {600, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    History history;
+    for (const auto& [laston, now] : c.calls) EXPECT_TRUE(addCaller(history, laston, now, c.collapse));
+    EXPECT_EQ(numbers(history), c.numbers);
+    EXPECT_EQ(moments(history), c.seen);
+  }
+
+  // A newest entry of unknown date, as the seeded ones are, is never folded.
+  History seeded = parseHistory(firstLayout({sysop1}));
+  EXPECT_TRUE(addCaller(seeded, sysop2, 60, 10));
+  EXPECT_EQ(numbers(seeded), (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST(History, StartedFromEveryWholeRecordOfLaston) {
+  // LASTON.DAT is newest first.
+  struct Case {
+    const char* name;
+    std::string laston;
+    std::vector<std::int32_t> numbers;
+  } cases[] = {
+      {"oldest first", record(3) + record(2) + record(1), {1, 2, 3}},
+      {"a part record at the end is not read", record(2) + record(1) + "part", {1, 2}},
+      {"equal neighbours are one caller", record(2) + record(2) + record(1) + record(2), {2, 1, 2}},
+      {"one record", record(1), {1}},
+      {"less than a record", record(1).substr(0, 91), {}},
+      {"empty", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    History history;
+    EXPECT_EQ(seedHistory(history, c.laston, 5), !c.numbers.empty());
+    EXPECT_EQ(numbers(history), c.numbers);
+    EXPECT_EQ(moments(history), std::vector<std::int64_t>(c.numbers.size(), kUnknown));
+  }
+
+  // At most the newest 100; and only a history with no entry is started.
+  std::string laston;
+  for (int n = 150; n >= 1; --n) laston += record(n);
+  History history;
+  EXPECT_TRUE(seedHistory(history, laston, 5));
+  ASSERT_EQ(history.entries.size(), 100u);
+  EXPECT_EQ(numbers(history).front(), 51);
+  EXPECT_EQ(numbers(history).back(), 150);
+  EXPECT_EQ(history.changed, 5);
+  History kept = parseHistory(newLayout({{record(7), 1}}));
+  EXPECT_FALSE(seedHistory(kept, laston, 5));
+  EXPECT_EQ(numbers(kept), (std::vector<std::int32_t>{7}));
 }
 
 TEST(History, TheHundredAndFirstCallerPushesOutTheFirst) {
   History history;
-  for (int n = 1; n <= 100; ++n) addCaller(history, record(n));
-  ASSERT_EQ(history.records.size(), 100u);
-  EXPECT_TRUE(addCaller(history, record(101)));
-  ASSERT_EQ(history.records.size(), 100u);
-  EXPECT_EQ(numbers(history).front(), 2);
-  EXPECT_EQ(numbers(history).back(), 101);
+  for (int n = 1; n <= 100; ++n) addCaller(history, record(n), n);
+  EXPECT_EQ(numbers(parseHistory(historyBytes(history))).size(), 100u);
+  EXPECT_TRUE(addCaller(history, record(101), 101));
+  std::vector<std::int32_t> kept = numbers(parseHistory(historyBytes(history)));
+  ASSERT_EQ(kept.size(), 100u);
+  EXPECT_EQ(kept.front(), 2);
+  EXPECT_EQ(kept.back(), 101);
 
   // A longer file, joined by hand, is cut to the newest 100 at the next run.
   std::string joined;
   for (int n = 1; n <= 105; ++n) joined += record(n);
   History longer = parseHistory(joined);
-  EXPECT_TRUE(addCaller(longer, record(105)));
-  ASSERT_EQ(longer.records.size(), 100u);
-  EXPECT_EQ(numbers(longer).front(), 6);
+  EXPECT_TRUE(addCaller(longer, record(105), 200));
+  kept = numbers(parseHistory(historyBytes(longer)));
+  ASSERT_EQ(kept.size(), 100u);
+  EXPECT_EQ(kept.front(), 6);
 }
 
 TEST(History, ListedCallers) {
@@ -114,10 +263,9 @@ TEST(History, ListedCallers) {
       {"several names", 10, {"j\x99RG", "mary"}, {6, 5, 4, 2}},
   };
   for (const Case& c : cases) {
-    OwnSettings settings{"list", c.count, c.hide};
-    EXPECT_EQ(numbers(listedCallers(history, settings)), c.numbers) << c.name;
+    EXPECT_EQ(numbers(listedCallers(history, c.hide, c.count)), c.numbers) << c.name;
   }
-  EXPECT_EQ(history.records.size(), 6u);
+  EXPECT_EQ(history.entries.size(), 6u);
 }
 
 }  // namespace

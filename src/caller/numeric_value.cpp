@@ -1,5 +1,6 @@
 #include "caller/numeric_value.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -47,6 +48,15 @@ double numericValue(std::string_view text) {
     if (text.size() > 1 && (text[1] == 'H' || text[1] == 'h')) return radixValue(text.substr(2), 16);
     if (text.size() > 1 && (text[1] == 'O' || text[1] == 'o')) return radixValue(text.substr(2), 8);
     return radixValue(text.substr(1), 8);
+  }
+
+  // Digits alone, as a speed is written, need no scan: fifteen digits are
+  // exact in a double.
+  if (!text.empty() && text.size() <= 15 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::uint64_t whole = 0;
+    for (char c : text) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    return static_cast<double>(whole);
   }
 
   std::size_t p = 0;

@@ -1,6 +1,7 @@
 #include "config/board_settings.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/failure.h"
@@ -43,6 +44,20 @@ BoardSettings readBoardSettings(FileHandle& file) {
         fail(file.path(), "read",
              "the InterBBS list has the " + std::string(other == &board.own.list ? "list's" : "bulletins'") +
                  " own name " + quoted(ilcList));
+      }
+    }
+  }
+  // The feed may not be written over a file that the run reads or writes.
+  const std::string& json = board.own.json;
+  if (!json.empty()) {
+    std::vector<std::string> others = {file.path(), board.settings.lastonPath, kHistoryFileName};
+    for (const std::string& base : {board.settings.bulletinBase, board.own.list, board.own.ilc.list}) {
+      if (base.empty()) continue;
+      for (const char* extension : {".rip", ".ans", ".asc"}) others.push_back(base + extension);
+    }
+    for (const std::string& other : others) {
+      if (normalisedPath(json) == normalisedPath(other)) {
+        fail(file.path(), "read", "the JSON feed has the name of " + quoted(other));
       }
     }
   }

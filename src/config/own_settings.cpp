@@ -28,15 +28,23 @@ std::string upperCased(std::string_view text) {
   fail("", "read the settings", "line " + std::to_string(line) + ": " + what);
 }
 
-int countValue(std::string_view value, int line) {
-  int count = 0;
-  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() || count < kListCountMin ||
-      count > kListCountMax) {
-    failOnLine(line, "count " + quoted(value) + " is not a number from " + std::to_string(kListCountMin) +
-                         " to " + std::to_string(kListCountMax));
+int numberValue(const char* name, std::string_view value, int line, int low, int high) {
+  int number = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < low || number > high) {
+    failOnLine(line, std::string(name) + " " + quoted(value) + " is not a number from " + std::to_string(low) +
+                         " to " + std::to_string(high));
   }
-  return count;
+  return number;
+}
+
+std::string formatValue(const char* name, std::string_view value, int line) {
+  std::string bad = badConversion(value);
+  if (!bad.empty()) {
+    failOnLine(line, std::string(name) + " " + quoted(value) + " has \"" + bad +
+                         "\"; only %Y %y %m %d %e %b %a %H %I %M %p %% are known");
+  }
+  return std::string(value);
 }
 
 bool yesOrNo(std::string_view value, int line) {
@@ -53,6 +61,10 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
   OwnSettings settings;
   int listLine = 0;
   int countLine = 0;
+  int collapseLine = 0;
+  int jsonLine = 0;
+  int dateLine = 0;
+  int timeLine = 0;
   int artLine = 0;
   int listartLine = 0;
   int sauceLine = 0;
@@ -87,9 +99,21 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
       settings.list = value;
     } else if (key == "COUNT") {
       once(countLine, line, "count");
-      settings.count = countValue(value, line);
+      settings.count = numberValue("count", value, line, kListCountMin, kListCountMax);
     } else if (key == "HIDE") {
       settings.hide.emplace_back(value);
+    } else if (key == "COLLAPSE") {
+      once(collapseLine, line, "collapse");
+      settings.collapse = numberValue("collapse", value, line, 1, kCollapseMinutesMax);
+    } else if (key == "JSON") {
+      once(jsonLine, line, "json");
+      settings.json = value;
+    } else if (key == "DATEFMT") {
+      once(dateLine, line, "datefmt");
+      settings.dateFormat = formatValue("datefmt", value, line);
+    } else if (key == "TIMEFMT") {
+      once(timeLine, line, "timefmt");
+      settings.timeFormat = formatValue("timefmt", value, line);
     } else if (key == "ART") {
       once(artLine, line, "art");
       settings.art = value;

@@ -25,7 +25,18 @@ Parsed parse(std::string_view lines, int firstLine = 5) {
 }
 
 OwnSettings own(std::string list, int count = kListCountDefault, std::vector<std::string> hide = {}) {
-  return OwnSettings{std::move(list), count, std::move(hide)};
+  OwnSettings settings;
+  settings.list = std::move(list);
+  settings.count = count;
+  settings.hide = std::move(hide);
+  return settings;
+}
+
+// The default settings with one change.
+OwnSettings ownWith(void (*change)(OwnSettings&)) {
+  OwnSettings settings;
+  change(settings);
+  return settings;
 }
 
 OwnSettings withArt(std::string list, std::string art, std::string listart, bool sauce) {
@@ -73,6 +84,26 @@ TEST(OwnSettings, Table) {
        "line 5: count \"99999999999999999999\" is not a number from 1 to 15"},
       {"list twice", "list=a\r\n# b\r\nlist=b\r\n", std::nullopt, "line 7: list is set again (first on line 5)"},
       {"count twice", "count=5\r\ncount=5\r\n", std::nullopt, "line 6: count is set again (first on line 5)"},
+      {"collapse at both ends", "collapse=1\r\n", ownWith([](OwnSettings& s) { s.collapse = 1; })},
+      {"collapse a day", "Collapse = 1440\r\n", ownWith([](OwnSettings& s) { s.collapse = 1440; })},
+      {"collapse 0", "collapse=0\r\n", std::nullopt, "line 5: collapse \"0\" is not a number from 1 to 1440"},
+      {"collapse 1441", "collapse=1441\r\n", std::nullopt,
+       "line 5: collapse \"1441\" is not a number from 1 to 1440"},
+      {"collapse twice", "collapse=5\r\ncollapse=6\r\n", std::nullopt,
+       "line 6: collapse is set again (first on line 5)"},
+      {"json", "json=/var/www/callers.json\r\n", ownWith([](OwnSettings& s) { s.json = "/var/www/callers.json"; })},
+      {"json twice", "json=a\r\njson=b\r\n", std::nullopt, "line 6: json is set again (first on line 5)"},
+      {"both formats", "datefmt=%a %e %b %Y\r\ntimefmt=%I:%M%p\r\n", ownWith([](OwnSettings& s) {
+         s.dateFormat = "%a %e %b %Y";
+         s.timeFormat = "%I:%M%p";
+       })},
+      {"a format without conversions", "timefmt=at noon\r\n", ownWith([](OwnSettings& s) { s.timeFormat = "at noon"; })},
+      {"an unknown conversion, on its line", "\r\ndatefmt=%d.%m.%G\r\n", std::nullopt,
+       "line 6: datefmt \"%d.%m.%G\" has \"%G\"; only %Y %y %m %d %e %b %a %H %I %M %p %% are known"},
+      {"a lone % at the end", "timefmt=%H%\r\n", std::nullopt,
+       "line 5: timefmt \"%H%\" has \"%\"; only %Y %y %m %d %e %b %a %H %I %M %p %% are known"},
+      {"timefmt twice", "timefmt=%H\r\ntimefmt=%H\r\n", std::nullopt,
+       "line 6: timefmt is set again (first on line 5)"},
       {"the art settings", "ART=art/mine\r\nlist=l\r\nListArt=art/ten\r\nsauce=Yes\r\n",
        withArt("l", "art/mine", "art/ten", true)},
       {"listart before its list", "listart=t\r\nlist=l\r\n", withArt("l", "", "t", false)},

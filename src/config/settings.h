@@ -88,6 +88,9 @@ FileHandle openSettingsFile();
 // How long a run waits for another run of the same board to finish.
 inline constexpr std::chrono::milliseconds kSettingsLockWait{10000};
 
+// The history of the last callers, beside the settings file.
+inline constexpr char kHistoryFileName[] = "briskole.his";
+
 // The board's lock file, beside the settings file. A file of its own, that
 // only the board's runners may open, so that no reader of the settings can
 // hold it, and that is never replaced, so that a new settings file does
