@@ -80,15 +80,30 @@ trap 'exit 143' TERM
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
+# The records of a history file, one a line in hexadecimal: of the first
+# layout (92-byte records and nothing else) or of the new one (a 24-byte
+# header, then 100-byte entries: the record and when it was first seen).
+history_records() {
+  if cmp -s -n 14 <(printf 'BRISKOLE.HIS v') "$1"; then
+    tail -c +25 "$1" | od -An -v -tx1 | tr -s ' ' '\n' | grep . |
+      awk '{ i = (NR - 1) % 100; if (i < 92) printf "%s", $0; if (i == 99) print "" }'
+  else
+    od -An -v -tx1 "$1" | tr -s ' ' '\n' | grep . | awk '{ printf "%s", $0; if (NR % 92 == 0) print "" }'
+  fi
+}
+
 # The bulletins and lists in the board directory $2 are those of the
-# example board, and its history is as it was ($1 names what ran).
+# example board, and its history keeps its callers, now in the new layout
+# ($1 names what ran).
 check_example_board() {
   local what=$1 board=$2 file
   for file in lastcall.rip lastcall.ans lastcall.asc lastten.rip lastten.ans lastten.asc; do
     cmp -s "$top/tests/golden/example-board/$file" "$board/text/$file" ||
       fail "$what: text/$file is not tests/golden/example-board/$file"
   done
-  cmp -s "$top/examples/board/briskole.his" "$board/briskole.his" || fail "$what: briskole.his changed"
+  cmp -s -n 14 <(printf 'BRISKOLE.HIS v') "$board/briskole.his" || fail "$what: briskole.his was not converted"
+  [ "$(history_records "$top/examples/board/briskole.his")" = "$(history_records "$board/briskole.his")" ] ||
+    fail "$what: briskole.his lost or changed callers"
 }
 
 echo "== lintian"
