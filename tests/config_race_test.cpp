@@ -1,7 +1,10 @@
 // Configuration runs, with their answers on a pipe, going on while the
 // board's nodes log callers off one after another: every run and every
 // configuration succeeds, and the history keeps each caller once, in the
-// order they called.
+// order they called. Two configurations go on at once as well: each one
+// sweeps away the temporary files that a killed configuration left, and
+// only the board's lock keeps that sweep off the other's file in the
+// making.
 
 #include <gtest/gtest.h>
 
