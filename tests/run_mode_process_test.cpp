@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "support/board.h"
 #include "support/record.h"
@@ -57,6 +60,29 @@ TEST_F(RunMode, FilesFoundUnderAnotherCase) {
   EXPECT_NE(dir.read("text/lastcall.asc").find("JOHN Q PUBLIC"), std::string::npos);
   EXPECT_EQ(dir.read("laston.dat"), kJohn);
 }
+
+#ifndef _WIN32
+// Links of the runner's own on the way are followed, for the record and
+// for the bulletins alike; the links stay links. (Behind wine, a link to a
+// directory is a reparse point of the runner's.)
+TEST_F(RunMode, FollowsTheRunnersOwnLinkedDirectories) {
+  dir.makeDir("data");
+  dir.write("data/LASTON.DAT", kJohn);
+  ASSERT_EQ(::symlink("data", dir.file("laston").c_str()), 0);
+  ASSERT_EQ(::symlink("text", dir.file("bulletins").c_str()), 0);
+  board.withSettings(Settings{"My BBS", "laston/LASTON.DAT", "bulletins/lastcall", "n"});
+  ProcessResult r = run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(board.bulletins(), board.bulletinsFor(kJohn));
+  EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");
+  struct stat info {};
+  for (const char* link : {"laston", "bulletins"}) {
+    SCOPED_TRACE(link);
+    EXPECT_EQ(lstat(dir.file(link).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+  }
+}
+#endif
 
 TEST_F(RunMode, MissingLastCallersFileIsCreatedEmpty) {
   dir.write("briskole.cfg", "\r\nnew.dat\r\ntext/lastcall\r\nn\r\n");

@@ -14,7 +14,9 @@
 #include <io.h>
 
 #include <windows.h>
+#include <aclapi.h>
 #include <bcrypt.h>
+#include <sddl.h>
 
 #include "base/ascii.h"
 #include "base/cp437.h"
@@ -22,6 +24,7 @@
 #include "base/hex_digits.h"
 #include "base/files_win32.h"
 #include "base/files_system.h"
+#include "base/reparse_rule.h"
 
 namespace briskole {
 namespace {
@@ -87,6 +90,117 @@ bool writeHandle(HANDLE handle, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return true;
+}
+
+
+// The user the program runs as, read once from its token.
+const std::vector<unsigned char>& runnerSid() {
+  static const std::vector<unsigned char> sid = [] {
+    std::vector<unsigned char> bytes;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return bytes;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> info(size);
+    if (size != 0 && GetTokenInformation(token, TokenUser, info.data(), size, &size)) {
+      PSID user = reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid;
+      bytes.assign(static_cast<unsigned char*>(user), static_cast<unsigned char*>(user) + GetLengthSid(user));
+    }
+    CloseHandle(token);
+    return bytes;
+  }();
+  return sid;
+}
+
+// The owner of the name `wide` itself (a link is not followed), as the
+// link rule sees it, and its SID as text for a cause.
+NameOwner ownerOfName(const std::wstring& wide, const std::string& path, const char* operation, std::string& named) {
+  HANDLE handle = CreateFileW(wide.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) failWin32(path, operation, GetLastError());
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD error = GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                                &descriptor);
+  CloseHandle(handle);
+  if (error != ERROR_SUCCESS) failWin32(path, operation, error);
+  NameOwner kind = NameOwner::other;
+  const std::vector<unsigned char>& runner = runnerSid();
+  if (owner == nullptr) {
+    named = "no owner";
+  } else {
+    if (!runner.empty() && EqualSid(owner, const_cast<unsigned char*>(runner.data()))) {
+      kind = NameOwner::runner;
+    } else if (IsWellKnownSid(owner, WinLocalSystemSid)) {
+      kind = NameOwner::system;
+    } else if (IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) {
+      kind = NameOwner::administrators;
+    }
+    LPSTR text = nullptr;
+    if (ConvertSidToStringSidA(owner, &text)) {
+      named = text;
+      LocalFree(text);
+    }
+  }
+  LocalFree(descriptor);
+  return kind;
+}
+
+// Judges the name `prefix` of `path`: a link the rule refuses fails
+// `operation` naming it, unless `refusedIsAnswer`, when true is returned.
+// A name that is not there is for the operation itself to meet.
+bool refusedLink(const std::string& prefix, const char* operation, bool refusedIsAnswer) {
+  std::wstring wide = widePath(prefix, operation);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(wide.c_str(), &found);
+  DWORD tag = 0;
+  if (search != INVALID_HANDLE_VALUE) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) tag = found.dwReserved0;
+    FindClose(search);
+  }
+  std::string owner;
+  NameOwner kind = ownerOfName(wide, prefix, operation, owner);
+  if (judgeReparsePoint(attributes, tag, kind) != ReparseVerdict::refuse) return false;
+  if (refusedIsAnswer) return true;
+  fail(prefix, operation, "a link of another user (" + owner + "), not followed");
+}
+
+// Where the names of `path` start: after "c:\", "\\server\share\" or "\"
+// (the root is the system's to trust), or at once.
+std::size_t firstNameAt(const std::string& path) {
+  auto separator = [&](std::size_t i) { return i < path.size() && (path[i] == '\\' || path[i] == '/'); };
+  if (separator(0) && separator(1)) {
+    // "\\server\share\", or "\\?\c:\" and "\\.\device\" alike.
+    std::size_t at = 2, names = 0;
+    while (at < path.size() && names < 2) {
+      if (separator(at)) ++names;
+      ++at;
+    }
+    return at;
+  }
+  if (path.size() >= 2 && path[1] == ':') return separator(2) ? 3 : 2;
+  return separator(0) ? 1 : 0;
+}
+
+// Each directory on `path` that is a link (a reparse point: a symbolic
+// link or a junction) is followed only when its owner is the runner,
+// SYSTEM or the Administrators group; any other fails `operation` naming
+// it. With `lastName` the last name is judged too: a refused link there
+// fails as well, or, with ForeignLink::isMissing, makes the return true.
+bool checkLinksOnPath(const std::string& path, const char* operation, bool lastName,
+                      ForeignLink foreign = ForeignLink::fails) {
+  std::size_t start = firstNameAt(path);
+  for (std::size_t i = start; i < path.size(); ++i) {
+    if (path[i] != '\\' && path[i] != '/') continue;
+    std::string_view name(path.data() + start, i - start);
+    // The system takes "." and ".." away before it meets a name.
+    if (!name.empty() && name != "." && name != "..") refusedLink(path.substr(0, i), operation, false);
+    start = i + 1;
+  }
+  if (!lastName || start >= path.size()) return false;
+  return refusedLink(path, operation, foreign == ForeignLink::isMissing);
 }
 
 }  // namespace
@@ -232,8 +346,9 @@ void FileHandle::close() {
   }
 }
 
-LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink) {
+LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign) {
   std::wstring wide = widePath(path, "open");
+  if (checkLinksOnPath(path, "open", true, foreign)) return LookupResult::missing;
   HANDLE handle = openShared(wide);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
@@ -286,6 +401,7 @@ std::string existingNameOrSelf(const std::string& path) {
 }
 
 bool createEmptyFile(const std::string& path) {
+  checkLinksOnPath(path, "create", true);
   HANDLE handle = CreateFileW(widePath(path, "create").c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -298,6 +414,7 @@ bool createEmptyFile(const std::string& path) {
 }
 
 FileHandle openLockFile(const std::string& path) {
+  checkLinksOnPath(path, "open", true);
   HANDLE handle = CreateFileW(widePath(path, "open").c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) failWin32(path, "open", GetLastError());
@@ -341,6 +458,7 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
 }
 
 void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
+  checkLinksOnPath(path, "look for temporary files beside", false);
   std::string dir, name;
   splitBeforeName(path, dir, name);
   WIN32_FIND_DATAW found;
@@ -376,6 +494,7 @@ struct SystemReplace::State {
   HANDLE handle = INVALID_HANDLE_VALUE;        // open on it while it is written
   bool oldMadeWritable = false;
   bool moved = false;
+  bool foreignLink = false;  // the last name is a link that is not followed
 
   void discard() {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
@@ -401,6 +520,9 @@ SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_un
   // of the name asked for.
   s.target = existingNameOrSelf(requested);
   s.wideTarget = widePath(s.target, "replace");
+  // The move replaces a link at the last name itself, so only the
+  // directories are judged there; a link that is not followed is not read.
+  s.foreignLink = checkLinksOnPath(s.target, "replace", true, ForeignLink::isMissing);
   s.attributes = GetFileAttributesW(s.wideTarget.c_str());
   if (s.attributes != INVALID_FILE_ATTRIBUTES && (s.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     failDirectory(s.target, "replace");
@@ -417,7 +539,7 @@ const std::string& SystemReplace::name() const { return state_->name; }
 
 // Anything that can not be read is written anew.
 bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
-  if (state_->attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (state_->attributes == INVALID_FILE_ATTRIBUTES || state_->foreignLink) return false;
   HANDLE handle = openShared(state_->wideTarget);
   if (handle == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER now{};
