@@ -62,9 +62,11 @@ std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::
 std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
                            const std::vector<ArtValues>& callerCodes) {
   ArtValues ends = listEndArtValues(settings, callerCodes.size());
-  std::string out = art.top.fill(ends, form);
-  for (const ArtValues& codes : callerCodes) out += art.mid.fill(codes, form);
-  out += art.bot.fill(ends, form);
+  std::string out;
+  out.reserve(art.top.filledSizeGuess() + callerCodes.size() * art.mid.filledSizeGuess() + art.bot.filledSizeGuess());
+  art.top.fillInto(out, ends, form);
+  for (const ArtValues& codes : callerCodes) art.mid.fillInto(out, codes, form);
+  art.bot.fillInto(out, ends, form);
   return withPauseCode(std::move(out), settings);
 }
 
