@@ -43,7 +43,7 @@ std::string withPauseCode(std::string art, const Settings& settings) {
   return art += "%PA\r\n";
 }
 
-std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtLookup& codes) {
+std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtValues& codes) {
   return withPauseCode(art.fill(codes, form), settings);
 }
 
