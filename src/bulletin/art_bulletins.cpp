@@ -16,14 +16,15 @@ std::string numberShown(std::string text) {
 
 }  // namespace
 
-ArtValues callerArtValues(const Settings& settings, const CallerFields& callerFields) {
-  CallerFields f = harmlessFields(callerFields);
+ArtValues callerArtValues(const Settings& settings, const CallerFields& f) {
+  // The caller's texts made harmless as harmlessFields() makes them, each
+  // straight into its code rather than through a copy of all the fields.
   ArtValues values;
   values.set("BBS", settings.bbsName)
-      .set("NAME", f.callerName)
-      .set("FIRST", f.firstName)
-      .set("FROM", f.location)
-      .set("TIME", f.logonTime)
+      .set("NAME", harmless(f.callerName))
+      .set("FIRST", harmless(f.firstName))
+      .set("FROM", harmless(f.location))
+      .set("TIME", harmless(f.logonTime))
       .set("NEW", f.newUserYesNo)
       .set("WAS", f.newUserWas)
       .set("SPEED", numberShown(BulletinWriter::maskedText(f.bpsRate, "###,###")))
