@@ -24,13 +24,13 @@ void appendFitted(std::string& out, std::string_view value, int width, ArtAlign 
     before = align == ArtAlign::right ? blanks : align == ArtAlign::centre ? blanks / 2 : 0;
     after = blanks - before;
   }
-  out.append(before, ' ');
+  if (before > 0) out.append(before, ' ');
   if (form == ArtForm::rip) {
     appendRipEscaped(out, value);
   } else {
     out += value;
   }
-  out.append(after, ' ');
+  if (after > 0) out.append(after, ' ');
 }
 
 }  // namespace
@@ -39,7 +39,10 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
   ArtTemplate parsed;
   parsed.text_ = std::string(art);
   // At most a code and a run of the sysop's bytes for each "@", and a run after.
-  parsed.pieces_.reserve(2 * static_cast<std::size_t>(std::count(art.begin(), art.end(), '@')) + 1);
+  // (Counted with find, which skips the art's bytes a block at a time.)
+  std::size_t ats = 0;
+  for (std::size_t at = art.find('@'); at != std::string_view::npos; at = art.find('@', at + 1)) ++ats;
+  parsed.pieces_.reserve(2 * ats + 1);
   auto literal = [&](std::size_t from, std::size_t to) {
     if (to > from) parsed.pieces_.push_back(Piece{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
   };

@@ -42,7 +42,8 @@ std::string_view artWithoutSauce(std::string_view file) {
 
 int artLines(std::string_view art) {
   int lines = 0;
-  for (char c : art) lines += c == '\n';
+  // find skips the bytes between line ends a block at a time.
+  for (std::size_t at = art.find('\n'); at != std::string_view::npos; at = art.find('\n', at + 1)) ++lines;
   if (!art.empty() && art.back() != '\n') ++lines;
   return lines;
 }
