@@ -86,4 +86,4 @@ done
 measure "built-in bulletins, no list" ''
 measure "art= alone" 'art=../art/lastcall\r\n'
 measure "built-in bulletins and lists" 'list=text/lastten\r\nhide=The Sysop\r\n'
-measure "every template set" 'list=text/lastten\r\nhide=The Sysop\r\nart=../art/lastcall\r\nlistart=../art/lastten\r\n'
+measure "every template set" 'list=text/lastten\r\nhide=The Sysop\r\nart=../art/lastcall\r\nlistart=../art/lastten\r\nsauce=yes\r\n'

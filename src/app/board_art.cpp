@@ -61,7 +61,8 @@ BoardArt readBoardArt(const OwnSettings& own) {
 std::string withBoardSauce(std::string bytes, ArtForm form, const OwnSettings& own, const Settings& settings,
                            const char* title, const std::string& date) {
   if (!own.sauce || form == ArtForm::rip) return bytes;
-  return withSauce(bytes, SauceFields{title, settings.bbsName, date, form == ArtForm::ans});
+  appendSauce(bytes, SauceFields{title, settings.bbsName, date, form == ArtForm::ans});
+  return bytes;
 }
 
 std::string localDateText() {

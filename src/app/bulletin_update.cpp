@@ -198,7 +198,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     std::size_t form = static_cast<std::size_t>(&bulletin - bulletins);
     std::string bytes =
         art.bulletins[form]
-            ? artBulletin(*art.bulletins[form], kArtForms[form], settings, std::cref(codes))
+            ? artBulletin(*art.bulletins[form], kArtForms[form], settings, codes)
             : withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
     add(settings.bulletinBase + bulletin.extension,
         withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last caller", date));

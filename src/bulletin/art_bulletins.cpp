@@ -16,14 +16,15 @@ std::string numberShown(std::string text) {
 
 }  // namespace
 
-ArtValues callerArtValues(const Settings& settings, const CallerFields& callerFields) {
-  CallerFields f = harmlessFields(callerFields);
+ArtValues callerArtValues(const Settings& settings, const CallerFields& f) {
+  // The caller's texts made harmless as harmlessFields() makes them, each
+  // straight into its code rather than through a copy of all the fields.
   ArtValues values;
   values.set("BBS", settings.bbsName)
-      .set("NAME", f.callerName)
-      .set("FIRST", f.firstName)
-      .set("FROM", f.location)
-      .set("TIME", f.logonTime)
+      .set("NAME", harmless(f.callerName))
+      .set("FIRST", harmless(f.firstName))
+      .set("FROM", harmless(f.location))
+      .set("TIME", harmless(f.logonTime))
       .set("NEW", f.newUserYesNo)
       .set("WAS", f.newUserWas)
       .set("SPEED", numberShown(BulletinWriter::maskedText(f.bpsRate, "###,###")))
@@ -43,7 +44,7 @@ std::string withPauseCode(std::string art, const Settings& settings) {
   return art += "%PA\r\n";
 }
 
-std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtLookup& codes) {
+std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtValues& codes) {
   return withPauseCode(art.fill(codes, form), settings);
 }
 
@@ -62,9 +63,11 @@ std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::
 std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
                            const std::vector<ArtValues>& callerCodes) {
   ArtValues ends = listEndArtValues(settings, callerCodes.size());
-  std::string out = art.top.fill(ends, form);
-  for (const ArtValues& codes : callerCodes) out += art.mid.fill(codes, form);
-  out += art.bot.fill(ends, form);
+  std::string out;
+  out.reserve(art.top.filledSizeGuess() + callerCodes.size() * art.mid.filledSizeGuess() + art.bot.filledSizeGuess());
+  art.top.fillInto(out, ends, form);
+  for (const ArtValues& codes : callerCodes) art.mid.fillInto(out, codes, form);
+  art.bot.fillInto(out, ends, form);
   return withPauseCode(std::move(out), settings);
 }
 

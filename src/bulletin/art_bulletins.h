@@ -27,7 +27,7 @@ ArtValues listEndArtValues(const Settings& settings, std::size_t count);
 std::string withPauseCode(std::string art, const Settings& settings);
 
 // The bulletin of `form` from its template, the pause code included.
-std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtLookup& codes);
+std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtValues& codes);
 
 struct ListArt {
   ArtTemplate top;  // empty when the board has none

@@ -11,13 +11,38 @@ constexpr int kWidthMax = 255;
 
 bool isNameByte(char c) { return c >= 'A' && c <= 'Z'; }
 
+// `value` as fitted() makes it, escaped for `form`, appended to `out`. The
+// blanks a width adds need no escape in any form, so only the value is
+// escaped, and no string is made for the fitted value.
+void appendFitted(std::string& out, std::string_view value, int width, ArtAlign align, ArtForm form) {
+  std::size_t before = 0;
+  std::size_t after = 0;
+  if (width > 0) {
+    std::size_t room = static_cast<std::size_t>(width);
+    value = value.substr(0, room);
+    std::size_t blanks = room - value.size();
+    before = align == ArtAlign::right ? blanks : align == ArtAlign::centre ? blanks / 2 : 0;
+    after = blanks - before;
+  }
+  if (before > 0) out.append(before, ' ');
+  if (form == ArtForm::rip) {
+    appendRipEscaped(out, value);
+  } else {
+    out += value;
+  }
+  if (after > 0) out.append(after, ' ');
+}
+
 }  // namespace
 
 ArtTemplate ArtTemplate::parse(std::string_view art) {
   ArtTemplate parsed;
   parsed.text_ = std::string(art);
   // At most a code and a run of the sysop's bytes for each "@", and a run after.
-  parsed.pieces_.reserve(2 * static_cast<std::size_t>(std::count(art.begin(), art.end(), '@')) + 1);
+  // (Counted with find, which skips the art's bytes a block at a time.)
+  std::size_t ats = 0;
+  for (std::size_t at = art.find('@'); at != std::string_view::npos; at = art.find('@', at + 1)) ++ats;
+  parsed.pieces_.reserve(2 * ats + 1);
   auto literal = [&](std::size_t from, std::size_t to) {
     if (to > from) parsed.pieces_.push_back(Piece{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
   };
@@ -60,32 +85,51 @@ std::size_t ArtTemplate::codes() const {
   return static_cast<std::size_t>(std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.code; }));
 }
 
-std::string ArtTemplate::fill(const ArtLookup& lookup, ArtForm form) const { return fillWith(lookup, form); }
+std::string ArtTemplate::fill(const ArtLookup& lookup, ArtForm form) const {
+  std::string out;
+  out.reserve(filledSizeGuess());
+  fillWith(out, lookup, form);
+  return out;
+}
 
-std::string ArtTemplate::fill(const ArtValues& values, ArtForm form) const { return fillWith(values, form); }
+std::string ArtTemplate::fill(const ArtValues& values, ArtForm form) const {
+  std::string out;
+  out.reserve(filledSizeGuess());
+  fillWith(out, values, form);
+  return out;
+}
+
+void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm form) const {
+  fillWith(out, values, form);
+}
 
 template <typename Lookup>
-std::string ArtTemplate::fillWith(const Lookup& lookup, ArtForm form) const {
+void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form) const {
   std::string_view text = text_;
-  std::string out;
-  out.reserve(text_.size() + 16 * pieces_.size());
   for (const Piece& piece : pieces_) {
     std::string_view source = text.substr(piece.start, piece.length);
     if (!piece.code) {
       out += source;
       continue;
     }
-    std::optional<std::string> value = lookup(source.substr(1, piece.nameLength));
-    if (!value) {
-      out += source;
-    } else if (piece.width == 0 && form != ArtForm::rip) {
-      out += *value;
+    std::string_view name = source.substr(1, piece.nameLength);
+    // A table's value is read where it is; a lookup's is made for the code.
+    if constexpr (std::is_same_v<Lookup, ArtValues>) {
+      const std::string* value = lookup.find(name);
+      if (value) {
+        appendFitted(out, *value, piece.width, piece.align, form);
+      } else {
+        out += source;
+      }
     } else {
-      std::string shown = fitted(*value, piece.width, piece.align);
-      out += form == ArtForm::rip ? ripEscaped(shown) : shown;
+      std::optional<std::string> value = lookup(name);
+      if (value) {
+        appendFitted(out, *value, piece.width, piece.align, form);
+      } else {
+        out += source;
+      }
     }
   }
-  return out;
 }
 
 std::string fitted(std::string_view value, int width, ArtAlign align) {

@@ -47,10 +47,16 @@ class ArtValues {
     return *this;
   }
   std::optional<std::string> operator()(std::string_view name) const {
+    const std::string* value = find(name);
+    if (!value) return std::nullopt;
+    return *value;
+  }
+  // The value of `name` in place, or nullptr.
+  const std::string* find(std::string_view name) const {
     for (const auto& entry : entries_) {
-      if (entry.first == name) return entry.second;
+      if (entry.first == name) return &entry.second;
     }
-    return std::nullopt;
+    return nullptr;
   }
 
  private:
@@ -65,6 +71,9 @@ class ArtTemplate {
   static ArtTemplate parse(std::string_view art);
   // The number of codes found.
   std::size_t codes() const;
+  // About the size of a fill, to reserve room for it: the art and 16 bytes
+  // for each code.
+  std::size_t filledSizeGuess() const { return text_.size() + 16 * pieces_.size(); }
 
   // The art with each code replaced by its value from `lookup`: cut to the
   // code's width and padded with blanks to it, then escaped for `form` (a
@@ -73,7 +82,8 @@ class ArtTemplate {
   std::string fill(const ArtLookup& lookup, ArtForm form) const;
   // The same with the values of a table, which is not copied.
   std::string fill(const ArtValues& values, ArtForm form) const;
-
+  // fill() appended to `out`, for a file made of several fills (a list).
+  void fillInto(std::string& out, const ArtValues& values, ArtForm form) const;
 
  private:
   // A run of the sysop's bytes, or a code: bytes of `text_` by offset, so
@@ -87,7 +97,7 @@ class ArtTemplate {
     std::uint32_t nameLength = 0;  // the name starts after the "@"
   };
   template <typename Lookup>
-  std::string fillWith(const Lookup& lookup, ArtForm form) const;
+  void fillWith(std::string& out, const Lookup& lookup, ArtForm form) const;
 
   std::string text_;
   std::vector<Piece> pieces_;

@@ -25,9 +25,10 @@ std::string ilcArtList(const ListArt& art, ArtForm form, const Settings& setting
                        const std::vector<IlcEntry>& entries) {
   std::size_t shown = std::min(entries.size(), kIlcListMax);
   ArtValues ends = listEndArtValues(settings, shown);
-  std::string out = art.top.fill(ends, form);
-  for (std::size_t i = 0; i < shown; ++i) out += art.mid.fill(ilcArtValues(settings, entries[i], i + 1, shown), form);
-  out += art.bot.fill(ends, form);
+  std::string out;
+  art.top.fillInto(out, ends, form);
+  for (std::size_t i = 0; i < shown; ++i) art.mid.fillInto(out, ilcArtValues(settings, entries[i], i + 1, shown), form);
+  art.bot.fillInto(out, ends, form);
   return withPauseCode(std::move(out), settings);
 }
 

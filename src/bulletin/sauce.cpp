@@ -11,11 +11,11 @@ constexpr std::string_view kCommentId = "COMNT";
 constexpr std::size_t kCommentLineSize = 64;
 constexpr std::size_t kCommentCountAt = 104;
 
-// `text` cut or padded with `pad` to exactly `size` bytes.
-std::string field(std::string_view text, std::size_t size, char pad) {
-  std::string out(text.substr(0, size));
-  out.resize(size, pad);
-  return out;
+// `text` cut or padded with `pad` to exactly `size` bytes, appended to `out`.
+void appendField(std::string& out, std::string_view text, std::size_t size, char pad) {
+  text = text.substr(0, size);
+  out += text;
+  out.append(size - text.size(), pad);
 }
 
 void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
@@ -42,31 +42,42 @@ std::string_view artWithoutSauce(std::string_view file) {
 
 int artLines(std::string_view art) {
   int lines = 0;
-  for (char c : art) lines += c == '\n';
+  // find skips the bytes between line ends a block at a time.
+  for (std::size_t at = art.find('\n'); at != std::string_view::npos; at = art.find('\n', at + 1)) ++lines;
   if (!art.empty() && art.back() != '\n') ++lines;
   return lines;
 }
 
 std::string withSauce(std::string_view art, const SauceFields& fields) {
-  std::string out(art);
+  std::string out;
+  out.reserve(art.size() + 1 + kSauceRecordSize);
+  out += art;
+  appendSauce(out, fields);
+  return out;
+}
+
+void appendSauce(std::string& out, const SauceFields& fields) {
+  std::string_view art = out;
+  std::uint32_t size = static_cast<std::uint32_t>(art.size());
+  // The field holds 16 bits; a taller file says the most it can.
+  std::uint32_t lines = static_cast<std::uint32_t>(std::min(artLines(art), 0xFFFF));
+  out.reserve(out.size() + 1 + kSauceRecordSize);
   out += '\x1A';
   out += "SAUCE00";
-  out += field(fields.title, 35, ' ');
-  out += field(fields.author, 20, ' ');
-  out += field("", 20, ' ');  // group
-  out += field(fields.date, 8, ' ');
-  appendLittleEndian(out, static_cast<std::uint32_t>(art.size()), 4);
+  appendField(out, fields.title, 35, ' ');
+  appendField(out, fields.author, 20, ' ');
+  appendField(out, "", 20, ' ');  // group
+  appendField(out, fields.date, 8, ' ');
+  appendLittleEndian(out, size, 4);
   out += '\x01';                      // data type: character
   out += fields.ansi ? '\x01' : '\x00';  // file type: ANSi or ASCII
   appendLittleEndian(out, 80, 2);     // width in columns
-  // The field holds 16 bits; a taller file says the most it can.
-  appendLittleEndian(out, static_cast<std::uint32_t>(std::min(artLines(art), 0xFFFF)), 2);
+  appendLittleEndian(out, lines, 2);
   appendLittleEndian(out, 0, 2);
   appendLittleEndian(out, 0, 2);
   out += '\x00';  // comment lines
   out += '\x00';  // flags
-  out += field("IBM VGA", 22, '\0');
-  return out;
+  appendField(out, "IBM VGA", 22, '\0');
 }
 
 }  // namespace briskole

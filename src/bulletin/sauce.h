@@ -16,15 +16,17 @@ inline constexpr std::size_t kSauceRecordSize = 128;
 std::string_view artWithoutSauce(std::string_view file);
 
 struct SauceFields {
-  std::string title;   // cut to 35 bytes
-  std::string author;  // cut to 20 bytes
-  std::string date;    // CCYYMMDD
+  std::string_view title;   // cut to 35 bytes
+  std::string_view author;  // cut to 20 bytes
+  std::string_view date;    // CCYYMMDD
   bool ansi = true;    // file type 1 (ANSi) or 0 (plain ASCII)
 };
 
 // `art`, the byte 1Ah and a 128-byte record describing `art`: character
 // data 80 columns wide, as many lines as `art` has, font "IBM VGA".
 std::string withSauce(std::string_view art, const SauceFields& fields);
+// The same appended to `art` in place.
+void appendSauce(std::string& art, const SauceFields& fields);
 
 // The lines of `art` as a viewer counts them: its LF bytes, and one more
 // when bytes follow the last.
