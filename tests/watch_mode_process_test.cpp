@@ -46,7 +46,10 @@ const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
 class Watching {
  public:
   // `before`: a command that runs the program, such as strace.
-  explicit Watching(const std::string& dir, const std::vector<std::string>& before = {}) : traced_(!before.empty()) {
+  // `args`: the program's arguments.
+  explicit Watching(const std::string& dir, const std::vector<std::string>& before = {},
+                    const std::vector<std::string>& args = {"WATCH"})
+      : traced_(!before.empty()) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -60,7 +63,7 @@ class Watching {
       if (chdir(dir.c_str()) != 0) _exit(126);
       std::vector<std::string> argv = before;
       for (const std::string& word : briskoleCommand()) argv.push_back(word);
-      argv.push_back("WATCH");
+      for (const std::string& arg : args) argv.push_back(arg);
       std::vector<char*> args;
       for (auto& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
@@ -233,6 +236,25 @@ TEST_F(WatchMode, ACorruptRecordIsLoggedAndTheNextGoodOneWritten) {
   dir.write("LASTON.DAT", record(2, "GOOD"));
   EXPECT_EQ(watching->next(), "out: GOOD, caller 2: wrote lastcall.rip, lastcall.ans, lastcall.asc");
   EXPECT_EQ(bulletins(), bulletinsFor(settings, record(2, "GOOD")));
+}
+
+TEST_F(WatchMode, QuietKeepsOnlyTheFailures) {
+  const std::string johns = bulletinsFor(settings, record(12345, "JOHN Q PUBLIC"));
+  Watching watching(dir.path(), {}, {"-q", "WATCH"});
+  auto waitFor = [&](const std::string& want) {
+    for (Clock::time_point end = Clock::now() + 5s; bulletins() != want && Clock::now() < end;) {
+      std::this_thread::sleep_for(20ms);
+    }
+    return bulletins() == want;
+  };
+  ASSERT_TRUE(waitFor(johns));
+  dir.write("LASTON.DAT", record(1, "BAD SPEED", "9E99"));
+  // The first line of all: neither the start nor the update was said.
+  EXPECT_EQ(watching.next(), "err: Please run BRISKOLE CONFIG, you config file is corrupt/old "
+                             "(LASTON.DAT: the speed \"9E99\" is too large)");
+  dir.write("LASTON.DAT", record(2, "GOOD"));
+  EXPECT_TRUE(waitFor(bulletinsFor(settings, record(2, "GOOD"))));
+  EXPECT_EQ(watching.next(600ms), "(none)");
 }
 
 TEST_F(WatchMode, AFileDeletedShowsNothingUntilItIsBack) {

@@ -3,11 +3,13 @@
 #include <exception>
 #include <new>
 
+#include "app/command_line.h"
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
 #include "app/watch_mode.h"
 #include "console/console.h"
+#include "console/quiet_terminal.h"
 #include "base/cp437.h"
 #include "base/ascii.h"
 #include "base/platform.h"
@@ -40,32 +42,6 @@ std::string normalisedTail(std::string_view tail) {
 bool selectsConfigMode(std::string_view tail) { return normalisedTail(tail) == "CONFIG"; }
 
 bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "WATCH"; }
-
-std::string commandLineInfo(const std::vector<std::string>& args) {
-  if (args.size() != 1) return "";
-  if (args[0] == "--version" || args[0] == "-V") return "briskole 1.20\n";
-  if (args[0] != "--help" && args[0] != "-h") return "";
-  return "Usage: briskole [CONFIG | WATCH]\n"
-         "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
-         "\n"
-         "  briskole           read briskole.cfg in the current directory and the\n"
-         "                     newest caller, and write the three bulletins\n"
-         "  briskole CONFIG    ask the four settings and write briskole.cfg\n"
-         "  briskole WATCH     keep the bulletins current: write them again after\n"
-         "                     every change of the last-callers file, until stopped\n"
-         "  briskole --help    show this text (-h); --version shows the version (-V)\n"
-         "\n"
-         "Files: briskole.cfg in the current directory, the last-callers file it\n"
-         "names (LASTON.DAT), and the bulletins <name>.rip, <name>.ans, <name>.asc.\n"
-         "\n"
-         "Exit status: 0 done; 1 the last-callers file was not found (CONFIG);\n"
-         "2 no briskole.cfg; 3 briskole.cfg is corrupt or the last-callers file\n"
-         "can not be read; 4 a bulletin could not be written; 5 briskole.cfg could\n"
-         "not be written (CONFIG); 70 a failure while reporting a failure; 74 the\n"
-         "console could not be written; 130 interrupted, nothing written.\n"
-         "\n"
-         "The manual: man briskole\n";
-}
 
 namespace {
 
@@ -126,19 +102,27 @@ int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vec
 
 }  // namespace
 
-int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
-  if (std::string info = commandLineInfo(args); !info.empty()) {
-    try {
-      io.writeOut(plainLines(info));
-      return kExitOk;
-    } catch (const Failure&) {
-      return kExitConsoleLost;
+int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
+  CommandLine line = parseCommandLine(args);
+  try {
+    switch (line.ask) {
+      case CommandLine::Ask::badOption:
+        terminal.writeErr(plainLines("briskole: unknown option \"" + line.badOption + "\"\n" + usageText()));
+        return kExitUsage;
+      case CommandLine::Ask::help: terminal.writeOut(plainLines(usageText())); return kExitOk;
+      case CommandLine::Ask::version: terminal.writeOut(plainLines("briskole 1.20\n")); return kExitOk;
+      case CommandLine::Ask::mode: break;
     }
+  } catch (const Failure&) {
+    return kExitConsoleLost;
   }
+  // Configuration mode is a dialogue: it is shown, quiet or not.
+  QuietTerminal quiet(terminal);
+  TerminalIo& io = line.quiet && !selectsConfigMode(commandTail(line.words)) ? quiet : terminal;
   // Watch mode writes plain lines, in a terminal too, and has no screen.
-  if (selectsWatchMode(commandTail(args))) return runWatchMode(io);
+  if (selectsWatchMode(commandTail(line.words))) return runWatchMode(io);
   std::vector<std::string> notices;
-  int status = runChosenMode(args, io, notices);
+  int status = runChosenMode(line.words, io, notices);
   // After the screen's last refresh, so that a notice never lands in the
   // middle of the drawn screen. A notice that can not be written changes
   // nothing about the run.

@@ -24,16 +24,6 @@ TEST(SelectsConfigMode, ComparesTheNormalisedTail) {
   for (const auto& c : cases) EXPECT_EQ(selectsConfigMode(c.tail), c.config) << c.tail;
 }
 
-TEST(CommandLineInfo, OnlyTheWholeCommandLineAsksForIt) {
-  EXPECT_EQ(commandLineInfo({"--version"}), "briskole 1.20\n");
-  EXPECT_EQ(commandLineInfo({"-V"}), "briskole 1.20\n");
-  EXPECT_EQ(commandLineInfo({"--help"}).rfind("Usage: briskole", 0), 0u);
-  EXPECT_EQ(commandLineInfo({"-h"}), commandLineInfo({"--help"}));
-  for (auto args : {std::vector<std::string>{}, {"CONFIG"}, {"--help", "x"}, {"-v"}, {"--HELP"}, {" --help"}}) {
-    EXPECT_EQ(commandLineInfo(args), "") << commandTail(args);
-  }
-}
-
 TEST(SelectsWatchMode, ComparesTheNormalisedTail) {
   struct Case {
     std::string tail;
