@@ -245,6 +245,28 @@ TEST(Terminal, RunModeShowsItsLinesInTheirColours) {
   EXPECT_TRUE(dir.exists("lastcall.ans"));
 }
 
+// The ANSI bulletin as a caller's terminal that follows the VT rules shows
+// it: the clear leaves the cursor on row 2 after the bulletin's first
+// empty line, so the picture must home it itself to keep its top row.
+TEST(Terminal, TheAnsiBulletinKeepsItsTopRow) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\nlastcall\r\nn\r\n");
+  TmuxSession t(dir.path(), {"-q"});
+  ASSERT_EQ(t.waitForExit(), 0);
+  ASSERT_TRUE(dir.exists("lastcall.ans"));
+  t.tmux("respawn-pane -k -t 0 -e TERM=xterm-256color " +
+         shellQuote("sh -c " + shellQuote("cd " + shellQuote(dir.path()) +
+                                          " && iconv -f CP437 -t UTF-8 lastcall.ans && exec sleep 600")));
+  ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.row(20).empty() && !s.row(18).empty(); }));
+  AnsiScreen s = t.screen();
+  // The top stroke of the L of "LAST", bright green on black.
+  expectCells(s, 1, 5, "\xDE\xDB", 0x0A);
+  // The board's name where the bulletin puts it.
+  expectCells(s, 4, 45, "My BBS", 0x0D);
+}
+
 TEST(Terminal, ThePathIsShownAsTextNotAsControls) {
   if (windowsProgram()) GTEST_SKIP() << "Windows allows no control characters in a file name";
   REQUIRE_TMUX();

@@ -103,12 +103,19 @@ void writeTitle(BulletinWriter& out) {
   }
 }
 
-// A panel row: the edges, fill in the gaps, `cells` in their columns.
-std::string panelRow(int row, const std::string& cells, const std::string& cellColour, bool inCell(int)) {
+bool inColumn(const ListColumns& columns, int i) {
+  return std::any_of(columns.begin(), columns.end(),
+                     [i](const ListColumn& c) { return i >= c.offset && i < c.offset + c.width; });
+}
+
+// A panel row: the edges, fill in the gaps, `cells` in their columns (in
+// every cell of the row without `columns`).
+std::string panelRow(int row, const std::string& cells, const std::string& cellColour,
+                     const ListColumns* columns) {
   std::string line = at(row, kPanelLeft) + kBrightRedOnRed + "\xC6\xD8";
   bool cellColourOn = false;
   for (int i = 0; i < kListRowWidth; ++i) {
-    bool cell = inCell(i);
+    bool cell = columns == nullptr || inColumn(*columns, i);
     if (cell != cellColourOn) line += cell ? cellColour : kBrightRedOnRed;
     cellColourOn = cell;
     line += cell ? cells[static_cast<std::size_t>(i)] : '\xD8';
@@ -117,12 +124,6 @@ std::string panelRow(int row, const std::string& cells, const std::string& cellC
   return line + "\xD8\xB5";
 }
 
-bool inColumn(int i) {
-  return std::any_of(kListColumns.begin(), kListColumns.end(),
-                     [i](const ListColumn& c) { return i >= c.offset && i < c.offset + c.width; });
-}
-
-bool everywhere(int) { return true; }
 
 std::string edgeRow(int row, char left, char fill, char right) {
   return at(row, kPanelLeft) + kBrightRedOnRed + left + std::string(kPanelWidth - 2, fill) + right;
@@ -139,16 +140,17 @@ std::string ansiList(const Settings& settings, const std::vector<CallerFields>& 
 
   int row = kPanelTop;
   out.line(edgeRow(row++, '\xD5', '\xD1', '\xB8'));
-  out.line(panelRow(row++, listRow(listHeadings()), kGreyOnRed, inColumn));
-  std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
-  for (std::size_t i = 0; i < shown; ++i) {
-    out.line(panelRow(row++, listRow(listCells(callers[i])), kYellowOnRed, inColumn));
+  std::vector<CallerFields> shownCallers = shownInList(callers);
+  ListColumns columns = listColumns(shownCallers);
+  out.line(panelRow(row++, listRow(listHeadings(columns), columns), kGreyOnRed, &columns));
+  for (const CallerFields& caller : shownCallers) {
+    out.line(panelRow(row++, listRow(listCells(caller, columns), columns), kYellowOnRed, &columns));
   }
-  if (shown == 0) {
+  if (shownCallers.empty()) {
     std::string text(kNoCallersText);
     std::string centred(kListRowWidth, ' ');
     centred.replace((kListRowWidth - text.size()) / 2, text.size(), text);
-    out.line(panelRow(row++, centred, kYellowOnRed, everywhere));
+    out.line(panelRow(row++, centred, kYellowOnRed, nullptr));
   }
   out.line(edgeRow(row++, '\xD4', '\xCF', '\xBE'));
   out.line(at(row, kPanelLeft) + "\x1b[0;1;30;40m-\x1b[CBRISKOLE\x1b[Cv1.20\x1b[C-\x1b[CBy\x1b[CKestrune\x1b[0m");

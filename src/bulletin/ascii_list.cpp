@@ -39,10 +39,11 @@ std::string asciiList(const Settings& settings, const std::vector<CallerFields>&
   out.line(framedRow(centred("The Last Callers To")));
   out.line(framedRow(centred(settings.bbsName)));
   out.line(frameLine('\xC7', '\xC4', '\xB6'));
-  out.line(framedRow(listRow(listHeadings())));
-  std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
-  for (std::size_t i = 0; i < shown; ++i) out.line(framedRow(listRow(listCells(callers[i]))));
-  if (shown == 0) out.line(framedRow(centred(kNoCallersText)));
+  std::vector<CallerFields> shownCallers = shownInList(callers);
+  ListColumns columns = listColumns(shownCallers);
+  out.line(framedRow(listRow(listHeadings(columns), columns)));
+  for (const CallerFields& caller : shownCallers) out.line(framedRow(listRow(listCells(caller, columns), columns)));
+  if (shownCallers.empty()) out.line(framedRow(centred(kNoCallersText)));
   out.line(frameLine('\xD3', '\xC4', '\xBD'));
   out.line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");
   if (wantsPause(settings)) out.line("%PA");

@@ -6,7 +6,7 @@ std::string harmless(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || b == '%') c = '?';
+    if (b < 0x20 || b == 0x7F || b == '%' || b == '|') c = '?';
   }
   return out;
 }

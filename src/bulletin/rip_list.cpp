@@ -29,11 +29,11 @@ std::string coordinate(int value) {
 }
 
 // The cells of one row as text commands at `y`; empty cells are left out.
-std::string rowCommands(const ListCells& cells, int y) {
+std::string rowCommands(const ListCells& cells, const ListColumns& columns, int y) {
   std::string commands;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].empty()) continue;
-    commands += "|@" + coordinate(kTextLeft + kCellWidth * kListColumns[i].offset) + coordinate(y);
+    commands += "|@" + coordinate(kTextLeft + kCellWidth * columns[i].offset) + coordinate(y);
     commands += ripEscaped(cells[i]);
   }
   return commands;
@@ -42,7 +42,9 @@ std::string rowCommands(const ListCells& cells, int y) {
 }  // namespace
 
 std::string ripList(const Settings& settings, const std::vector<CallerFields>& callers) {
-  std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
+  std::vector<CallerFields> shownCallers = shownInList(callers);
+  ListColumns columns = listColumns(shownCallers);
+  std::size_t shown = shownCallers.size();
   int rows = static_cast<int>(std::max<std::size_t>(shown, 1));
   int boxBottom = kHeadingY + kRowPitch * (rows + 1) + 2;
   int buttonTop = boxBottom + 8;
@@ -58,11 +60,13 @@ std::string ripList(const Settings& settings, const std::vector<CallerFields>& c
   out.writeText(ripEscaped(settings.bbsName));
   out.line("|c09|R" + coordinate(44) + coordinate(kBoxTop) + coordinate(596) + coordinate(boxBottom) + "|B" +
            coordinate(45) + coordinate(kBoxTop + 1) + coordinate(595) + coordinate(boxBottom - 1));
-  out.line("!|c0E|Y00000100" + rowCommands(listHeadings(), kHeadingY) + "|c0B");
+  out.line("!|c0E|Y00000100" + rowCommands(listHeadings(columns), columns, kHeadingY) + "|c0B");
   int y = kHeadingY;
-  for (std::size_t i = 0; i < shown; ++i) out.line("!" + rowCommands(listCells(callers[i]), y += kRowPitch));
+  for (const CallerFields& caller : shownCallers) {
+    out.line("!" + rowCommands(listCells(caller, columns), columns, y += kRowPitch));
+  }
   if (shown == 0) {
-    out.line("!|@" + coordinate(kTextLeft + kCellWidth * kListColumns[1].offset) + coordinate(y + kRowPitch) +
+    out.line("!|@" + coordinate(kTextLeft + kCellWidth * columns[1].offset) + coordinate(y + kRowPitch) +
              kNoCallersText);
   }
   out.line("!|Y06000100|1B00000201DS0209000B080300000F07000000|1U73" + coordinate(buttonTop) + "AP" +
