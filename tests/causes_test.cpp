@@ -1,11 +1,13 @@
 // Every failure a sysop is likely to meet first: the exit status, the
 // stage's fixed line, and under it a cause that names the file and the
-// system's reason.
+// system's reason and, where running CONFIG would not mend it, what does.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iostream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +19,11 @@ namespace {
 
 using namespace briskole::testing;
 
+using namespace std::string_literals;
+
 const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
+const char kElsewhere[] = "My BBS\r\nnowhere/LASTON.DAT\r\ntext/lastcall\r\ny\r\n";
+const char kWithList[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\nlist=lists/lastten\r\n";
 constexpr uid_t kOtherUser = 65534;  // nobody: permissions bind it, as they do not bind root
 
 struct Case {
@@ -52,10 +58,51 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
          d.makeDir("LASTON.DAT");
        },
        {}, 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Is a directory\n"},
+      {"last-callers directory missing", [](const TempDir& d) { d.write("briskole.cfg", kElsewhere); }, {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: nowhere/LASTON.DAT: No such file or "
+       "directory (create the directory nowhere, or give CONFIG the BBS's own path)\n"},
+      {"a bad setting of briskole's own", [](const TempDir& d) { d.write("briskole.cfg", kSettings + "lst=x\r\n"s); },
+       {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: line 5: unknown setting "
+       "\"lst\" (edit line 5; CONFIG keeps it)\n"},
       {"bulletin directory missing", [](const TempDir& d) { rmdir(d.file("text").c_str()); }, {}, 4,
-       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No such file or directory\n"},
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No such file or directory "
+       "(create the directory text)\n"},
+      {"bulletin directory a file",
+       [](const TempDir& d) {
+         rmdir(d.file("text").c_str());
+         d.write("text", "");
+       },
+       {}, 4,
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Not a directory (text is not a "
+       "directory: move it away, or choose another path)\n"},
       {"bulletin directory read-only", [](const TempDir& d) { chmod(d.file("text").c_str(), 0555); }, {}, 4,
-       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Permission denied\n", true},
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Permission denied (let the user "
+       "that runs briskole create files in text)\n",
+       true},
+      {"list directory missing", [](const TempDir& d) { d.write("briskole.cfg", kWithList); }, {}, 4,
+       "Can't find the path to your output files....\nbriskole: lists/lastten.rip: No such file or directory "
+       "(create the directory lists)\n"},
+      {"list directory read-only",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", kWithList);
+         d.makeDir("lists");
+         chmod(d.file("lists").c_str(), 0555);
+       },
+       {}, 4,
+       "Can't find the path to your output files....\nbriskole: lists/lastten.rip: Permission denied (let the user "
+       "that runs briskole create files in lists)\n",
+       true},
+      {"history can not be written",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", kWithList);
+         d.write("LASTON.DAT", "\x01" + std::string(91, '\0'));  // caller 1: a new one for the history
+         chmod(d.path().c_str(), 0555);
+       },
+       {}, 4,
+       "Can't find the path to your output files....\nbriskole: briskole.his: Permission denied (let the user "
+       "that runs briskole create files in the current directory)\n",
+       true},
       {"bulletin directory full", [](const TempDir&) {}, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
        false, true},
@@ -98,6 +145,24 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
     chmod(dir.path().c_str(), 0700);
     chmod(dir.file("text").c_str(), 0700);
   }
+}
+
+// Ten seconds of waiting: a test of its own, so that it runs beside the rest.
+TEST(Causes, ALockHeldTooLongSaysWhatToDo) {
+  if (windowsProgram()) GTEST_SKIP() << "the lock is a POSIX flock here";
+  TempDir dir;
+  dir.makeDir("text");
+  dir.write("briskole.cfg", kSettings);
+  dir.write("LASTON.DAT", "");
+  int held = open(dir.file("briskole.cfg").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  ProcessResult r = runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+  close(held);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: another run "
+                   "of briskole holds its lock (waited 10 s) (let that run end, or stop it)\n");
+  EXPECT_EQ(dir.listing("text"), "");
 }
 
 TEST(Causes, AFullStandardOutputIsNotABulletinFailure) {

@@ -129,9 +129,11 @@ TEST_F(LastCallers, BadListSettingsStopTheRunNamingTheLine) {
     std::string own;
     std::string cause;
   } cases[] = {
-      {"# mine\r\nlst=text/lastten\r\n", "briskole: briskole.cfg: line 6: unknown setting \"lst\"\n"},
+      {"# mine\r\nlst=text/lastten\r\n",
+       "briskole: briskole.cfg: line 6: unknown setting \"lst\" (edit line 6; CONFIG keeps it)\n"},
       {"count=16\r\n", "briskole: briskole.cfg: line 5: "},
-      {"list=text/lastcall\r\n", "briskole: briskole.cfg: the list has the bulletins' own name \"text/lastcall\"\n"},
+      {"list=text/lastcall\r\n", "briskole: briskole.cfg: the list has the bulletins' own name \"text/lastcall\" "
+                                  "(edit the list= line; CONFIG keeps it)\n"},
   };
   dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
   for (const Case& c : cases) {

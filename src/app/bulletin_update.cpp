@@ -1,5 +1,6 @@
 #include "app/bulletin_update.h"
 
+#include "app/output_fixes.h"
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
@@ -61,7 +62,8 @@ BoardSettings readBoardSettings(FileHandle& file) {
   board.settings = readSettings(file, &rest);
   board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
   if (!board.own.list.empty() && board.own.list == board.settings.bulletinBase) {
-    fail(file.path(), "read", "the list has the bulletins' own name \"" + board.own.list + "\"");
+    throw Failure(file.path(), "read", "the list has the bulletins' own name \"" + board.own.list + "\"")
+        .withFix("edit the list= line; CONFIG keeps it");
   }
   return board;
 }
@@ -78,9 +80,15 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
 
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBaseName(settings.bulletinBase, "bulletin");
-  if (!board.own.list.empty()) checkBaseName(board.own.list, "list");
+  if (!board.own.list.empty()) {
+    try {
+      checkBaseName(board.own.list, "list");
+    } catch (const Failure& failure) {
+      throw failure.withFix("edit the list= line; CONFIG keeps it");
+    }
+  }
   auto replace = [&](const std::string& path, const std::string& bytes) {
-    if (replaceFile(path, bytes)) update.written.push_back(path);
+    if (withDirectoryFix(path, [&] { return replaceFile(path, bytes); })) update.written.push_back(path);
   };
   // A kill from outside waits until every file is in place, so that the
   // set is never half of one caller and half of another.
@@ -103,7 +111,8 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     steps.writing(UpdateSteps::Bulletin::lists);
     History history = readHistory(notices);
     if (addCaller(history, last.bytes) || history.droppedBytes > 0) {
-      replaceFile(existingNameOrSelf(kHistoryFileName), historyBytes(history));
+      std::string historyFile = existingNameOrSelf(kHistoryFileName);
+      withDirectoryFix(historyFile, [&] { return replaceFile(historyFile, historyBytes(history)); });
     }
     std::vector<CallerFields> listed = listedFields(history, board, notices);
     replace(board.own.list + ".rip", ripList(settings, listed));

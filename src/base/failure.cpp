@@ -20,10 +20,22 @@ Failure::Failure(std::string file, std::string operation, std::string reason)
       operation_(std::move(operation)),
       reason_(std::move(reason)) {}
 
-std::string Failure::cause() const { return file_.empty() ? reason_ : file_ + ": " + reason_; }
+std::string Failure::cause() const {
+  std::string text = file_.empty() ? reason_ : file_ + ": " + reason_;
+  return fix_.empty() ? text : text + " (" + fix_ + ")";
+}
 
 Failure Failure::inFile(const std::string& file) const {
-  return file_.empty() ? Failure(file, operation_, reason_) : *this;
+  if (!file_.empty()) return *this;
+  Failure named(file, operation_, reason_);
+  named.fix_ = fix_;
+  return named;
+}
+
+Failure Failure::withFix(std::string fix) const {
+  Failure fixed = *this;
+  if (fixed.fix_.empty()) fixed.fix_ = std::move(fix);
+  return fixed;
 }
 
 void fail(std::string file, std::string operation, std::string reason) {

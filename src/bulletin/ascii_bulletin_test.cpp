@@ -97,7 +97,9 @@ TEST(AsciiBulletin, TheTimeRowClosesTheFrameForEveryTimeLength) {
         std::string row = out.substr(lineStart, out.find("\r\n", end) - lineStart);
         EXPECT_EQ(row.size(), 74u);
         EXPECT_EQ(row.back(), '\xBA');
-        if (length == 6) EXPECT_EQ(row.substr(row.size() - 12), "999999" + std::string(kRowEnd, 0, 6));
+        if (length == 6) {
+          EXPECT_EQ(row.substr(row.size() - 12), "999999" + std::string(kRowEnd, 0, 6));
+        }
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/directory_state.h"
 #include "base/failure.h"
 #include "base/files.h"
 
@@ -49,8 +50,12 @@ LastCaller readLastCaller(const std::string& lastonPath) {
       errno = EEXIST;
       failSystem(lastonPath, "create");
     case LookupResult::noDirectory:
-      errno = ENOENT;
-      failSystem(lastonPath, "open");
+      try {
+        errno = ENOENT;
+        failSystem(lastonPath, "open");
+      } catch (const Failure& failure) {
+        throw failure.withFix("create the directory " + directoryOf(lastonPath) + ", or give CONFIG the BBS's own path");
+      }
   }
   last.bytes.resize(kCallerRecordSize);
   last.bytes.resize(file.readUpTo(last.bytes.data(), last.bytes.size()));

@@ -1,0 +1,16 @@
+#include "app/output_fixes.h"
+
+namespace briskole {
+
+std::string directoryFix(const std::string& dir) {
+  const std::string shown = dir == "." ? "the current directory" : dir;
+  switch (directoryState(dir)) {
+    case DirectoryState::usable: return "";
+    case DirectoryState::missing: return "create the directory " + shown;
+    case DirectoryState::notDirectory: return shown + " is not a directory: move it away, or choose another path";
+    case DirectoryState::notWritable: return "let the user that runs briskole create files in " + shown;
+  }
+  return "";
+}
+
+}  // namespace briskole
