@@ -1,5 +1,6 @@
 #include "base/directory_state.h"
 
+#include "base/failure.h"
 #include "base/files.h"
 #include "base/files_win32.h"
 
