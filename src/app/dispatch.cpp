@@ -64,7 +64,7 @@ int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vec
     int status = kExitOk;
     try {
       if (selectsConfigMode(commandTail(args))) {
-        runConfigMode(console, traps);
+        runConfigMode(console, traps, notices);
       } else {
         runRunMode(console, traps, notices);
       }

@@ -4,7 +4,13 @@ namespace briskole {
 
 std::string directoryFix(const std::string& dir) {
   const std::string shown = dir == "." ? "the current directory" : dir;
-  switch (directoryState(dir)) {
+  DirectoryState state = DirectoryState::usable;
+  try {
+    state = directoryState(dir);
+  } catch (const Failure&) {
+    // No fix to offer: the cause that was met is said as it is.
+  }
+  switch (state) {
     case DirectoryState::usable: return "";
     case DirectoryState::missing: return "create the directory " + shown;
     case DirectoryState::notDirectory: return shown + " is not a directory: move it away, or choose another path";

@@ -18,7 +18,8 @@ enum class DirectoryState {
 
 // The state of `dir` ("." for the current directory). On Windows a
 // directory that is there counts as usable: its permissions are known only
-// once a file is created.
+// once a file is created. Fails when the system can not tell (an I/O
+// error, say).
 DirectoryState directoryState(const std::string& dir);
 
 // The directory part of `path`, as splitPath gives it.

@@ -16,8 +16,9 @@ DirectoryState directoryState(const std::string& dir) {
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? DirectoryState::missing
-                                                                           : DirectoryState::notWritable;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return DirectoryState::missing;
+    if (error == ERROR_ACCESS_DENIED) return DirectoryState::notWritable;
+    failWin32(dir, "look at", error);
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return DirectoryState::notDirectory;
   return DirectoryState::usable;
