@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "app/check_mode.h"
 #include "app/command_line.h"
 #include "app/error_trap.h"
 #include "app/config_mode.h"
@@ -42,6 +43,8 @@ std::string normalisedTail(std::string_view tail) {
 bool selectsConfigMode(std::string_view tail) { return normalisedTail(tail) == "CONFIG"; }
 
 bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "WATCH"; }
+
+bool selectsCheckMode(std::string_view tail) { return normalisedTail(tail) == "CHECK"; }
 
 namespace {
 
@@ -121,6 +124,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
   TerminalIo& io = line.quiet && !selectsConfigMode(commandTail(line.words)) ? quiet : terminal;
   // Watch mode writes plain lines, in a terminal too, and has no screen.
   if (selectsWatchMode(commandTail(line.words))) return runWatchMode(io);
+  if (selectsCheckMode(commandTail(line.words))) return runCheckMode(io);
   std::vector<std::string> notices;
   int status = runChosenMode(line.words, io, notices);
   // After the screen's last refresh, so that a notice never lands in the
