@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <regex>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -255,6 +256,33 @@ TEST_F(WatchMode, QuietKeepsOnlyTheFailures) {
   dir.write("LASTON.DAT", record(2, "GOOD"));
   EXPECT_TRUE(waitFor(bulletinsFor(settings, record(2, "GOOD"))));
   EXPECT_EQ(watching.next(600ms), "(none)");
+}
+
+// Under systemd: the journal stamps the lines and reads their priority.
+TEST_F(WatchMode, TheJournalGetsPrioritiesInsteadOfTimes) {
+  dir.write("briskole.cfg", std::string(kSettings) + "list=text/lastten\r\n");
+  dir.write("briskole.his", "damaged");
+  // JOURNAL_STREAM names the pipe that is the program's standard output.
+  Watching watching(dir.path(),
+                    {"sh", "-c", "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/$$/fd/1) exec \"$@\"", "sh"});
+  EXPECT_EQ(watching.next(), "unstamped: <6>BRISKOLE v1.20 watching LASTON.DAT, briskole.cfg");
+  // Standard output and error are two pipes: their lines may come in either order.
+  std::set<std::string> update = {watching.next(), watching.next()};
+  EXPECT_EQ(update, (std::set<std::string>{
+                        "unstamped: <5>briskole: briskole.his was damaged (7 bytes after its last whole record); "
+                        "kept its 0 whole records",
+                        "unstamped: <6>JOHN Q PUBLIC, caller 12,345: wrote lastcall.rip, lastcall.ans, lastcall.asc, "
+                        "lastten.rip, lastten.ans, lastten.asc"}));
+  dir.write("LASTON.DAT", record(1, "BAD SPEED", "9E99"));
+  EXPECT_EQ(watching.next(), "unstamped: <3>Please run BRISKOLE CONFIG, you config file is corrupt/old "
+                             "(LASTON.DAT: the speed \"9E99\" is too large)");
+}
+
+// A stream the service's children inherit the variable with is not the journal.
+TEST_F(WatchMode, AnotherStreamKeepsItsTimes) {
+  Watching watching(dir.path(), {"sh", "-c", "JOURNAL_STREAM=1:1 exec \"$@\"", "sh"});
+  EXPECT_EQ(watching.next(), kStarted);
+  EXPECT_EQ(watching.next(), kWroteJohn);
 }
 
 TEST_F(WatchMode, AFileDeletedShowsNothingUntilItIsBack) {

@@ -9,25 +9,32 @@
 #include "config/settings.h"
 #include "base/platform.h"
 #include "base/cp437.h"
+#include "base/journal_stream.h"
 
 namespace briskole {
 namespace {
 
 // Each line goes out the moment it happens: a service's log is read while
-// the program runs.
+// the program runs. The journal stamps each line itself and reads its
+// priority from the line's start.
 class WatchLog {
  public:
-  explicit WatchLog(TerminalIo& io) : io_(io) {}
-  void line(const std::string& text) { io_.writeOut(text + std::string(kLineEnd)); }
-  void failure(ErrorTrap trap, const std::string& cause) {
-    io_.writeErr(failureLine(logTimeNow(), trap, cause) + std::string(kLineEnd));
-  }
-  void notice(const std::string& text) {
-    io_.writeErr(logTimeNow() + " briskole: " + toUtf8(text) + std::string(kLineEnd));
-  }
+  explicit WatchLog(TerminalIo& io) : io_(io), journal_(outputGoesToJournal()) {}
+  // The time a line starts with; none for the journal.
+  std::string time() const { return journal_ ? "" : logTimeNow(); }
+  void line(const std::string& text) { io_.writeOut(stamped(6, text)); }
+  void failure(ErrorTrap trap, const std::string& cause) { io_.writeErr(stamped(3, failureLine(time(), trap, cause))); }
+  void notice(const std::string& text) { io_.writeErr(stamped(5, time() + " briskole: " + toUtf8(text))); }
 
  private:
+  // `text` starts with time() and a blank.
+  std::string stamped(int priority, const std::string& text) const {
+    std::string line = journal_ ? "<" + std::to_string(priority) + ">" + text.substr(1) : text;
+    return line + std::string(kLineEnd);
+  }
+
   TerminalIo& io_;
+  bool journal_;
 };
 
 // Runs `step`. A failure is logged with the message of the trap armed at
@@ -69,7 +76,7 @@ void adopt(BoardSettings& current, const BoardSettings& fresh, Watcher& watcher,
   current = fresh;
   if (moved) {
     watcher.watch(watchedFiles(current));
-    log.line(watchingLine(logTimeNow(), watchedFiles(current)));
+    log.line(watchingLine(log.time(), watchedFiles(current)));
   }
 }
 
@@ -95,7 +102,7 @@ void update(const BoardSettings& current, WatchLog& log) {
     settingsFile.close();  // the next run's turn, before the log is written
   });
   for (const std::string& notice : notices) log.notice(notice);
-  if (ok && !done.written.empty()) log.line(updateLine(logTimeNow(), done.fields, done.written));
+  if (ok && !done.written.empty()) log.line(updateLine(log.time(), done.fields, done.written));
 }
 
 int watch(TerminalIo& io, const WatchTimes& times) {
@@ -107,7 +114,7 @@ int watch(TerminalIo& io, const WatchTimes& times) {
   BoardSettings settings;
   if (!logged(log, traps, [&] { settings = loadSettings(traps); })) return trapExitStatus(traps.armed());
   watcher.watch(watchedFiles(settings));
-  log.line(startLine(logTimeNow(), watchedFiles(settings)));
+  log.line(startLine(log.time(), watchedFiles(settings)));
   update(settings, log);
 
   for (;;) {
@@ -143,7 +150,8 @@ int runWatchMode(TerminalIo& io, const WatchTimes& times) {
   } catch (const std::exception& error) {
     // The watch itself or the log failed: nothing is left to tell but this.
     try {
-      io.writeErr(logTimeNow() + " briskole: " + toUtf8(error.what()) + std::string(kLineEnd));
+      std::string start = outputGoesToJournal() ? "<3>" : logTimeNow() + " ";
+      io.writeErr(start + "briskole: " + toUtf8(error.what()) + std::string(kLineEnd));
     } catch (const std::exception&) {
     }
     return kExitHandlerFailed;
