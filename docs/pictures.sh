@@ -39,6 +39,15 @@ for picture in lastcall-ans lastcall-asc lastten-ans lastten-asc; do
   render "$work/$picture.ans" "$out/$picture.png"
 done
 
+# The example art (examples/art) filled for the same board.
+sed -i 's/^#art=/art=/; s/^#listart=/listart=/' "$work/board/BRISKOLE.CFG"
+cp -r "$top/examples/art" "$work/art"
+(cd "$work/board" && "$briskole" > /dev/null)
+for picture in lastcall-ans lastcall-asc lastten-ans lastten-asc; do
+  without_bbs_codes "$work/board/text/${picture%-*}.${picture#*-}" > "$work/art-$picture.ans"
+  render "$work/art-$picture.ans" "$out/art-$picture.png"
+done
+
 # The configuration form in an 80x25 tmux pane, waiting for the first answer.
 tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 'sleep 600' \; set-option -g status off
 tmux -S "$socket" respawn-pane -k -t 0 -e TERM=xterm-256color \
@@ -80,4 +89,4 @@ awk '
 ' "$work/form.txt" | iconv -f UTF-8 -t CP437 > "$work/form.ans"
 render "$work/form.ans" "$out/config-form.png"
 
-echo "pictures in $out: lastcall-ans.png lastcall-asc.png lastten-ans.png lastten-asc.png config-form.png"
+echo "pictures in $out: lastcall-ans.png lastcall-asc.png lastten-ans.png lastten-asc.png art-*.png config-form.png"

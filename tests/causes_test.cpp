@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/process.h"
-#include "support/temp_dir.h"
+#include "support/board.h"
 
 namespace briskole {
 namespace {
@@ -36,22 +34,56 @@ struct Case {
   bool fullDisk = false;     // text/ is a full file system of its own
 };
 
+const std::string kConfigAnswers = "My BBS\n.\ntext/lastcall\ny\n";
+
+// Runs the case's program in a fresh board and checks its status and
+// standard error. A run as another user starts a copy of the program in the
+// board, since that user may not reach the build tree.
+void expectCause(const Case& c) {
+  SCOPED_TRACE(c.name);
+  Board board;
+  board.withSettings().withLastCallers("");
+  const TempDir& dir = board.dir();
+  std::vector<std::string> argv;
+  std::vector<std::string> command = briskoleCommand();
+  if (c.asOtherUser) {
+    command = briskoleCommandCopiedTo(dir.path());
+    chmod(dir.path().c_str(), 0755);
+    for (const char* file : {"", "/briskole.cfg", "/LASTON.DAT", "/text"}) {
+      ASSERT_EQ(chown((dir.path() + file).c_str(), kOtherUser, kOtherUser), 0);
+    }
+    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  c.setup(dir);
+  command.insert(command.end(), c.args.begin(), c.args.end());
+  if (c.fullDisk) {
+    std::string program;
+    for (const std::string& word : command) program += " " + shellQuote(word);
+    argv = {"unshare", "-m", "sh", "-c",
+            "mount -t tmpfs -o size=4k tmpfs text && { head -c 8192 /dev/zero > text/fill; } 2>/dev/null; exec" +
+                program};
+  } else {
+    argv.insert(argv.end(), command.begin(), command.end());
+  }
+  ProcessResult r = runProcess(argv, ProcessOptions{.dir = dir.path(), .input = c.args.empty() ? "" : kConfigAnswers,
+                                                    .closedInput = c.args.empty()});
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.err, c.lines);
+  chmod(dir.path().c_str(), 0700);
+  chmod(dir.file("text").c_str(), 0700);
+}
+
+// Failures any user meets.
 TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
-  const std::string config = "My BBS\n.\ntext/lastcall\ny\n";
   const Case cases[] = {
       {"no briskole.cfg", [](const TempDir& d) { unlink(d.file("briskole.cfg").c_str()); }, {}, 2,
        "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: No such file or directory\n"},
-      {"briskole.cfg unreadable", [](const TempDir& d) { chmod(d.file("briskole.cfg").c_str(), 0); }, {}, 2,
-       "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Permission denied\n", true},
       {"briskole.cfg a directory",
        [](const TempDir& d) {
          unlink(d.file("briskole.cfg").c_str());
          d.makeDir("briskole.cfg");
        },
        {}, 2, "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Is a directory\n"},
-      {"LASTON.DAT unreadable", [](const TempDir& d) { chmod(d.file("LASTON.DAT").c_str(), 0); }, {}, 3,
-       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Permission denied\n",
-       true},
       {"LASTON.DAT a directory",
        [](const TempDir& d) {
          unlink(d.file("LASTON.DAT").c_str());
@@ -76,13 +108,27 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
        {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Not a directory (text is not a "
        "directory: move it away, or choose another path)\n"},
+      {"list directory missing", [](const TempDir& d) { d.write("briskole.cfg", kWithList); }, {}, 4,
+       "Can't find the path to your output files....\nbriskole: lists/lastten.rip: No such file or directory "
+       "(create the directory lists)\n"},
+  };
+  for (const Case& c : cases) expectCause(c);
+}
+
+// Failures that need permissions that bind (root binds none, so the run is
+// made as another user) or a full disk of its own (a mount).
+TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user or to mount a full disk";
+  const Case cases[] = {
+      {"briskole.cfg unreadable", [](const TempDir& d) { chmod(d.file("briskole.cfg").c_str(), 0); }, {}, 2,
+       "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Permission denied\n", true},
+      {"LASTON.DAT unreadable", [](const TempDir& d) { chmod(d.file("LASTON.DAT").c_str(), 0); }, {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Permission denied\n",
+       true},
       {"bulletin directory read-only", [](const TempDir& d) { chmod(d.file("text").c_str(), 0555); }, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Permission denied (let the user "
        "that runs briskole create files in text)\n",
        true},
-      {"list directory missing", [](const TempDir& d) { d.write("briskole.cfg", kWithList); }, {}, 4,
-       "Can't find the path to your output files....\nbriskole: lists/lastten.rip: No such file or directory "
-       "(create the directory lists)\n"},
       {"list directory read-only",
        [](const TempDir& d) {
          d.write("briskole.cfg", kWithList);
@@ -109,67 +155,29 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
       {"briskole.cfg can not be written", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {"CONFIG"}, 5,
        "Can't write BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Permission denied\n", true},
   };
-  for (const Case& c : cases) {
-    if ((c.asOtherUser || c.fullDisk) && geteuid() != 0) {
-      std::cout << "[ SKIPPED  ] " << c.name << ": needs root, to run as another user or to mount a full disk\n";
-      continue;
-    }
-    TempDir dir;
-    dir.makeDir("text");
-    dir.write("briskole.cfg", kSettings);
-    dir.write("LASTON.DAT", "");
-    std::vector<std::string> argv;
-    if (c.asOtherUser) {
-      chmod(dir.path().c_str(), 0755);
-      for (const char* file : {"", "/briskole.cfg", "/LASTON.DAT", "/text"}) {
-        ASSERT_EQ(chown((dir.path() + file).c_str(), kOtherUser, kOtherUser), 0);
-      }
-      argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
-    c.setup(dir);
-    std::vector<std::string> command = briskoleCommand();
-    command.insert(command.end(), c.args.begin(), c.args.end());
-    if (c.fullDisk) {
-      std::string program;
-      for (const std::string& word : command) program += " " + shellQuote(word);
-      argv = {"unshare", "-m", "sh", "-c",
-              "mount -t tmpfs -o size=4k tmpfs text && { head -c 8192 /dev/zero > text/fill; } 2>/dev/null; exec" +
-                  program};
-    } else {
-      argv.insert(argv.end(), command.begin(), command.end());
-    }
-    ProcessResult r = runProcess(argv, ProcessOptions{.dir = dir.path(), .input = c.args.empty() ? "" : config,
-                                                      .closedInput = c.args.empty()});
-    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
-    EXPECT_EQ(r.err, c.lines) << c.name;
-    chmod(dir.path().c_str(), 0700);
-    chmod(dir.file("text").c_str(), 0700);
-  }
+  for (const Case& c : cases) expectCause(c);
 }
 
 // Ten seconds of waiting: a test of its own, so that it runs beside the rest.
 TEST(Causes, ALockHeldTooLongSaysWhatToDo) {
   if (windowsProgram()) GTEST_SKIP() << "the lock is a POSIX flock here";
-  TempDir dir;
-  dir.makeDir("text");
-  dir.write("briskole.cfg", kSettings);
-  dir.write("LASTON.DAT", "");
-  int held = open(dir.file("briskole.cfg").c_str(), O_RDONLY);
+  Board board;
+  board.withSettings().withLastCallers("");
+  int held = open(board.file("briskole.cfg").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
-  ProcessResult r = runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+  ProcessResult r = board.run();
   close(held);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: another run "
                    "of briskole holds its lock (waited 10 s) (let that run end, or stop it)\n");
-  EXPECT_EQ(dir.listing("text"), "");
+  EXPECT_EQ(board.textListing(), "");
 }
 
 TEST(Causes, AFullStandardOutputIsNotABulletinFailure) {
-  TempDir dir;
-  dir.makeDir("text");
-  dir.write("briskole.cfg", kSettings);
-  dir.write("LASTON.DAT", "");
+  Board board;
+  board.withSettings().withLastCallers("");
+  const TempDir& dir = board.dir();
   ProcessResult r = runProcess({"sh", "-c", briskoleShellCommand() + " > /dev/full"},
                                ProcessOptions{.dir = dir.path(), .closedInput = true});
   EXPECT_EQ(r.status, 74);

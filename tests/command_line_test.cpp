@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/process.h"
-#include "support/temp_dir.h"
+#include "support/board.h"
 
 namespace briskole {
 namespace {
@@ -13,22 +12,22 @@ namespace {
 using namespace briskole::testing;
 
 TEST(CommandLine, HelpAndVersionTouchNoFile) {
-  TempDir dir;
-  dir.makeDir("text");
-  dir.write("LASTON.DAT", "");
-  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
+  Board board;
+  board.withSettings().withLastCallers("");
+  const TempDir& dir = board.dir();
   struct Case {
     const char* arg;
     const char* starts;
   } cases[] = {{"--help", "Usage: briskole"}, {"-h", "Usage: briskole"},
                {"--version", "briskole 1.20\n"}, {"-V", "briskole 1.20\n"}};
   for (const Case& c : cases) {
-    ProcessResult r = runBriskole({c.arg}, ProcessOptions{dir.path(), "", true});
-    EXPECT_EQ(r.status, 0) << c.arg;
-    EXPECT_EQ(r.out.rfind(programLines(c.starts), 0), 0u) << c.arg << ": " << r.out;
-    EXPECT_EQ(r.err, "") << c.arg;
-    EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text") << c.arg;
-    EXPECT_EQ(dir.listing("text"), "") << c.arg;
+    SCOPED_TRACE(c.arg);
+    ProcessResult r = board.run({c.arg});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(programLines(c.starts), 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
+    EXPECT_EQ(dir.listing("text"), "");
   }
 }
 

@@ -7,12 +7,11 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
-#include "bulletin/bulletins.h"
-#include "caller/caller_fields.h"
-#include "support/process.h"
+#include "support/board.h"
+#include "support/record.h"
 #include "support/tracing.h"
-#include "support/temp_dir.h"
 
 namespace briskole {
 namespace {
@@ -92,7 +91,8 @@ int forEachFault(const std::string& dir, const std::vector<std::string>& args, c
   return runs;
 }
 
-const std::string kRecord = std::string("\x39\x30\0\0\x04JOHN", 9) + std::string(83, '\0');
+const std::string kRecord =
+    recordBytes({.number = 12345, .name = "JOHN", .location = "", .speed = "", .time = "", .newUser = 0});
 
 class FaultInjection : public ::testing::Test {
  protected:
@@ -103,40 +103,71 @@ class FaultInjection : public ::testing::Test {
   }
 };
 
-TEST_F(FaultInjection, RunModeLeavesEveryBulletinOldOrNew) {
-  TempDir dir;
-  dir.makeDir("text");
-  const std::string cfg = "My BBS\r\nlaston.dat\r\ntext/last\r\ny\r\n";
-  Settings settings{"My BBS", "laston.dat", "text/last", "y"};
-  CallerFields fields = deriveCallerFields(decodeCallerRecord(kRecord), settings);
-  const std::pair<std::string, std::string> bulletins[] = {
-      {"text/last.rip", ripBulletin(settings, fields)},
-      {"text/last.ans", ansiBulletin(settings, fields)},
-      {"text/last.asc", asciiBulletin(settings, fields)},
-  };
+// The files of a board before a run: what each fault run starts from.
+struct BoardFiles {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // path, bytes
+  std::set<std::string> textListings;                        // text/ after any run
+  std::string listing;                                       // the board after any run
+};
+
+TEST_F(FaultInjection, RunModeLeavesEveryFileOldOrNew) {
+  const Settings settings{"My BBS", "laston.dat", "text/last", "y"};
+  Board sample;
+  sample.withSettings(settings);
+  const std::vector<std::string> bulletins = sample.bulletinsFor(kRecord);
   // One bulletin is already up to date, one differs at the same size (both
-  // are read to compare), one differs in size.
-  const std::string sameSizeAns(bulletins[1].second.size(), 'x');
-  auto reset = [&] {
-    dir.write("BRISKOLE.CFG", cfg);  // found through the case rule: the directory is read too
-    dir.write("LASTON.DAT", kRecord);
-    dir.write(bulletins[0].first, bulletins[0].second);
-    dir.write(bulletins[1].first, sameSizeAns);
-    dir.write(bulletins[2].first, "old " + bulletins[2].first);
+  // are read to compare), one differs in size. BRISKOLE.CFG is found
+  // through the case rule: the directory is read too.
+  const std::vector<std::pair<std::string, std::string>> plain = {
+      {"BRISKOLE.CFG", settingsFile(settings)},
+      {"LASTON.DAT", kRecord},
+      {"text/last.rip", bulletins[0]},
+      {"text/last.ans", std::string(bulletins[1].size(), 'x')},
+      {"text/last.asc", "old text/last.asc"},
   };
-  const std::string old[] = {bulletins[0].second, sameSizeAns, "old " + bulletins[2].first};
-  int runs = forEachFault(dir.path(), {}, "", reset, [&](const ProcessResult& r, const std::string& where) {
-    EXPECT_NE(r.status, 0) << where;
-    EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages)) << where;
-    for (int i = 0; i < 3; ++i) {
-      std::string now = dir.read(bulletins[i].first);
-      EXPECT_TRUE(now == old[i] || now == bulletins[i].second) << where << " " << bulletins[i].first;
-    }
-    EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "last.ans\nlast.asc\nlast.rip\n") << where;
-    EXPECT_EQ(dir.read("LASTON.DAT"), kRecord) << where;
-    EXPECT_EQ(dir.listing(), "BRISKOLE.CFG LASTON.DAT text") << where;
-  });
-  EXPECT_GT(runs, 20);
+  std::vector<std::pair<std::string, std::string>> withList = plain;
+  withList[0].second = settingsFile(settings, "list=text/ten\r\n");
+  withList.push_back({"briskole.his", callerRecords(1, 3)});
+  withList.push_back({"text/ten.rip", "old list"});
+  withList.push_back({"text/ten.asc", "old list"});
+  const BoardFiles boards[] = {
+      {"bulletins only", plain, {"last.ans last.asc last.rip"}, "BRISKOLE.CFG LASTON.DAT text"},
+      {"bulletins and a list", withList,
+       {"last.ans last.asc last.rip ten.asc ten.rip", "last.ans last.asc last.rip ten.ans ten.asc ten.rip"},
+       "BRISKOLE.CFG LASTON.DAT briskole.his text"},
+  };
+  for (const BoardFiles& board : boards) {
+    SCOPED_TRACE(board.name);
+    TempDir dir;
+    dir.makeDir("text");
+    auto reset = [&] {
+      for (const auto& [path, bytes] : board.files) dir.write(path, bytes);
+      unlink(dir.file("text/ten.ans").c_str());  // one list is new
+    };
+    // What each file is after a run without a fault.
+    reset();
+    ASSERT_EQ(runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true}).status, 0);
+    std::vector<std::string> fresh;
+    for (const auto& file : board.files) fresh.push_back(dir.read(file.first));
+    const std::string freshAns = dir.read("text/ten.ans");
+    int runs = forEachFault(dir.path(), {}, "", reset, [&](const ProcessResult& r, const std::string& where) {
+      SCOPED_TRACE(where);
+      EXPECT_NE(r.status, 0);
+      EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages));
+      for (std::size_t i = 0; i < board.files.size(); ++i) {
+        const std::string now = dir.read(board.files[i].first);
+        EXPECT_TRUE(now == board.files[i].second || now == fresh[i]) << board.files[i].first;
+      }
+      if (board.files.size() > plain.size()) {
+        const std::string now = dir.read("text/ten.ans");
+        EXPECT_TRUE(now == "<missing>" || now == freshAns) << "text/ten.ans";
+      }
+      EXPECT_EQ(board.textListings.count(dir.listing("text")), 1u) << dir.listing("text");
+      EXPECT_EQ(dir.listing(), board.listing);
+    });
+    EXPECT_GT(runs, 20);
+  }
 }
 
 TEST_F(FaultInjection, ConfigModeLeavesTheSettingsOldOrNew) {

@@ -6,46 +6,39 @@
 
 #include <sys/stat.h>
 
-#include "support/process.h"
-#include "support/temp_dir.h"
+#include "support/board.h"
+#include "support/record.h"
 
 namespace briskole {
 namespace {
 
 using namespace briskole::testing;
 
-const char kFour[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\nn\r\n";
+const Settings kNoPause{"My BBS", "LASTON.DAT", "text/lastcall", "n"};
+const std::string kFour = settingsFile(kNoPause);
 
-std::string pascal(const std::string& text, std::size_t size) {
-  std::string field(size, '\0');
-  field[0] = static_cast<char>(text.size());
-  field.replace(1, text.size(), text);
-  return field;
-}
+// Callers as this board's tests have them: no new user, a slow modem.
+const RecordFields kCaller{.location = "Springfield", .speed = "2400", .newUser = 0};
 
 std::string recordOf(int caller, const std::string& name) {
-  std::string number(4, '\0');
-  for (int i = 0; i < 4; ++i) number[i] = static_cast<char>((caller >> (8 * i)) & 0xFF);
-  return number + pascal(name, 37) + std::string(2, '\0') + pascal("Springfield", 31) + pascal("2400", 6) +
-         pascal("21:34", 9) + std::string(3, '\0');
+  RecordFields fields = kCaller;
+  fields.number = caller;
+  fields.name = name;
+  return recordBytes(fields);
 }
 
-std::string callers(int from, int to) {
-  std::string bytes;
-  for (int caller = from; caller <= to; ++caller) bytes += recordOf(caller, "CALLER " + std::to_string(caller));
-  return bytes;
-}
+std::string callers(int from, int to) { return callerRecords(from, to, kCaller); }
 
 class LastCallers : public ::testing::Test {
  protected:
-  void SetUp() override { dir.makeDir("text"); }
-  ProcessResult run() { return runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true}); }
+  ProcessResult run() { return board.run(); }
   struct stat stamp(const char* name) const {
     struct stat info {};
     stat(dir.file(name).c_str(), &info);
     return info;
   }
-  TempDir dir;
+  Board board;
+  const TempDir& dir = board.dir();
 };
 
 TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
@@ -68,11 +61,15 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
       {"a damaged history keeps its whole records", "list=text/lastten\r\n", callers(1, 3) + "0123456789",
        recordOf(4, "CALLER 4"), callers(1, 4),
        "briskole: briskole.his was damaged (10 bytes after its last whole record); kept its 3 whole records\n"},
+      {"a damaged history is mended when no new caller came", "list=text/lastten\r\n", callers(1, 3) + "0123456789",
+       recordOf(3, "CALLER 3"), callers(1, 3),
+       "briskole: briskole.his was damaged (10 bytes after its last whole record); kept its 3 whole records\n"},
       {"a board without a list gets no history", "", "", recordOf(1, "CALLER 1"), "", ""},
       {"a history left by an earlier list stays as it is", "", callers(1, 2), recordOf(3, "CALLER 3"), callers(1, 2),
        ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     dir.write("briskole.cfg", kFour + c.list);
     for (const char* file : {"briskole.his", "text/lastten.rip", "text/lastten.ans", "text/lastten.asc"}) {
       unlink(dir.file(file).c_str());
@@ -80,19 +77,19 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
     if (!c.history.empty()) dir.write("briskole.his", c.history);
     dir.write("LASTON.DAT", c.laston);
     ProcessResult r = run();
-    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-    EXPECT_EQ(r.err, c.notice) << c.name;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.notice);
     if (c.after.empty()) {
-      EXPECT_FALSE(dir.exists("briskole.his")) << c.name;
+      EXPECT_FALSE(dir.exists("briskole.his"));
     } else {
-      EXPECT_TRUE(dir.read("briskole.his") == c.after) << c.name;
+      EXPECT_TRUE(dir.read("briskole.his") == c.after);
     }
-    EXPECT_EQ(dir.exists("text/lastten.asc"), !c.list.empty()) << c.name;
+    EXPECT_EQ(dir.exists("text/lastten.asc"), !c.list.empty());
   }
 }
 
 TEST_F(LastCallers, HiddenCallersAreKeptButNotListed) {
-  dir.write("briskole.cfg", std::string(kFour) + "list=text/lastten\r\nhide=the sysop\r\n");
+  dir.write("briskole.cfg", kFour + "list=text/lastten\r\nhide=the sysop\r\n");
   dir.write("briskole.his", recordOf(1, "JOHN Q PUBLIC") + recordOf(2, "THE SYSOP"));
   dir.write("LASTON.DAT", recordOf(3, "MARY SMITH"));
   ProcessResult r = run();
@@ -109,7 +106,7 @@ TEST_F(LastCallers, HiddenCallersAreKeptButNotListed) {
 }
 
 TEST_F(LastCallers, ARunWithNothingNewWritesNoFile) {
-  dir.write("briskole.cfg", std::string(kFour) + "list=text/lastten\r\n");
+  dir.write("briskole.cfg", kFour + "list=text/lastten\r\n");
   dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
   ASSERT_EQ(run().status, 0);
   const char* files[] = {"briskole.his", "text/lastcall.asc", "text/lastten.rip", "text/lastten.ans",
@@ -137,12 +134,12 @@ TEST_F(LastCallers, BadListSettingsStopTheRunNamingTheLine) {
   };
   dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.own);
     dir.write("briskole.cfg", kFour + c.own);
     ProcessResult r = run();
-    EXPECT_EQ(r.status, 3) << c.own;
-    EXPECT_EQ(r.err.rfind("Please run BRISKOLE CONFIG, you config file is corrupt/old\n" + c.cause, 0), 0u)
-        << c.own << r.err;
-    EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text") << c.own;
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.rfind("Please run BRISKOLE CONFIG, you config file is corrupt/old\n" + c.cause, 0), 0u) << r.err;
+    EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
   }
 }
 

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/dispatch.h"
+#include "support/board.h"
 #include "support/fake_terminal.h"
-#include "support/process.h"
-#include "support/temp_dir.h"
 
 namespace briskole {
 namespace {
@@ -35,11 +34,13 @@ TEST(LostConsole, EveryFileIsWrittenAndTheStatusSaysWhatWasLost) {
            full},
       {"standard error lost too: the status alone", false, true, ">/dev/full 2>/dev/full", 74, ""},
   };
+  const Settings settings{"My BBS", "LASTON.DAT", "text/last", "y"};
   for (const auto& c : cases) {
-    TempDir dir;
-    dir.makeDir("text");
-    dir.write("LASTON.DAT", "");
-    if (c.settings) dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/last\r\ny\r\n");
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.withLastCallers("");
+    if (c.settings) board.withSettings(settings);
+    const TempDir& dir = board.dir();
     ProcessOptions options;
     options.dir = dir.path();
     options.input = c.config ? "My BBS\n" + dir.path() + "\ntext/last\ny\n" : "";
@@ -51,12 +52,12 @@ TEST(LostConsole, EveryFileIsWrittenAndTheStatusSaysWhatWasLost) {
       command = "mkfifo p && exec 3<>p 4>p 3>&- && rm p && trap '' PIPE && " + briskoleShellCommand() + " >&4";
     }
     ProcessResult r = runProcess({"sh", "-c", command}, options);
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
     if (c.config) {
-      EXPECT_EQ(dir.read("briskole.cfg"), "My BBS\r\n" + dir.path() + "/LASTON.DAT\r\ntext/last\r\ny\r\n") << c.name;
+      EXPECT_EQ(dir.read("briskole.cfg"), settingsFile({"My BBS", dir.path() + "/LASTON.DAT", "text/last", "y"}));
     } else if (c.settings) {
-      EXPECT_EQ(runProcess({"ls", dir.file("text")}, {}).out, "last.ans\nlast.asc\nlast.rip\n") << c.name;
+      EXPECT_EQ(dir.listing("text"), "last.ans last.asc last.rip");
     }
   }
 }

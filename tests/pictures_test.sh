@@ -7,7 +7,8 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 bash "$top/docs/pictures.sh" "$1" "$out" > /dev/null
 failed=0
-for picture in lastcall-ans.png lastcall-asc.png lastten-ans.png lastten-asc.png config-form.png; do
+for picture in lastcall-ans.png lastcall-asc.png lastten-ans.png lastten-asc.png config-form.png \
+    art-lastcall-ans.png art-lastcall-asc.png art-lastten-ans.png art-lastten-asc.png; do
   if ! cmp -s "$out/$picture" "$top/docs/pictures/$picture"; then
     echo "FAIL: docs/pictures/$picture is not current: run docs/pictures.sh and commit it"
     failed=1

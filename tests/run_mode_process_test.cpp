@@ -5,27 +5,15 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "bulletin/bulletins.h"
-#include "caller/caller_fields.h"
-#include "support/process.h"
-#include "support/temp_dir.h"
+#include "support/board.h"
+#include "support/record.h"
 
 namespace briskole {
 namespace {
 
 using namespace briskole::testing;
 
-std::string pascal(const std::string& text, std::size_t size) {
-  std::string field(size, '\0');
-  field[0] = static_cast<char>(text.size());
-  field.replace(1, text.size(), text);
-  return field;
-}
-
-std::string johnRecord() {
-  return std::string("\x39\x30\0\0", 4) + pascal("JOHN Q PUBLIC", 37) + std::string(2, '\0') +
-         pascal("Springfield, USA", 31) + pascal("14400", 6) + pascal("21:34", 9) + std::string("\0\x01\0", 3);
-}
+const std::string kJohn = recordBytes();
 
 const char kRunLines[] =
     "- BRISKOLE v1.20 - By Kestrune\n"
@@ -34,18 +22,14 @@ const char kRunLines[] =
 
 class RunMode : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir.makeDir("text");
-    dir.write("LASTON.DAT", johnRecord());
-  }
-  ProcessResult run(const std::vector<std::string>& args = {}) {
-    return runBriskole(args, ProcessOptions{.dir = dir.path(), .closedInput = true});
-  }
-  TempDir dir;
+  void SetUp() override { board.withLastCallers(kJohn); }
+  ProcessResult run(const std::vector<std::string>& args = {}) { return board.run(args); }
+  Board board;
+  const TempDir& dir = board.dir();
 };
 
 TEST_F(RunMode, WritesTheThreeBulletins) {
-  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
+  board.withSettings();
   ProcessResult r = run();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, programLines(std::string(kRunLines) +
@@ -57,26 +41,21 @@ TEST_F(RunMode, WritesTheThreeBulletins) {
                                     "All Done.....\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
-  Settings s{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
-  CallerRecord record = decodeCallerRecord(johnRecord());
-  CallerFields fields = deriveCallerFields(record, s);
-  EXPECT_EQ(dir.read("text/lastcall.rip"), ripBulletin(s, fields));
-  EXPECT_EQ(dir.read("text/lastcall.ans"), ansiBulletin(s, fields));
-  EXPECT_EQ(dir.read("text/lastcall.asc"), asciiBulletin(s, fields));
+  EXPECT_EQ(board.bulletins(), board.bulletinsFor(kJohn));
   EXPECT_NE(dir.read("text/lastcall.asc").find("JOHN Was a new user"), std::string::npos);
-  EXPECT_EQ(dir.read("LASTON.DAT"), johnRecord());
+  EXPECT_EQ(dir.read("LASTON.DAT"), kJohn);
 }
 
 TEST_F(RunMode, FilesFoundUnderAnotherCase) {
   dir.write("BRISKOLE.CFG", "My BBS\r\n" + dir.file("LASTON.DAT") + "\r\ntext/lastcall\r\nn\r\n");
   ASSERT_EQ(std::remove(dir.file("LASTON.DAT").c_str()), 0);
-  dir.write("laston.dat", johnRecord());
+  dir.write("laston.dat", kJohn);
   chmod(dir.file("laston.dat").c_str(), 0444);
   ProcessResult r = run();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.listing(), "BRISKOLE.CFG laston.dat text");
   EXPECT_NE(dir.read("text/lastcall.asc").find("JOHN Q PUBLIC"), std::string::npos);
-  EXPECT_EQ(dir.read("laston.dat"), johnRecord());
+  EXPECT_EQ(dir.read("laston.dat"), kJohn);
 }
 
 TEST_F(RunMode, MissingLastCallersFileIsCreatedEmpty) {
@@ -126,22 +105,21 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
        "Please run BRISKOLE CONFIG, you config file is corrupt/old",
        "briskole.cfg: the four settings do not end within its first 64 KiB", false},
   };
-  dir.write("bad.dat", std::string(74, '\0') + pascal("9E99", 6));
+  board.withFile("bad.dat", recordBytes({.speed = "9E99"}));
   for (const auto& c : cases) {
-    if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
+    SCOPED_TRACE(c.name);
+    if (!c.settings.empty()) board.withSettingsFile(c.settings);
     ProcessResult r = run();
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_TRUE(matchesOutput(r.err, programLines(std::string(c.message) + "\nbriskole: " + c.cause + "\n")))
-        << c.name << ": " << r.err;
-    EXPECT_EQ(r.out.rfind(programLines(kRunLines), 0), 0u) << c.name;
-    EXPECT_EQ(r.out.find("Reading ", programLines(kRunLines).size()) != std::string::npos, c.printsReading) << c.name;
-    EXPECT_EQ(r.out.find("All Done"), std::string::npos) << c.name;
-    EXPECT_EQ(dir.listing(), c.settings.empty() ? "LASTON.DAT bad.dat text" : "LASTON.DAT bad.dat briskole.cfg text")
-        << c.name;
-    EXPECT_EQ(dir.listing("text"), "") << c.name;
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(matchesOutput(r.err, programLines(std::string(c.message) + "\nbriskole: " + c.cause + "\n"))) << r.err;
+    EXPECT_EQ(r.out.rfind(programLines(kRunLines), 0), 0u);
+    EXPECT_EQ(r.out.find("Reading ", programLines(kRunLines).size()) != std::string::npos, c.printsReading);
+    EXPECT_EQ(r.out.find("All Done"), std::string::npos);
+    EXPECT_EQ(dir.listing(), c.settings.empty() ? "LASTON.DAT bad.dat text" : "LASTON.DAT bad.dat briskole.cfg text");
+    EXPECT_EQ(dir.listing("text"), "");
     std::remove(dir.file("briskole.cfg").c_str());
   }
-  EXPECT_EQ(dir.read("LASTON.DAT"), johnRecord());
+  EXPECT_EQ(dir.read("LASTON.DAT"), kJohn);
 }
 
 TEST_F(RunMode, NothingWrittenBeforeAFailureInTheOutputStage) {
@@ -155,24 +133,23 @@ TEST_F(RunMode, NothingWrittenBeforeAFailureInTheOutputStage) {
 }
 
 TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOthersComplete) {
-  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
+  board.withSettings();
   dir.makeDir("text/lastcall.asc");
   ProcessResult r = run();
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err,
             programLines("Can't find the path to your output files....\nbriskole: text/lastcall.asc: Is a directory\n"));
   EXPECT_NE(r.out.find(programLines("Writing ASCII output file....\n")), std::string::npos);
-  Settings s{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
-  CallerFields fields = deriveCallerFields(decodeCallerRecord(johnRecord()), s);
-  EXPECT_EQ(dir.read("text/lastcall.rip"), ripBulletin(s, fields));
-  EXPECT_EQ(dir.read("text/lastcall.ans"), ansiBulletin(s, fields));
+  const std::vector<std::string> want = board.bulletinsFor(kJohn);
+  EXPECT_EQ(dir.read("text/lastcall.rip"), want[0]);
+  EXPECT_EQ(dir.read("text/lastcall.ans"), want[1]);
   EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");
 }
 
 TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
   if (!fileSizeLimits()) GTEST_SKIP() << "a file-size limit is POSIX's";
   if (windowsProgram()) GTEST_SKIP() << "wine's own server dies under a file-size limit";
-  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n");
+  board.withSettings();
   dir.write("text/lastcall.rip", "old rip");
   dir.write("text/lastcall.ans", "old ans");
   dir.write("text/lastcall.asc", "old asc");

@@ -7,21 +7,18 @@
 #include <set>
 #include <sstream>
 
-#include "bulletin/bulletins.h"
-#include "caller/caller_fields.h"
-#include "support/process.h"
-#include "support/tracing.h"
-#include "support/temp_dir.h"
+#include "support/board.h"
+#include "support/record.h"
 #include "support/tmux.h"
+#include "support/tracing.h"
 
 namespace briskole {
 namespace {
 
 using namespace briskole::testing;
 
-const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
-
-const std::string kRecord = std::string("\x05\0\0\0\x04JOHN", 9) + std::string(83, '\0');
+const std::string kRecord =
+    recordBytes({.number = 5, .name = "JOHN", .location = "", .speed = "", .time = "", .newUser = 0});
 
 #define REQUIRE_STRACE()                                                   \
   if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing
@@ -35,11 +32,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 class TracedBoard : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir.makeDir("text");
-    dir.write("briskole.cfg", kSettings);
-    dir.write("LASTON.DAT", kRecord);
-  }
+  void SetUp() override { board.withSettings().withLastCallers(kRecord); }
   // Runs the program under strace with `options` (strace's own) in the
   // board; the trace is kept in `trace`.
   ProcessResult traced(const std::vector<std::string>& options) {
@@ -65,7 +58,8 @@ class TracedBoard : public ::testing::Test {
   }
   std::string listing(const char* sub) { return runProcess({"ls", "-A", dir.file(sub)}, {}).out; }
 
-  TempDir dir;
+  Board board;
+  const TempDir& dir = board.dir();
   TempDir log;
   std::vector<std::string> trace;
 };
@@ -148,16 +142,14 @@ TEST_F(TracedBoard, LosingTheRaceToCreateTheLastCallersFileIsNoError) {
   EXPECT_NE(log.read("trace").find("\"LASTON.DAT\", O_WRONLY|O_CREAT|O_EXCL|O_CLOEXEC, 0666) = -1 EEXIST"),
             std::string::npos)
       << log.read("trace");
-  Settings settings{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
-  CallerFields fields = deriveCallerFields(decodeCallerRecord(kRecord), settings);
-  EXPECT_EQ(dir.read("text/lastcall.asc"), asciiBulletin(settings, fields));
+  EXPECT_EQ(dir.read("text/lastcall.asc"), board.bulletinsFor(kRecord)[2]);
 }
 
 TEST(SharedBoardTerminal, TheNoticeOfACreatedFileComesBelowTheScreen) {
   if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-  TempDir dir;
-  dir.makeDir("text");
-  dir.write("briskole.cfg", "My BBS\r\nnew.dat\r\ntext/lastcall\r\ny\r\n");
+  Board board;
+  board.withSettings({"My BBS", "new.dat", "text/lastcall", "y"});
+  const TempDir& dir = board.dir();
   TmuxSession t(dir.path(), {});
   EXPECT_EQ(t.waitForExit(), 0);
   AnsiScreen s = t.screen();

@@ -17,8 +17,9 @@
 
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
-#include "support/process.h"
-#include "support/temp_dir.h"
+#include "support/board.h"
+#include "support/record.h"
+#include "support/running_process.h"
 
 namespace briskole {
 namespace {
@@ -27,21 +28,11 @@ using namespace briskole::testing;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
-const Settings kBoard{"My BBS", "LASTON.DAT", "text/lastcall", "y"};
-
-std::string pascal(const std::string& text, std::size_t size) {
-  std::string field(size, '\0');
-  field[0] = static_cast<char>(text.size());
-  field.replace(1, text.size(), text);
-  return field;
-}
+const Settings kBoard = kTestSettings;
+const std::string kSettings = settingsFile(kBoard);
 
 std::string recordOf(int caller) {
-  std::string number(4, '\0');
-  for (int i = 0; i < 4; ++i) number[i] = static_cast<char>((caller >> (8 * i)) & 0xFF);
-  return number + pascal("CALLER " + std::to_string(caller), 37) + std::string(2, '\0') + pascal("Node land", 31) +
-         pascal("14400", 6) + pascal("21:34", 9) + std::string(3, '\0');
+  return recordBytes({.number = caller, .name = "CALLER " + std::to_string(caller), .location = "Node land", .newUser = 0});
 }
 
 // The three bulletins as they are for `caller`.
@@ -61,47 +52,14 @@ void putRecord(const TempDir& dir, int caller) {
   ASSERT_EQ(rename(dir.file("LASTON.DAT.new").c_str(), dir.file("LASTON.DAT").c_str()), 0);
 }
 
-// Starts the program in `dir`, standard input from `input` (a file),
-// output to /dev/null and standard error to `errors` (a file).
-pid_t start(const std::string& dir, const std::vector<std::string>& args = {}, const std::string& input = "/dev/null",
-            const std::string& errors = "/dev/null") {
-  std::vector<std::string> argv = briskoleCommand();
-  argv.insert(argv.end(), args.begin(), args.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(input.c_str(), O_RDONLY);
-    int out = open("/dev/null", O_WRONLY);
-    int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    struct rlimit noCore {0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT leaves no core file in the board
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
+// Starts the program in `dir`, with `input` on standard input.
+RunningProcess start(const std::string& dir, const std::vector<std::string>& args = {}, const std::string& input = "") {
+  return startBriskole(args, ProcessOptions{.dir = dir, .input = input});
 }
 
 // The exit status, 128 + the signal that ended it, or -1 when it was still
 // running after `limit` (it is killed then).
-int finish(pid_t pid, std::chrono::milliseconds limit = 15s) {
-  auto deadline = Clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    usleep(200);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int finish(RunningProcess run, std::chrono::milliseconds limit = 15s) { return shellStatus(run.wait(limit)); }
 
 // Behind an emulator or a sanitizer a run takes tens of milliseconds, not
 // one: fewer rounds keep the tests short there.
@@ -134,12 +92,12 @@ class SharedBoard : public ::testing::Test {
 // once they are all done. Callers are numbered from 0, round by round.
 void logOffTogether(const TempDir& dir, int rounds, int nodes, const std::function<void(int)>& afterRound) {
   for (int round = 0; round < rounds; ++round) {
-    std::vector<pid_t> runs;
+    std::vector<RunningProcess> runs;
     for (int node = 0; node < nodes; ++node) {
       putRecord(dir, round * nodes + node);
       runs.push_back(start(dir.path()));
     }
-    for (pid_t run : runs) EXPECT_EQ(finish(run), 0) << "round " << round;
+    for (RunningProcess& run : runs) EXPECT_EQ(finish(std::move(run)), 0) << "round " << round;
     afterRound(round);
   }
 }
@@ -155,7 +113,7 @@ TEST_F(SharedBoard, NodesThatLogOffTogetherLeaveTheNewestCallerInAllThree) {
 }
 
 TEST_F(SharedBoard, NodesThatLogOffTogetherKeepEachCallerOnceAndInOrder) {
-  dir.write("briskole.cfg", std::string(kSettings) + "list=text/lastten\r\n");
+  dir.write("briskole.cfg", kSettings + "list=text/lastten\r\n");
   const int kRounds = rounds(20), kNodes = 10;
   logOffTogether(dir, kRounds, kNodes, [](int) {});
   // A run reads the newest record of its turn, so a caller may be missed
@@ -179,17 +137,17 @@ TEST_F(SharedBoard, NodesThatLogOffTogetherKeepEachCallerOnceAndInOrder) {
 // Starts runs with `startRun(k)` and kills each at a random moment with
 // one of the four signals that end a run from outside; `check(k)` looks at
 // what is left. Returns how many were killed before their end.
-int killAtRandomMoments(const std::function<pid_t(int)>& startRun, const std::function<void(int)>& check) {
+int killAtRandomMoments(const std::function<RunningProcess(int)>& startRun, const std::function<void(int)>& check) {
   const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   std::mt19937 random(20261222);
   std::uniform_int_distribution<int> delayUs(0, 2500);
   int killed = 0;
   for (int k = 0; k < rounds(200); ++k) {
-    pid_t run = startRun(k);
+    RunningProcess run = startRun(k);
     usleep(static_cast<useconds_t>(delayUs(random)));
     int sig = kSignals[k % 4];
-    kill(run, sig);
-    int status = finish(run);
+    run.signal(sig);
+    int status = finish(std::move(run));
     // Configuration mode takes an interrupt during an answer as *Break*.
     EXPECT_TRUE(status == 0 || status == 128 + sig || (sig == SIGINT && status == 130)) << k << ": " << status;
     if (status != 0) ++killed;
@@ -216,17 +174,13 @@ TEST_F(SharedBoard, AKillAtAnyMomentLeavesNoTemporaryFileAndWholeFiles) {
   std::cout << "run mode: " << killed << " of " << rounds(200) << " runs killed before the end\n";
   EXPECT_GT(killed, rounds(20));
 
-  TempDir io;
   auto answers = [&](int k) { return "Board " + std::to_string(k % 2) + "\n" + dir.path() + "\ntext/lastcall\ny\n"; };
   auto settings = [&](int k) {
     return "Board " + std::to_string(k % 2) + "\r\n" + dir.file("LASTON.DAT") + "\r\ntext/lastcall\r\ny\r\n";
   };
   dir.write("briskole.cfg", settings(1));
   killed = killAtRandomMoments(
-      [&](int k) {
-        io.write("answers", answers(k));
-        return start(dir.path(), {"CONFIG"}, io.file("answers"));
-      },
+      [&](int k) { return start(dir.path(), {"CONFIG"}, answers(k)); },
       [&](int k) {
         ASSERT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text") << "kill " << k;
         std::string now = dir.read("briskole.cfg");
@@ -237,7 +191,6 @@ TEST_F(SharedBoard, AKillAtAnyMomentLeavesNoTemporaryFileAndWholeFiles) {
 }
 
 TEST_F(SharedBoard, OddFilesInsteadOfTheSettingsOrTheRecordFailAtOnce) {
-  TempDir io;
   ASSERT_EQ(mkfifo(dir.file("fifo.dat").c_str(), 0644), 0);
   dir.makeDir("folder.dat");
   const std::string corrupt = "Please run BRISKOLE CONFIG, you config file is corrupt/old";
@@ -267,18 +220,18 @@ TEST_F(SharedBoard, OddFilesInsteadOfTheSettingsOrTheRecordFailAtOnce) {
        1, dir.file("folder.dat") + " doesn't seem to exist!!!!", dir.file("folder.dat") + ": Is a directory"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     unlink(dir.file("briskole.cfg").c_str());
     if (!c.settingsLink.empty()) {
       ASSERT_EQ(symlink(c.settingsLink.c_str(), dir.file("briskole.cfg").c_str()), 0);
     }
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
-    io.write("answers", c.answers);
     auto began = Clock::now();
-    int status = finish(start(dir.path(), c.args, io.file("answers"), io.file("errors")), 5s);
-    EXPECT_LT(Clock::now() - began, 1s) << c.name;
-    EXPECT_EQ(status, c.status) << c.name;
-    EXPECT_EQ(io.read("errors"), c.message + "\nbriskole: " + c.cause + "\n") << c.name;
-    EXPECT_EQ(listing("text"), "") << c.name;
+    ProcessResult r = start(dir.path(), c.args, c.answers).wait(5s);
+    EXPECT_LT(Clock::now() - began, 1s);
+    EXPECT_EQ(shellStatus(r), c.status);
+    EXPECT_EQ(r.err, c.message + "\nbriskole: " + c.cause + "\n");
+    EXPECT_EQ(listing("text"), "");
   }
   EXPECT_EQ(dir.listing(), "fifo.dat folder.dat text");
 }

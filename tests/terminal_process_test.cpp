@@ -22,40 +22,12 @@ using namespace briskole::testing;
 #define REQUIRE_TMUX() \
   if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
 
-bool cookedModes(const std::string& stty) {
-  return stty.find(" icanon") != std::string::npos && stty.find("-icanon") == std::string::npos &&
-         stty.find(" echo ") != std::string::npos;
-}
-
-// After the program: cooked mode, the cursor visible and autowrap on.
-::testing::AssertionResult restored(const TmuxSession& t) {
-  std::string flags = t.tmux("display-message -p -t 0 '#{cursor_flag} #{wrap_flag}'");
-  if (!cookedModes(t.sttyAfter())) return ::testing::AssertionFailure() << "terminal modes: " << t.sttyAfter();
-  if (flags != "1 1\n") return ::testing::AssertionFailure() << "cursor and wrap flags: " << flags;
-  return ::testing::AssertionSuccess();
-}
-
 void expectCells(const AnsiScreen& screen, int row, int col, const std::string& cp437, int attr) {
   EXPECT_EQ(screen.text(row, col, static_cast<int>(cp437.size())), utf8(cp437)) << "row " << row;
   for (std::size_t i = 0; i < cp437.size(); ++i) {
     EXPECT_EQ(screen.at(row, col + static_cast<int>(i)).pcAttribute(), attr)
         << "row " << row << " col " << col + static_cast<int>(i);
   }
-}
-
-void expectCursor(const TmuxSession& t, int row, int col) {
-  int r = 0, c = 0;
-  t.cursor(r, c);
-  EXPECT_EQ(r, row);
-  EXPECT_EQ(c, col);
-}
-
-bool waitCursor(const TmuxSession& t, int row, int col) {
-  return t.waitFor([&](const AnsiScreen&) {
-    int r = 0, c = 0;
-    t.cursor(r, c);
-    return r == row && c == col;
-  });
 }
 
 bool formShown(const AnsiScreen& s) { return s.row(18).find("Would you like a pause") != std::string::npos; }
@@ -82,106 +54,17 @@ bool formShown(const AnsiScreen& s) { return s.row(18).find("Would you like a pa
   return ::testing::AssertionSuccess();
 }
 
-std::string paneTty(const TmuxSession& t) {
-  std::string tty = t.tmux("display-message -p -t 0 '#{pane_tty}'");
-  return tty.substr(0, tty.find('\n'));
-}
-
-// The terminal as the user has it: cooked modes, the cursor visible and
-// autowrap on (for a program that has not ended yet, or under a shell).
-::testing::AssertionResult givenBack(const TmuxSession& t) {
-  std::string stty = shell("stty -a < " + shellQuote(paneTty(t)));
-  std::string flags = t.tmux("display-message -p -t 0 '#{cursor_flag} #{wrap_flag}'");
-  if (!cookedModes(stty)) return ::testing::AssertionFailure() << "terminal modes: " << stty;
-  if (flags != "1 1\n") return ::testing::AssertionFailure() << "cursor and wrap flags: " << flags;
-  return ::testing::AssertionSuccess();
-}
-
-// As in the middle of a refresh: the cursor hidden and autowrap off.
-void hideCursorAndWrap(const TmuxSession& t) {
-  shell("printf '\\033[?25l\\033[?7l' > " + shellQuote(paneTty(t)));
-  t.waitFor([&](const AnsiScreen&) { return t.tmux("display-message -p -t 0 '#{cursor_flag} #{wrap_flag}'") == "0 0\n"; });
-}
-
-bool rawModes(const TmuxSession& t) {
-  return shell("stty -a < " + shellQuote(paneTty(t))).find("-icanon") != std::string::npos;
-}
-
-// The pid of the program the pane's shell runs.
-std::string programPid(const TmuxSession& t) {
-  std::string shellPid = t.tmux("display-message -p -t 0 '#{pane_pid}'");
-  std::string pid = shell("pgrep -n -P " + shellPid.substr(0, shellPid.find('\n')));
-  return pid.substr(0, pid.find('\n'));
-}
-
-// Replaces the program in the pane with an interactive shell with job
-// control, in which the test types command lines as the operator would.
-void startShell(TmuxSession& t, const std::string& dir) {
-  t.waitForExit();
-  t.tmux("respawn-pane -k -t 0 -e TERM=xterm-256color " +
-         shellQuote("cd " + shellQuote(dir) + " && PS1='$ ' exec sh -i"));
-  t.waitForText("$");
-}
-
-void typeLine(TmuxSession& t, const std::string& line) {
-  t.type(line);
-  t.keys("Enter");
-}
-
-// Whether the text at `at` of a `capture-pane -e` capture is in the
+// Whether the first cell of `text` (ASCII) on the screen is in the
 // terminal's default colours (SGR 39 and 49), not in colours a program chose.
-bool defaultColoursAt(const std::string& capture, std::size_t at) {
-  if (at == std::string::npos) return false;
-  bool foreground = true, background = true;
-  for (std::size_t i = capture.find("\x1b["); i < at; i = capture.find("\x1b[", i + 1)) {
-    std::size_t end = capture.find('m', i);
-    std::string params = capture.substr(i + 2, end - i - 2);
-    std::vector<int> numbers;
-    for (std::size_t p = 0; p <= params.size();) {
-      std::size_t q = params.find(';', p);
-      if (q == std::string::npos) q = params.size();
-      numbers.push_back(q > p ? std::stoi(params.substr(p, q - p)) : 0);
-      p = q + 1;
-    }
-    for (std::size_t k = 0; k < numbers.size(); ++k) {
-      int n = numbers[k];
-      if (n == 0) foreground = background = true;
-      if (n == 39) foreground = true;
-      if (n == 49) background = true;
-      if ((n >= 30 && n <= 38) || (n >= 90 && n <= 97)) foreground = false;
-      if ((n >= 40 && n <= 48) || (n >= 100 && n <= 107)) background = false;
-      if (n == 38 || n == 48) k += numbers[k + 1] == 5 ? 2 : 4;  // 256 colours or RGB
-    }
-  }
-  return foreground && background;
-}
-
-// Characters in UTF-8 `text`.
-std::size_t utf8Length(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-// The whole history of the pane, wrapped lines joined, trailing blanks
-// dropped. wine draws a console's own wrap as separate lines: for the
-// Windows build, a line that fills all `cols` goes on in the next.
-std::string joinedLines(const TmuxSession& t, int cols = 0) {
-  std::string out;
-  std::string capture = t.tmux("capture-pane -p -J -S - -t 0");
-  for (std::size_t start = 0; start < capture.size();) {
-    std::size_t end = capture.find('\n', start);
-    if (end == std::string::npos) end = capture.size();
-    std::string line = capture.substr(start, end - start);
-    bool wrapped = windowsProgram() && cols > 0 && utf8Length(line) == static_cast<std::size_t>(cols);
-    out += wrapped ? line : line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
-    start = end + 1;
-  }
-  return out;
-}
-
-bool processStopped(const std::string& pid) {
-  for (int i = 0; i < 200; ++i) {
-    if (shell("ps -o stat= -p " + pid).find('T') != std::string::npos) return true;
-    usleep(10000);
+bool defaultColoursAt(const AnsiScreen& screen, const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    const std::string shown = screen.row(row);
+    std::size_t at = shown.find(text);
+    if (at == std::string::npos) continue;
+    int col = 1 + static_cast<int>(std::count_if(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(at),
+                                                 [](char c) { return (c & 0xC0) != 0x80; }));
+    const ScreenCell& cell = screen.at(row, col);
+    return cell.defaultFg && cell.defaultBg;
   }
   return false;
 }
@@ -315,9 +198,9 @@ TEST(Terminal, CtrlCEndsTheWatch) {
   dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\nlast\r\ny\r\n");
   TmuxSession t(dir.path(), {});
   // The program alone gets the Ctrl-C, as from an interactive shell.
-  startShell(t, dir.path());
-  typeLine(t, briskoleShellCommand() + " WATCH; echo status=$?");
-  ASSERT_TRUE(t.waitForText("BRISKOLE v1.20 watching")) << joinedLines(t);
+  t.startShell(dir.path());
+  t.typeLine(briskoleShellCommand() + " WATCH; echo status=$?");
+  ASSERT_TRUE(t.waitForText("BRISKOLE v1.20 watching")) << t.joinedLines();
   t.keys("C-c");
   EXPECT_TRUE(t.waitForText("status=0"));
   EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg last.ans last.asc last.rip");
@@ -341,11 +224,11 @@ TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
   TmuxSession t(dir.path(), {"CONFIG"});
   ASSERT_TRUE(t.waitFor(formShown));
   EXPECT_TRUE(wholeForm(t.screen()));
-  expectCursor(t, name.row, name.col);
+  EXPECT_TRUE(cursorAt(t, name.row, name.col));
 
   t.type("Bob's Board, the one with a long name");
   t.keys("Enter");
-  ASSERT_TRUE(waitCursor(t, laston.row, laston.col));
+  ASSERT_TRUE(t.waitForCursor(laston.row, laston.col));
   AnsiScreen afterName = t.screen();
   // Past the field over the shading, in the field's colours, and on past column 80.
   expectCells(afterName, name.row, name.col, "Bob's Board, the one with a long n", name.attribute());
@@ -354,12 +237,12 @@ TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
 
   t.type(dir.file("bbs"));
   t.keys("Enter");
-  ASSERT_TRUE(waitCursor(t, bulletins.row, bulletins.col));
+  ASSERT_TRUE(t.waitForCursor(bulletins.row, bulletins.col));
   expectCells(t.screen(), laston.row, laston.col, dir.file("bbs").substr(0, 34), laston.attribute());
 
   t.type("text/last");
   t.keys("Enter");
-  ASSERT_TRUE(waitCursor(t, pause.row, pause.col));
+  ASSERT_TRUE(t.waitForCursor(pause.row, pause.col));
   expectCells(t.screen(), bulletins.row, bulletins.col, "text/last", bulletins.attribute());
   t.type("y");
   ASSERT_TRUE(t.waitFor([&](const AnsiScreen& s) { return s.row(pause.row).find('y') != std::string::npos; }));
@@ -377,13 +260,13 @@ TEST_F(ConfigForm, TheFormCellForCellAndTheFourAnswers) {
 
 TEST_F(ConfigForm, KeysTypedBeforeTheFormAreKept) {
   TmuxSession t(dir.path(), {});
-  startShell(t, dir.path());
+  t.startShell(dir.path());
   // The keys wait in the terminal while the program starts and draws.
-  typeLine(t, "sleep 1; " + briskoleShellCommand() + " CONFIG");
+  t.typeLine("sleep 1; " + briskoleShellCommand() + " CONFIG");
   t.type("My BBS");
   ASSERT_TRUE(t.waitFor(formShown));
   EXPECT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 7) == "My BBS "; })) << t.screen().row(8);
-  expectCursor(t, 8, 53);
+  EXPECT_TRUE(cursorAt(t, 8, 53));
 }
 
 TEST_F(ConfigForm, LineEditingAndTheBoardNameCut) {
@@ -399,7 +282,7 @@ TEST_F(ConfigForm, LineEditingAndTheBoardNameCut) {
   t.keys("Insert");
   t.type("J");  // overwrite
   ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 10) == "Jelo World"; }));
-  expectCursor(t, 8, 48);
+  EXPECT_TRUE(cursorAt(t, 8, 48));
   t.keys("Escape");
   ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 11) == "           "; }));
   expectCells(t.screen(), 8, 47, std::string(24, ' '), 0x40);
@@ -467,7 +350,11 @@ TEST_F(ConfigForm, AQuoteIsNotTaken) {
 }
 
 TEST_F(ConfigForm, ASmallTerminalGetsOnePromptALine) {
-  for (auto [rows, cols] : {std::pair{20, 60}, std::pair{24, 79}}) {
+  struct Size {
+    int rows, cols;
+  };
+  for (const Size size : {Size{20, 60}, Size{24, 79}}) {
+    const int rows = size.rows, cols = size.cols;
     TmuxSession t(dir.path(), {"CONFIG"}, rows, cols);
     EXPECT_TRUE(t.waitForText("Unsupported Video Mode"));
     EXPECT_EQ(t.screen().row(1), "Unsupported Video Mode");
@@ -478,14 +365,14 @@ TEST_F(ConfigForm, ASmallTerminalGetsOnePromptALine) {
       std::string prompt = std::string(field.question) + " (" + std::to_string(field.limit) + " Characters MAX) : ";
       lines += prompt + answers[i] + "\n";
       // The prompt wraps in the terminal itself: nothing is cut at its edge.
-      ASSERT_TRUE(t.waitFor([&](const AnsiScreen&) { return joinedLines(t, cols).find(prompt.substr(0, prompt.size() - 1) + "\n") != std::string::npos; }))
-          << prompt << "\n" << joinedLines(t, cols);
+      ASSERT_TRUE(t.waitFor([&](const AnsiScreen&) { return t.joinedLines(cols).find(prompt.substr(0, prompt.size() - 1) + "\n") != std::string::npos; }))
+          << prompt << "\n" << t.joinedLines(cols);
       t.type(answers[i]);
       t.keys("Enter");
     }
     EXPECT_EQ(t.waitForExit(), 0);
     lines += "\n\n\nHang on, writing BRISKOLE.CFG....\nAll done!  BRISKOLE is ready to GO!\n";
-    EXPECT_EQ(joinedLines(t, cols).substr(0, lines.size()), lines) << rows << "x" << cols;
+    EXPECT_EQ(t.joinedLines(cols).substr(0, lines.size()), lines) << rows << "x" << cols;
     EXPECT_EQ(dir.read("briskole.cfg"), "Small\r\n" + completedLastonPath(dir.file("bbs")) + "\r\nout\r\ny\r\n");
     EXPECT_TRUE(restored(t));
   }
@@ -503,11 +390,31 @@ TEST_F(ConfigForm, EveryEndingSignalRestoresTheTerminal) {
     ASSERT_TRUE(t.waitFor(formShown));
     t.type("half");
     ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
-    hideCursorAndWrap(t);
-    shell(std::string("kill -") + c.name + " " + programPid(t));
+    t.hideCursorAndWrap();
+    shell(std::string("kill -") + c.name + " " + t.programPid());
     EXPECT_EQ(t.waitForExit(), 128 + c.number) << c.name;
     EXPECT_TRUE(restored(t)) << c.name;
     EXPECT_EQ(dir.listing(), "bbs") << c.name;
+  }
+}
+
+// As nohup and cron start it: a signal ignored at the start stays ignored.
+TEST_F(ConfigForm, ASignalIgnoredAtTheStartStaysIgnored) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX signals: wine ends a Windows program on them";
+  for (const char* name : {"TERM", "HUP", "INT"}) {
+    SCOPED_TRACE(name);
+    TmuxSession t(dir.path(), {"CONFIG"}, 25, 80, std::string("trap '' ") + name);
+    ASSERT_TRUE(t.waitFor(formShown));
+    t.type("half");
+    ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
+    shell(std::string("kill -") + name + " " + t.programPid());
+    EXPECT_EQ(t.waitForExit(std::chrono::milliseconds(500)), -1) << "ended by the ignored signal";
+    t.keys("Enter");
+    t.typeLine(dir.file("bbs"));
+    t.typeLine("out");
+    t.typeLine("y");
+    EXPECT_EQ(t.waitForExit(), 0);
+    EXPECT_EQ(dir.read("briskole.cfg"), "half\r\n" + dir.file("bbs") + "/LASTON.DAT\r\nout\r\ny\r\n");
   }
 }
 
@@ -518,8 +425,8 @@ TEST_F(ConfigForm, SigintOutsideAReadRestoresTheTerminal) {
   // the first key is awaited, or the echo of a key that was read.
   for (int write : {1, 2}) {
     TmuxSession t(dir.path(), {});
-    startShell(t, dir.path());
-    typeLine(t, "sh -c " + shellQuote("strace -qq -o /dev/null -e trace=write -e inject=write:signal=INT:when=" +
+    t.startShell(dir.path());
+    t.typeLine("sh -c " + shellQuote("strace -qq -o /dev/null -e trace=write -e inject=write:signal=INT:when=" +
                                       std::to_string(write) + " " + briskoleShellCommand() +
                                       " CONFIG; echo status=$?"));
     if (write == 2) {
@@ -527,7 +434,7 @@ TEST_F(ConfigForm, SigintOutsideAReadRestoresTheTerminal) {
       t.type("x");
     }
     EXPECT_TRUE(t.waitForText("status=130")) << write;
-    EXPECT_EQ(joinedLines(t).find("*Break*"), std::string::npos) << write << ": died of the signal, not in an answer";
+    EXPECT_EQ(t.joinedLines().find("*Break*"), std::string::npos) << write << ": died of the signal, not in an answer";
     EXPECT_TRUE(givenBack(t)) << write;
     EXPECT_EQ(dir.listing(), "bbs");
   }
@@ -536,15 +443,15 @@ TEST_F(ConfigForm, SigintOutsideAReadRestoresTheTerminal) {
 TEST_F(ConfigForm, AStopGivesTheTerminalBackAndFgRedrawsTheForm) {
   if (windowsProgram()) GTEST_SKIP() << "Windows has no job control";
   TmuxSession t(dir.path(), {});
-  startShell(t, dir.path());
+  t.startShell(dir.path());
   // The program alone is the job, as the shell's stop and fg see it.
-  typeLine(t, briskoleShellCommand() + " CONFIG");
+  t.typeLine(briskoleShellCommand() + " CONFIG");
   ASSERT_TRUE(t.waitFor(formShown));
   t.type("half");
   ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
-  std::string pid = programPid(t);
+  std::string pid = t.programPid();
   for (const char* how : {"Ctrl-Z", "SIGTSTP"}) {
-    hideCursorAndWrap(t);
+    t.hideCursorAndWrap();
     if (std::string(how) == "Ctrl-Z") {
       t.keys("C-z");
     } else {
@@ -552,19 +459,19 @@ TEST_F(ConfigForm, AStopGivesTheTerminalBackAndFgRedrawsTheForm) {
     }
     ASSERT_TRUE(processStopped(pid)) << how;
     EXPECT_TRUE(givenBack(t)) << how;
-    shell("printf '\\033[2J' > " + shellQuote(paneTty(t)));
-    typeLine(t, "fg");
+    shell("printf '\\033[2J' > " + shellQuote(t.paneTty()));
+    t.typeLine("fg");
     EXPECT_TRUE(t.waitFor([](const AnsiScreen& s) { return wholeForm(s, "half"); })) << wholeForm(t.screen(), "half");
     EXPECT_TRUE(rawModes(t)) << how;
-    expectCursor(t, 8, 51);
+    EXPECT_TRUE(cursorAt(t, 8, 51));
   }
   t.type("!");
   t.keys("Enter");
-  typeLine(t, dir.file("bbs"));
-  typeLine(t, "out");
-  typeLine(t, "y");
+  t.typeLine(dir.file("bbs"));
+  t.typeLine("out");
+  t.typeLine("y");
   ASSERT_TRUE(t.waitForText("All done!"));
-  typeLine(t, "echo status=$?");
+  t.typeLine("echo status=$?");
   EXPECT_TRUE(t.waitForText("status=0"));
   EXPECT_EQ(dir.read("briskole.cfg"), "half!\r\n" + dir.file("bbs") + "/LASTON.DAT\r\nout\r\ny\r\n");
   EXPECT_TRUE(givenBack(t));
@@ -577,13 +484,13 @@ TEST_F(ConfigForm, AResizeRedrawsAtOnce) {
   t.type("half");
   ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.text(8, 47, 4) == "half"; }));
   // What the terminal showed is gone; no key is typed after the resizes.
-  shell("printf '\\033[2J' > " + shellQuote(paneTty(t)));
+  shell("printf '\\033[2J' > " + shellQuote(t.paneTty()));
   t.tmux("resize-window -t 0 -x 60 -y 20");
   const std::string shown = utf8(std::string(4, '\xB0') + "Enter your BBS Name (24 Characters MAX) : half");
   ASSERT_TRUE(t.waitFor([&](const AnsiScreen& s) { return s.row(8) == shown; })) << t.screen().row(8);
   t.tmux("resize-window -t 0 -x 80 -y 25");
   EXPECT_TRUE(t.waitFor([](const AnsiScreen& s) { return wholeForm(s, "half"); })) << wholeForm(t.screen(), "half");
-  expectCursor(t, 8, 51);
+  EXPECT_TRUE(cursorAt(t, 8, 51));
 }
 
 TEST(Terminal, TheShellGetsItsDefaultColoursBack) {
@@ -597,7 +504,7 @@ TEST(Terminal, TheShellGetsItsDefaultColoursBack) {
   TempDir dir;
   dir.write("LASTON.DAT", "");
   TmuxSession t(dir.path(), {});
-  startShell(t, dir.path());
+  t.startShell(dir.path());
   struct Case {
     const char* name;
     std::string settings;  // empty: none
@@ -607,10 +514,9 @@ TEST(Terminal, TheShellGetsItsDefaultColoursBack) {
   for (const auto& c : cases) {
     unlink(dir.file("briskole.cfg").c_str());
     if (!c.settings.empty()) dir.write("briskole.cfg", c.settings);
-    typeLine(t, "clear; " + briskoleShellCommand() + "; echo status=$?");
+    t.typeLine("clear; " + briskoleShellCommand() + "; echo status=$?");
     ASSERT_TRUE(t.waitForText(c.status)) << c.name;
-    std::string capture = t.capture();
-    EXPECT_TRUE(defaultColoursAt(capture, capture.find(c.status))) << c.name << ": " << capture;
+    EXPECT_TRUE(defaultColoursAt(t.screen(), c.status)) << c.name << ": " << t.capture();
   }
 }
 

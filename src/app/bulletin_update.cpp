@@ -1,6 +1,8 @@
 #include "app/bulletin_update.h"
 
+#include "app/board_art.h"
 #include "app/output_fixes.h"
+
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
@@ -87,6 +89,10 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
       throw failure.withFix("edit the list= line; CONFIG keeps it");
     }
   }
+  // The sysop's art is read whole before anything is written, so that a bad
+  // template leaves every bulletin as it was.
+  BoardArt art = readBoardArt(board.own);
+  std::string date = board.own.sauce ? localDateText() : "";
   auto replace = [&](const std::string& path, const std::string& bytes) {
     if (withDirectoryFix(path, [&] { return replaceFile(path, bytes); })) update.written.push_back(path);
   };
@@ -102,8 +108,13 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
                    {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
   for (const auto& bulletin : bulletins) {
     steps.writing(bulletin.step);
+    std::size_t form = static_cast<std::size_t>(&bulletin - bulletins);
+    std::string bytes =
+        art.bulletins[form]
+            ? artBulletin(*art.bulletins[form], kArtForms[form], settings, callerArtValues(settings, update.fields))
+            : withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
     replace(settings.bulletinBase + bulletin.extension,
-            withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); }));
+            withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last caller", date));
   }
 
   // A board without a list keeps whatever history an earlier list left.
@@ -115,9 +126,16 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
       withDirectoryFix(historyFile, [&] { return replaceFile(historyFile, historyBytes(history)); });
     }
     std::vector<CallerFields> listed = listedFields(history, board, notices);
-    replace(board.own.list + ".rip", ripList(settings, listed));
-    replace(board.own.list + ".ans", ansiList(settings, listed));
-    replace(board.own.list + ".asc", asciiList(settings, listed));
+    std::string (*const lists[])(const Settings&, const std::vector<CallerFields>&) = {ripList, ansiList, asciiList};
+    // The callers' codes are reckoned once for the three forms.
+    std::vector<ArtValues> codes;
+    if (art.lists[0] || art.lists[1] || art.lists[2]) codes = listCallerArtValues(settings, listed);
+    for (std::size_t form = 0; form < kArtForms.size(); ++form) {
+      std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, codes)
+                                          : lists[form](settings, listed);
+      replace(board.own.list + "." + artExtension(kArtForms[form]),
+              withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last callers", date));
+    }
   }
   held.release();
   return update;

@@ -30,7 +30,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string usageText() {
-  return "Usage: briskole [-q] [CONFIG | WATCH | CHECK]\n"
+  return "Usage: briskole [-q] [CONFIG | WATCH | CHECK | SHOW [FILE]]\n"
          "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
          "\n"
          "  briskole           read briskole.cfg in the current directory and the\n"
@@ -40,6 +40,7 @@ std::string usageText() {
          "                     every change of the last-callers file, until stopped\n"
          "  briskole CHECK     look at everything a run would use, change nothing,\n"
          "                     and say what is wrong (status 1) and how to mend it\n"
+         "  briskole SHOW      show the .ans bulletin, or FILE, as a caller sees it\n"
          "  -q, --quiet        print nothing on standard output; failures and\n"
          "                     notices still go to standard error\n"
          "  briskole --help    show this text (-h); --version shows the version (-V)\n"
@@ -50,9 +51,10 @@ std::string usageText() {
          "Exit status: 0 done; 1 the last-callers file was not found (CONFIG);\n"
          "2 no briskole.cfg; 3 briskole.cfg is corrupt or the last-callers file\n"
          "can not be read; 4 a bulletin could not be written; 5 briskole.cfg could\n"
-         "not be written (CONFIG); 1 a check failed (CHECK); 64 an unknown option;\n"
-         "70 a failure while reporting a failure; 74 the console could not be\n"
-         "written; 130 interrupted, nothing written.\n"
+         "not be written (CONFIG); 1 a check failed (CHECK); 64 an unknown option,\n"
+         "or SHOW of a .rip; 66 nothing SHOW can read; 70 a failure while\n"
+         "reporting a failure; 74 the console could not be written; 130\n"
+         "interrupted, nothing written.\n"
          "\n"
          "The manual: man briskole\n";
 }

@@ -22,6 +22,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 // The usage text, also shown on standard error after an unknown option.
 std::string usageText();
 
-constexpr int kExitUsage = 64;
+// A command line that asks for nothing the program does: an unknown
+// option, SHOW of a .rip or of more than one file, an unknown charset.
+inline constexpr int kExitUsage = 64;
 
 }  // namespace briskole

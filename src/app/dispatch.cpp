@@ -8,12 +8,15 @@
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
+#include "app/show_mode.h"
 #include "app/watch_mode.h"
 #include "console/console.h"
 #include "console/quiet_terminal.h"
 #include "base/cp437.h"
+#include "base/version.h"
 #include "base/ascii.h"
 #include "base/platform.h"
+#include "base/text_charset.h"
 
 namespace briskole {
 std::string commandTail(const std::vector<std::string>& args) {
@@ -60,8 +63,10 @@ int handleFailure(Console& console, const TrapState& traps, const std::string& c
   return trapExitStatus(traps.armed());
 }
 
-int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, std::vector<std::string>& notices) {
+int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset,
+                  std::vector<std::string>& notices) {
   Console console(io);
+  console.useCharset(charset);
   TrapState traps;
   try {
     int status = kExitOk;
@@ -113,7 +118,9 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
         terminal.writeErr(plainLines("briskole: unknown option \"" + line.badOption + "\"\n" + usageText()));
         return kExitUsage;
       case CommandLine::Ask::help: terminal.writeOut(plainLines(usageText())); return kExitOk;
-      case CommandLine::Ask::version: terminal.writeOut(plainLines("briskole 1.20\n")); return kExitOk;
+      case CommandLine::Ask::version:
+        terminal.writeOut(plainLines(std::string("briskole ") + kVersion + "\n"));
+        return kExitOk;
       case CommandLine::Ask::mode: break;
     }
   } catch (const Failure&) {
@@ -125,14 +132,25 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
   // Watch mode writes plain lines, in a terminal too, and has no screen.
   if (selectsWatchMode(commandTail(line.words))) return runWatchMode(io);
   if (selectsCheckMode(commandTail(line.words))) return runCheckMode(io);
+  Charset charset = Charset::utf8;
+  try {
+    charset = charsetFromEnvironment();
+  } catch (const Failure& failure) {
+    try {
+      io.writeErr("briskole: " + failure.cause() + std::string(kLineEnd));
+    } catch (const Failure&) {
+    }
+    return kExitUsage;
+  }
+  if (selectsShowMode(line.words)) return runShowMode(line.words, io, charset);
   std::vector<std::string> notices;
-  int status = runChosenMode(line.words, io, notices);
+  int status = runChosenMode(line.words, io, charset, notices);
   // After the screen's last refresh, so that a notice never lands in the
   // middle of the drawn screen. A notice that can not be written changes
   // nothing about the run.
   for (const std::string& notice : notices) {
     try {
-      io.writeErr(toUtf8("briskole: " + notice) + std::string(kLineEnd));
+      io.writeErr(encodeText("briskole: " + notice, charset) + std::string(kLineEnd));
     } catch (const std::exception&) {
     }
   }

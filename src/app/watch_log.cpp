@@ -2,6 +2,7 @@
 
 #include "bulletin/caller_text.h"
 #include "base/cp437.h"
+#include "base/version.h"
 
 namespace briskole {
 namespace {
@@ -43,7 +44,7 @@ std::string withThousands(std::int32_t number) {
 }
 
 std::string startLine(std::string_view time, const std::vector<std::string>& files) {
-  return std::string(time) + " BRISKOLE v1.20 watching " + fileList(files);
+  return std::string(time) + " BRISKOLE v" + kVersion + " watching " + fileList(files);
 }
 
 std::string watchingLine(std::string_view time, const std::vector<std::string>& files) {

@@ -208,7 +208,7 @@ std::string inChild(const Account& who, const std::function<void()>& body) {
 #define REQUIRE_ROOT() \
   if (geteuid() != 0) GTEST_SKIP() << "acting as other users needs root"
 
-TEST(ReplaceFile, ALinkIsFollowedOnlyWhenTheRunnerOrRootMadeIt) {
+TEST(ReplaceFileAsRoot, ALinkIsFollowedOnlyWhenTheRunnerOrRootMadeIt) {
   REQUIRE_ROOT();
   const Account user{kUser, kUserGroup, {}};
   struct Case {
@@ -244,7 +244,7 @@ TEST(ReplaceFile, ALinkIsFollowedOnlyWhenTheRunnerOrRootMadeIt) {
   }
 }
 
-TEST(ReplaceFile, AlongAChainTheFirstLinkOfAnotherUserIsReplaced) {
+TEST(ReplaceFileAsRoot, AlongAChainTheFirstLinkOfAnotherUserIsReplaced) {
   REQUIRE_ROOT();
   TempDir dir;
   dir.makeDir("inner");
@@ -262,7 +262,7 @@ TEST(ReplaceFile, AlongAChainTheFirstLinkOfAnotherUserIsReplaced) {
   EXPECT_THROW(replaceFile(dir.file("loop.rip"), "new"), Failure);
 }
 
-TEST(ReplaceFile, KeepsOnlyThePermissionBitsAndTheGroupItMaySet) {
+TEST(ReplaceFileAsRoot, KeepsOnlyThePermissionBitsAndTheGroupItMaySet) {
   REQUIRE_ROOT();
   struct Case {
     const char* name;
@@ -298,7 +298,7 @@ TEST(ReplaceFile, ANewFileGetsTheUmasksMode) {
   EXPECT_EQ(statOf(dir.file("new.asc")).st_mode & 07777, 0640u);
 }
 
-TEST(ReplaceFile, CausesNameTheFileNotTheTemporary) {
+TEST(ReplaceFileAsRoot, CausesNameTheFileNotTheTemporary) {
   REQUIRE_ROOT();
   TempDir dir;
   dir.makeDir("text");

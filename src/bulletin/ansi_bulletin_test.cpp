@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "bulletin/bulletin_test_callers.h"
+#include "support/callers.h"
 #include "bulletin/bulletins.h"
 #include "support/ansi_screen.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "bulletin/bulletin_test_callers.h"
+#include "support/callers.h"
 #include "bulletin/bulletins.h"
 
 namespace briskole {

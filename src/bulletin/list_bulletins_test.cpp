@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bulletin/bulletin_test_callers.h"
 #include "config/own_settings.h"
+#include "support/callers.h"
 #include "support/ansi_screen.h"
 
 namespace briskole {
@@ -205,7 +205,10 @@ TEST(AnsiList, FifteenCallersAtMostAndTheScreenDoesNotScroll) {
     expectText(screen, 21, 7, "  1,014", kYellowOnRed);
     expectText(screen, 22, 4, "\xD4", kBrightRedOnRed);
     expectCredit(screen, 23);
-    expectText(screen, 24, 1, "%PA", 0x07);
+    // The BBS's pause code is read as the BBS reads it: its prompt goes on
+    // row 24, and the line end after it reaches row 25 without a scroll.
+    EXPECT_EQ(screen.row(24), "") << n;
+    EXPECT_EQ(screen.cursorRow(), 25) << n;
   }
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bulletin/bulletin_test_callers.h"
+#include "support/callers.h"
 #include "bulletin/bulletins.h"
 
 namespace briskole {

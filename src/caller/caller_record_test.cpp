@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "base/failure.h"
+#include "support/record.h"
 #include "support/temp_dir.h"
 
 namespace briskole {
@@ -12,27 +13,14 @@ namespace {
 
 using testing::TempDir;
 
-// The 92 bytes of a record with the given fields, each string's length byte
-// its true length (a test may then set another).
-std::string recordBytes(std::int32_t number, const std::string& name, const std::string& location,
-                        const std::string& speed, const std::string& time, std::int16_t flag) {
-  std::string r(kCallerRecordSize, '\0');
-  for (int i = 0; i < 4; ++i) r[i] = static_cast<char>((static_cast<std::uint32_t>(number) >> (8 * i)) & 0xFF);
-  auto pascal = [&r](std::size_t offset, const std::string& text) {
-    r[offset] = static_cast<char>(text.size());
-    r.replace(offset + 1, text.size(), text);
-  };
-  pascal(4, name);
-  pascal(43, location);
-  pascal(74, speed);
-  pascal(80, time);
-  r[90] = static_cast<char>(flag & 0xFF);
-  r[91] = static_cast<char>((flag >> 8) & 0xFF);
-  return r;
+// A record of caller `number` with only `name` and the new-user `flag` set.
+std::string bareRecord(std::int32_t number, const std::string& name, std::int16_t flag) {
+  return testing::recordBytes({.number = number, .name = name, .location = "", .speed = "", .time = "", .newUser = flag});
 }
 
 TEST(CallerRecord, DecodesTheFields) {
-  CallerRecord rec = decodeCallerRecord(recordBytes(-2, "JOHN Q PUBLIC", "Springfield", "14400", "21:34", 1));
+  CallerRecord rec = decodeCallerRecord(testing::recordBytes(
+      {.number = -2, .name = "JOHN Q PUBLIC", .location = "Springfield", .speed = "14400", .time = "21:34", .newUser = 1}));
   EXPECT_EQ(rec.callerNumber, -2);
   EXPECT_EQ(pascalToString(rec.callerName), "JOHN Q PUBLIC");
   EXPECT_EQ(pascalToString(rec.location), "Springfield");
@@ -42,7 +30,7 @@ TEST(CallerRecord, DecodesTheFields) {
 }
 
 TEST(CallerRecord, LengthBytes) {
-  std::string bytes = recordBytes(0, "", "", "", "", 0);
+  std::string bytes = bareRecord(0, "", 0);
   for (int i = 0; i < 36; ++i) bytes[5 + i] = static_cast<char>('A' + i % 26);
   EXPECT_EQ(pascalToString(decodeCallerRecord(bytes).callerName), "");  // length 0
   bytes[4] = static_cast<char>(200);
@@ -58,12 +46,12 @@ TEST(CallerRecord, NewUserFlagIsSigned) {
     std::int16_t decoded;
   } cases[] = {{1, 1}, {0, 0}, {-1, -1}, {static_cast<std::int16_t>(0x8000), -32768}, {0x0100, 256}};
   for (const auto& c : cases) {
-    EXPECT_EQ(decodeCallerRecord(recordBytes(0, "", "", "", "", c.flag)).newUserFlag, c.decoded);
+    EXPECT_EQ(decodeCallerRecord(bareRecord(0, "", c.flag)).newUserFlag, c.decoded);
   }
 }
 
 TEST(CallerRecord, MissingBytesReadAsZero) {
-  std::string full = recordBytes(0x01020304, "AB", "", "", "", 1);
+  std::string full = bareRecord(0x01020304, "AB", 1);
   CallerRecord shortRecord = decodeCallerRecord(full.substr(0, 7));
   EXPECT_EQ(shortRecord.callerNumber, 0x01020304);
   EXPECT_EQ(pascalToString(shortRecord.callerName), std::string("AB", 2));
@@ -76,7 +64,7 @@ TEST(CallerRecord, MissingBytesReadAsZero) {
 
 TEST(ReadCallerRecord, FromFiles) {
   TempDir dir;
-  dir.write("LASTON.DAT", recordBytes(7, "CHER", "", "", "", 0) + std::string(92, 'x'));
+  dir.write("LASTON.DAT", bareRecord(7, "CHER", 0) + std::string(92, 'x'));
   EXPECT_EQ(readLastCaller(dir.file("LASTON.DAT")).record().callerNumber, 7);
 
   dir.write("short.dat", std::string("\x05\x00", 2));
@@ -88,7 +76,7 @@ TEST(ReadCallerRecord, FromFiles) {
 
 TEST(ReadCallerRecord, FoundUnderAnotherCaseAndLeftUnchanged) {
   TempDir dir;
-  std::string bytes = recordBytes(42, "X", "", "", "", 0);
+  std::string bytes = bareRecord(42, "X", 0);
   dir.write("laston.dat", bytes);
   chmod(dir.file("laston.dat").c_str(), 0444);
   EXPECT_EQ(readLastCaller(dir.file("LASTON.DAT")).record().callerNumber, 42);
@@ -101,9 +89,9 @@ TEST(ReadCallerRecord, ExactNameWinsThenFirstInByteOrder) {
   GTEST_SKIP() << "names that differ only in case are one name on Windows";
 #endif
   TempDir dir;
-  dir.write("laston.dat", recordBytes(1, "", "", "", "", 0));
-  dir.write("Laston.dat", recordBytes(2, "", "", "", "", 0));
-  dir.write("LASTON.dat", recordBytes(3, "", "", "", "", 0));
+  dir.write("laston.dat", bareRecord(1, "", 0));
+  dir.write("Laston.dat", bareRecord(2, "", 0));
+  dir.write("LASTON.dat", bareRecord(3, "", 0));
   EXPECT_EQ(readLastCaller(dir.file("laston.dat")).record().callerNumber, 1);
   EXPECT_EQ(readLastCaller(dir.file("LASTON.DAT")).record().callerNumber, 3);  // "LASTON.dat" < "Laston.dat"
 }

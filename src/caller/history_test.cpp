@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/record.h"
+
 namespace briskole {
 namespace {
 
 // A record of `size` bytes (92 unless said) naming caller `number`.
+// Its other texts are empty, so that a cut record padded with zeros is whole again.
 std::string record(std::int32_t number, const std::string& name = "CALLER", std::size_t size = kCallerRecordSize) {
-  std::string bytes(kCallerRecordSize, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<std::uint32_t>(number) >> (8 * i));
-  bytes[4] = static_cast<char>(name.size());
-  bytes.replace(5, name.size(), name);
+  std::string bytes =
+      testing::recordBytes({.number = number, .name = name, .location = "", .speed = "", .time = "", .newUser = 0});
   bytes.resize(size, '\0');
   return bytes;
 }

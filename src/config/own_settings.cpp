@@ -42,6 +42,13 @@ int countValue(std::string_view value, int line) {
   return count;
 }
 
+bool yesOrNo(std::string_view value, int line) {
+  std::string answer = upperCased(value);
+  if (answer == "YES") return true;
+  if (answer == "NO") return false;
+  failOnLine(line, "sauce \"" + std::string(value) + "\" is neither yes nor no");
+}
+
 }  // namespace
 
 OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
@@ -49,6 +56,9 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
   OwnSettings settings;
   int listLine = 0;
   int countLine = 0;
+  int artLine = 0;
+  int listartLine = 0;
+  int sauceLine = 0;
   // Notes the line a single-valued setting is on; a second one would
   // silently win over the first, so it fails instead.
   auto once = [](int& seenOn, int line, const char* name) {
@@ -81,9 +91,21 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
       settings.count = countValue(value, line);
     } else if (key == "HIDE") {
       settings.hide.emplace_back(value);
+    } else if (key == "ART") {
+      once(artLine, line, "art");
+      settings.art = value;
+    } else if (key == "LISTART") {
+      once(listartLine, line, "listart");
+      settings.listart = value;
+    } else if (key == "SAUCE") {
+      once(sauceLine, line, "sauce");
+      settings.sauce = yesOrNo(value, line);
     } else {
       failOnLine(line, "unknown setting \"" + std::string(name) + "\"");
     }
+  }
+  if (!settings.listart.empty() && settings.list.empty()) {
+    failOnLine(listartLine, "listart is set, but no list to draw it for");
   }
   return settings;
 }

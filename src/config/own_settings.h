@@ -20,6 +20,14 @@ struct OwnSettings {
   int count = kListCountDefault;
   // Callers' names that are never listed (compared without regard to a-z case).
   std::vector<std::string> hide;
+  // Path and base name of the sysop's bulletin templates, <art>.rip, .ans and
+  // .asc; empty: the built-in bulletins.
+  std::string art{};
+  // Path and base name of the list templates, <listart>.top.ans and so on;
+  // empty: the built-in lists. Needs `list`.
+  std::string listart{};
+  // A SAUCE record at the end of every .ans and .asc written.
+  bool sauce = false;
 
   bool operator==(const OwnSettings&) const = default;
 };
@@ -28,7 +36,8 @@ struct OwnSettings {
 // in LF or CR LF; a 1Ah byte ends the file; blank lines and lines starting
 // with "#" are skipped. Names are compared without regard to a-z case.
 // Fails, naming the line, on a line that is not name=value, an unknown name,
-// a bad count, or a list or count given twice.
+// a bad count, a sauce other than yes or no, listart without list, or a
+// setting other than hide given twice.
 OwnSettings parseOwnSettings(std::string_view lines, int firstLine);
 
 }  // namespace briskole

@@ -29,6 +29,14 @@ OwnSettings own(std::string list, int count = kListCountDefault, std::vector<std
   return OwnSettings{std::move(list), count, std::move(hide)};
 }
 
+OwnSettings withArt(std::string list, std::string art, std::string listart, bool sauce) {
+  OwnSettings settings = own(std::move(list));
+  settings.art = std::move(art);
+  settings.listart = std::move(listart);
+  settings.sauce = sauce;
+  return settings;
+}
+
 TEST(OwnSettings, Table) {
   struct Case {
     const char* name;
@@ -66,6 +74,15 @@ TEST(OwnSettings, Table) {
        "line 5: count \"99999999999999999999\" is not a number from 1 to 15"},
       {"list twice", "list=a\r\n# b\r\nlist=b\r\n", std::nullopt, "line 7: list is set again (first on line 5)"},
       {"count twice", "count=5\r\ncount=5\r\n", std::nullopt, "line 6: count is set again (first on line 5)"},
+      {"the art settings", "ART=art/mine\r\nlist=l\r\nListArt=art/ten\r\nsauce=Yes\r\n",
+       withArt("l", "art/mine", "art/ten", true)},
+      {"listart before its list", "listart=t\r\nlist=l\r\n", withArt("l", "", "t", false)},
+      {"sauce no", "sauce=NO\r\n", withArt("", "", "", false)},
+      {"listart without list", "count=3\r\nlistart=t\r\n", std::nullopt,
+       "line 6: listart is set, but no list to draw it for"},
+      {"sauce neither yes nor no", "sauce=y\r\n", std::nullopt, "line 5: sauce \"y\" is neither yes nor no"},
+      {"art twice", "art=a\r\nart=b\r\n", std::nullopt, "line 6: art is set again (first on line 5)"},
+      {"sauce twice", "sauce=no\r\nsauce=yes\r\n", std::nullopt, "line 6: sauce is set again (first on line 5)"},
   };
   for (const Case& c : cases) {
     Parsed got = parse(c.lines);

@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <optional>
+
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/platform.h"
@@ -36,7 +38,7 @@ Console::Console(TerminalIo& io) : io_(io), terminal_(io.outputIsTerminal()), pl
 void Console::print(std::string_view text, bool endLine) {
   model_.print(text, endLine);
   if (plain_) {
-    pendingPlain_ += toUtf8(text);
+    pendingPlain_ += encodeText(text, charset_);
     if (endLine) pendingPlain_ += kLineEnd;
   } else if (endLine) {
     refresh();
@@ -112,7 +114,7 @@ void Console::reportError(const std::vector<std::string>& lines) {
   refresh();
   if (!plain_ && !lost_) return;
   std::string out;
-  for (const std::string& line : lines) out += toUtf8(line) + std::string(kLineEnd);
+  for (const std::string& line : lines) out += encodeText(line, charset_) + std::string(kLineEnd);
   io_.writeErr(out);
 }
 
@@ -175,7 +177,7 @@ std::string Console::editLine(std::string_view refused) {
     bool timedOut = b == TerminalIo::kTimeout;
     if (!timedOut) pending += static_cast<char>(b);
     while (!pending.empty()) {
-      DecodedKey decoded = decodeKey(pending, timedOut);
+      DecodedKey decoded = decodeKey(pending, timedOut, charset_);
       if (decoded.incomplete) break;
       pending.erase(0, decoded.used);
       switch (editor.apply(decoded.key)) {
@@ -205,6 +207,35 @@ std::string Console::editLine(std::string_view refused) {
   }
 }
 
+void Console::show(const ScreenModel& screen) {
+  model_ = screen;
+  refresh();
+}
+
+void Console::waitForKey() {
+  std::optional<RawMode> raw;
+  if (io_.inputIsTerminal()) raw.emplace(io_);
+  for (;;) {
+    int b = io_.readByte(-1);
+    if (b == TerminalIo::kEnd) return;
+    if (b == TerminalIo::kInterrupted || b == 0x03) throw Break{};
+    if (b == TerminalIo::kRedraw) {
+      redrawAll();
+      continue;
+    }
+    if (b == TerminalIo::kTimeout) continue;
+    // The rest of a key's sequence (an arrow, a function key) is part of
+    // this key, not the next one's.
+    std::string pending(1, static_cast<char>(b));
+    while (decodeKey(pending, false, charset_).incomplete) {
+      int next = io_.readByte(kEscapeTimeoutMs);
+      if (next < 0) break;
+      pending += static_cast<char>(next);
+    }
+    return;
+  }
+}
+
 // A line of standard input (not a terminal, or with plain output): up to LF,
 // taken as UTF-8 like typed keys, then shown as if typed. Keys other than
 // characters (a CR before the LF among them) are dropped.
@@ -214,7 +245,7 @@ std::string Console::readPlainLine() {
   std::string pending;
   auto take = [&](bool lineEnded) {
     while (!pending.empty()) {
-      DecodedKey decoded = decodeKey(pending, lineEnded || pending.size() >= kLongestKey);
+      DecodedKey decoded = decodeKey(pending, lineEnded || pending.size() >= kLongestKey, charset_);
       if (decoded.incomplete) return;
       pending.erase(0, decoded.used);
       if (decoded.key.type != KeyType::character) continue;
@@ -245,7 +276,7 @@ std::string Console::readPlainLine() {
   for (unsigned char c : answer) model_.writeByte(c);
   model_.lineEnd();
   if (plain_ && !io_.inputIsTerminal()) {
-    pendingPlain_ += toUtf8(answer);
+    pendingPlain_ += encodeText(answer, charset_);
     pendingPlain_ += kLineEnd;
   }
   refresh();

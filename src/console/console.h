@@ -66,6 +66,21 @@ class Console {
   // that the shell's prompt after the program is in the user's own colours.
   void finish();
 
+  // Text and glyphs go to the terminal, and typed characters come from it,
+  // in `charset` (UTF-8 until this is called).
+  void useCharset(Charset charset) {
+    charset_ = charset;
+    renderer_.setCharset(charset);
+  }
+  Charset charset() const { return charset_; }
+
+  // Takes every cell, the colours and the cursor of `screen` and brings the
+  // terminal up to date (SHOW's picture).
+  void show(const ScreenModel& screen);
+  // Waits for one key on the terminal (a key's whole sequence is taken).
+  // Returns at once when input has ended; throws Break after Ctrl-C.
+  void waitForKey();
+
   // Standard output could not be written: everything after that is dropped,
   // and `lostCause` says why ("standard output: No space left on device").
   bool outputLost() const { return lost_; }
@@ -87,6 +102,7 @@ class Console {
   Renderer renderer_;
   std::string pendingPlain_;
   bool lost_ = false;
+  Charset charset_ = Charset::utf8;
   std::string lostCause_;
 };
 

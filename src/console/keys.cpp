@@ -86,7 +86,7 @@ DecodedKey decodeUtf8(std::string_view bytes, bool timedOut) {
 
 }  // namespace
 
-DecodedKey decodeKey(std::string_view bytes, bool timedOut) {
+DecodedKey decodeKey(std::string_view bytes, bool timedOut, Charset charset) {
   unsigned char b = static_cast<unsigned char>(bytes[0]);
   switch (b) {
     case 0x1B: return decodeEscape(bytes, timedOut);
@@ -101,7 +101,7 @@ DecodedKey decodeKey(std::string_view bytes, bool timedOut) {
     default: break;
   }
   if (b < 0x20) return make(KeyType::ignored, 1);
-  if (b < 0x80) return DecodedKey{Key{KeyType::character, b}, 1, false};
+  if (b < 0x80 || charset == Charset::cp437) return DecodedKey{Key{KeyType::character, b}, 1, false};
   return decodeUtf8(bytes, timedOut);
 }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/text_charset.h"
+
 namespace briskole {
 
 enum class KeyType {
@@ -38,7 +40,8 @@ struct DecodedKey {
 // Decodes the first key of `bytes` (which must not be empty). When the bytes
 // could be the start of a longer sequence, the result is `incomplete` unless
 // `timedOut` says no more bytes are coming (after the Escape timeout); then a
-// lone ESC is the Escape key and a cut-off sequence is ignored.
-DecodedKey decodeKey(std::string_view bytes, bool timedOut);
+// lone ESC is the Escape key and a cut-off sequence is ignored. Characters
+// come as UTF-8 or, from a CP437 terminal, as the bytes 80h-FFh themselves.
+DecodedKey decodeKey(std::string_view bytes, bool timedOut, Charset charset = Charset::utf8);
 
 }  // namespace briskole

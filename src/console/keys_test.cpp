@@ -71,3 +71,33 @@ TEST(DecodeKey, Table) {
 
 }  // namespace
 }  // namespace briskole
+
+namespace briskole {
+namespace {
+
+TEST(DecodeKey, ACp437TerminalSendsItsBytesThemselves) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Charset charset;
+    Key key;
+    std::size_t used;
+  } cases[] = {
+      {"a box byte", "\xC4", Charset::cp437, {KeyType::character, 0xC4}, 1},
+      {"what would be UTF-8 is two keys", "\xC3\xA9", Charset::cp437, {KeyType::character, 0xC3}, 1},
+      {"the same bytes as UTF-8", "\xC3\xA9", Charset::utf8, {KeyType::character, 0x82}, 2},
+      {"the same arrows", "\x1b[D", Charset::cp437, {KeyType::left, 0}, 3},
+      {"the same Enter", "\r\n", Charset::cp437, {KeyType::enter, 0}, 2},
+      {"the same Ctrl-C", "\x03", Charset::cp437, {KeyType::interrupt, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodedKey got = decodeKey(c.bytes, false, c.charset);
+    EXPECT_EQ(got.key, c.key);
+    EXPECT_EQ(got.used, c.used);
+    EXPECT_FALSE(got.incomplete);
+  }
+}
+
+}  // namespace
+}  // namespace briskole

@@ -63,7 +63,7 @@ std::string Renderer::refresh(const ScreenModel& model, int rows, int cols) {
         out += sgr(cell.attr);
         current = cell.attr;
       }
-      appendGlyphUtf8(out, cell.ch);
+      appendGlyph(out, cell.ch, charset_);
       shown_[(row - 1) * ScreenModel::kCols + (col - 1)] = cell;
     }
   }

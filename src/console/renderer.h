@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "base/text_charset.h"
 #include "console/screen_model.h"
 
 namespace briskole {
@@ -18,6 +19,11 @@ class Renderer {
   std::string refresh(const ScreenModel& model, int rows, int cols);
   // The next refresh draws every cell, whatever the terminal shows now.
   void invalidate() { valid_ = false; }
+  // How the cells' glyphs are sent: UTF-8 (the default) or CP437 bytes.
+  void setCharset(Charset charset) {
+    charset_ = charset;
+    valid_ = false;
+  }
 
   // Sequence that selects the colours of `attr` (foreground, background, blink).
   static std::string sgr(unsigned char attr);
@@ -25,6 +31,7 @@ class Renderer {
  private:
   std::array<Cell, ScreenModel::kRows * ScreenModel::kCols> shown_{};
   bool valid_ = false;
+  Charset charset_ = Charset::utf8;
   int lastRows_ = 0;
   int lastCols_ = 0;
 };

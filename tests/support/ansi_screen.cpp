@@ -4,11 +4,14 @@
 
 #include "base/cp437.h"
 #include "base/utf8.h"
+#include "console/screen_model.h"
+#include "screen/ansi_player.h"
 
 namespace briskole::testing {
 namespace {
 
-// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) to PC numbers.
+// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) to PC
+// numbers, and back: the order is its own inverse.
 constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
@@ -55,72 +58,50 @@ void AnsiScreen::sgr(const std::vector<int>& params) {
     else if (p == 22) pen_.bright = false;
     else if (p == 5) pen_.blink = true;
     else if (p == 25) pen_.blink = false;
-    else if (p >= 30 && p <= 37) { pen_.fg = p - 30; pen_.brightColour = false; }
-    else if (p == 39) { pen_.fg = 7; pen_.brightColour = false; }
-    else if (p >= 40 && p <= 47) pen_.bg = p - 40;
-    else if (p == 49) pen_.bg = 0;
-    else if (p >= 90 && p <= 97) { pen_.fg = p - 90; pen_.brightColour = true; }
-    else if (p >= 100 && p <= 107) pen_.bg = p - 100;
-    else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
-      int n = params[i + 2];
+    else if (p >= 30 && p <= 37) { pen_.fg = p - 30; pen_.brightColour = false; pen_.defaultFg = false; }
+    else if (p == 39) { pen_.fg = 7; pen_.brightColour = false; pen_.defaultFg = true; }
+    else if (p >= 40 && p <= 47) { pen_.bg = p - 40; pen_.defaultBg = false; }
+    else if (p == 49) { pen_.bg = 0; pen_.defaultBg = true; }
+    else if (p >= 90 && p <= 97) { pen_.fg = p - 90; pen_.brightColour = true; pen_.defaultFg = false; }
+    else if (p >= 100 && p <= 107) { pen_.bg = p - 100; pen_.defaultBg = false; }
+    else if ((p == 38 || p == 48) && i + 1 < params.size()) {
+      // 256 colours (5;n) or RGB (2;r;g;b): an RGB colour is kept as white or black.
+      bool indexed = params[i + 1] == 5;
+      int n = indexed && i + 2 < params.size() ? params[i + 2] : 7;
       if (p == 38) {
         pen_.fg = n & 7;
-        pen_.brightColour = n >= 8;
+        pen_.brightColour = indexed && n >= 8;
+        pen_.defaultFg = false;
       } else {
         pen_.bg = n & 7;
+        pen_.defaultBg = false;
       }
-      i += 2;
+      i += indexed ? 2 : 4;
     }
   }
 }
 
+// The file goes through the program's own player; its cells become the
+// screen's.
 void AnsiScreen::playCp437(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      std::vector<int> params;
-      int current = -1;
-      std::size_t j = i + 2;
-      for (; j < bytes.size(); ++j) {
-        char c = bytes[j];
-        if (c >= '0' && c <= '9') {
-          current = (current < 0 ? 0 : current * 10) + (c - '0');
-        } else if (c == ';') {
-          params.push_back(current < 0 ? 0 : current);
-          current = -1;
-        } else {
-          break;
-        }
-      }
-      if (current >= 0) params.push_back(current);
-      char final = j < bytes.size() ? bytes[j] : '\0';
-      int first = params.empty() ? 0 : params[0];
-      switch (final) {
-        case 's': savedRow_ = row_; savedCol_ = col_; break;
-        case 'u': row_ = savedRow_; col_ = savedCol_; break;
-        case 'H':
-          row_ = params.size() > 0 && params[0] > 0 ? params[0] : 1;
-          col_ = params.size() > 1 && params[1] > 0 ? params[1] : 1;
-          break;
-        case 'C': col_ = std::min(cols_, col_ + (first > 0 ? first : 1)); break;
-        case 'J':
-          if (first == 2) {
-            for (auto& cell : cells_) cell = ScreenCell{};
-            row_ = col_ = 1;
-          }
-          break;
-        case 'm': sgr(params); break;
-        default: break;
-      }
-      i = j;
-      continue;
-    }
-    if (b == '\r') {
-      col_ = 1;
-    } else if (b == '\n') {
-      lineFeed();
-    } else {
-      put(cp437Glyph(b));
+  ScreenModel model;
+  AnsiPlayer player(model);
+  player.playAll(bytes);
+  scrolls_ = player.scrolls();
+  row_ = model.cursorRow();
+  col_ = model.cursorCol();
+  for (int r = 1; r <= std::min(rows_, ScreenModel::kRows); ++r) {
+    for (int c = 1; c <= std::min(cols_, ScreenModel::kCols); ++c) {
+      const Cell& cell = model.cell(r, c);
+      ScreenCell& shown = cells_[(r - 1) * cols_ + (c - 1)];
+      shown = ScreenCell{};
+      shown.ch = cp437Glyph(cell.ch);
+      shown.fg = kPcColour[cell.attr & 0x07];
+      shown.bright = (cell.attr & 0x08) != 0;
+      shown.bg = kPcColour[(cell.attr >> 4) & 0x07];
+      shown.blink = (cell.attr & 0x80) != 0;
+      shown.written = player.drawn(r, c);
+      shown.defaultFg = shown.defaultBg = false;
     }
   }
 }

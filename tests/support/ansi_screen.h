@@ -1,6 +1,6 @@
 #pragma once
-// A small model of a caller's ANSI terminal, also used to read back what
-// tmux shows: cells with glyph, colours and brightness.
+// The cells of a screen with glyph, colours and brightness: a display file
+// played by the program's own player, or what tmux shows read back.
 
 #include <string>
 #include <string_view>
@@ -16,6 +16,9 @@ struct ScreenCell {
   bool brightColour = false;  // SGR 90-97
   bool blink = false;
   bool written = false;
+  // In the terminal's own colours (SGR 0, 39, 49), not in colours a program chose.
+  bool defaultFg = true;
+  bool defaultBg = true;
   // The PC attribute this cell stands for (foreground 0-15, background 0-7, blink).
   int pcAttribute() const;
 };
@@ -24,8 +27,8 @@ class AnsiScreen {
  public:
   AnsiScreen(int rows = 25, int cols = 80);
 
-  // Plays code-page-437 bytes with the sequences bulletins use (s, u, H,
-  // C, J, m, CR, LF); each byte that is no sequence is drawn as its glyph.
+  // Plays code-page-437 bytes on a fresh 80x25 screen with the program's
+  // ANSI-BBS player (screen/ansi_player.h), the one reading of display files.
   void playCp437(std::string_view bytes);
   // Reads `tmux capture-pane -e -p` output: one UTF-8 line per row.
   void readCapture(std::string_view capture);

@@ -44,6 +44,12 @@ std::string briskoleBinary();
 // emulator when the tests were built for another machine or behind wine.
 std::vector<std::string> briskoleCommand();
 
+// The command that starts a copy of the program put in `dir`, which any
+// user may run: for a run as another user, who may not reach the build
+// tree (a checkout below a directory only its owner may enter). Throws when
+// the copy can not be made.
+std::vector<std::string> briskoleCommandCopiedTo(const std::string& dir);
+
 // The program under test is a Windows build (natively in the Windows
 // tests, or behind wine).
 bool windowsProgram();

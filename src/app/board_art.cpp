@@ -1,0 +1,71 @@
+#include "app/board_art.h"
+
+#include <ctime>
+
+#include "base/failure.h"
+#include "base/files.h"
+#include "bulletin/sauce.h"
+
+namespace briskole {
+namespace {
+
+// The template at `path`, or nullopt when there is no such file.
+std::optional<ArtTemplate> readTemplate(const std::string& path) {
+  FileHandle file;
+  switch (openForReading(path, file)) {
+    case LookupResult::opened: break;
+    case LookupResult::missing: return std::nullopt;
+    case LookupResult::noDirectory: fail(path, "read the art", "the art's directory does not exist");
+  }
+  // One byte more than the limit tells a file of the limit from a larger one.
+  // On the stack and never cleared, as the history is read.
+  char bytes[kArtReadLimit + 1];
+  std::size_t got = file.readUpTo(bytes, sizeof bytes);
+  std::string name = file.path();
+  file.close();
+  if (got > kArtReadLimit) fail(name, "read the art", "larger than 64 KiB");
+  return ArtTemplate::parse(artWithoutSauce(std::string_view(bytes, got)));
+}
+
+}  // namespace
+
+const char* artExtension(ArtForm form) {
+  switch (form) {
+    case ArtForm::rip: return "rip";
+    case ArtForm::ans: return "ans";
+    case ArtForm::asc: return "asc";
+  }
+  return "";
+}
+
+BoardArt readBoardArt(const OwnSettings& own) {
+  BoardArt art;
+  for (std::size_t i = 0; i < kArtForms.size(); ++i) {
+    std::string extension = artExtension(kArtForms[i]);
+    if (!own.art.empty()) art.bulletins[i] = readTemplate(own.art + "." + extension);
+    if (own.listart.empty()) continue;
+    // Every part is read, so that a bad .top fails even without a .mid.
+    std::optional<ArtTemplate> top = readTemplate(own.listart + ".top." + extension);
+    std::optional<ArtTemplate> mid = readTemplate(own.listart + ".mid." + extension);
+    std::optional<ArtTemplate> bot = readTemplate(own.listart + ".bot." + extension);
+    if (mid) art.lists[i] = ListArt{top.value_or(ArtTemplate{}), *mid, bot.value_or(ArtTemplate{})};
+  }
+  return art;
+}
+
+std::string withBoardSauce(std::string bytes, ArtForm form, const OwnSettings& own, const Settings& settings,
+                           const char* title, const std::string& date) {
+  if (!own.sauce || form == ArtForm::rip) return bytes;
+  return withSauce(bytes, SauceFields{title, settings.bbsName, date, form == ArtForm::ans});
+}
+
+std::string localDateText() {
+  std::time_t now = std::time(nullptr);
+  // The program has one thread, so the shared result of localtime is safe.
+  const std::tm* local = std::localtime(&now);
+  char text[16];
+  if (!local || std::strftime(text, sizeof text, "%Y%m%d", local) == 0) fail("", "read the clock", "no local date");
+  return text;
+}
+
+}  // namespace briskole

@@ -1,0 +1,51 @@
+#pragma once
+// The sysop's templates of a board, read from the files its own settings
+// name (art=, listart=) before any bulletin is written, and the forms they
+// make of the last caller and the listed ones.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bulletin/art_bulletins.h"
+#include "caller/caller_fields.h"
+#include "config/own_settings.h"
+#include "config/settings.h"
+
+namespace briskole {
+
+// A template is read whole; a larger file fails.
+inline constexpr std::size_t kArtReadLimit = 64 * 1024;
+
+// The forms in the order they are written, and their extensions.
+inline constexpr std::array<ArtForm, 3> kArtForms = {ArtForm::rip, ArtForm::ans, ArtForm::asc};
+const char* artExtension(ArtForm form);  // "rip", "ans", "asc"
+
+struct BoardArt {
+  // By form, in the order of kArtForms; empty where the board keeps the
+  // built-in bulletin or list.
+  std::array<std::optional<ArtTemplate>, 3> bulletins;
+  std::array<std::optional<ListArt>, 3> lists;
+};
+
+// Reads <art>.rip/.ans/.asc and, for the lists, <listart>.top.<ext>,
+// .mid.<ext> and .bot.<ext>, each found like the other input files (the
+// exact name, then without regard to a-z case) and without its SAUCE
+// record. A missing file is no template (a missing .top or .bot is empty;
+// without the .mid the form keeps its built-in list). Fails, naming the
+// file, on one that can not be read, is no regular file or is larger than
+// kArtReadLimit, and on a template whose directory does not exist.
+BoardArt readBoardArt(const OwnSettings& own);
+
+// The bytes of a .ans or .asc with the SAUCE record the board asks for
+// (sauce=yes): titled `title`, by the board, dated `date` (CCYYMMDD);
+// `bytes` unchanged otherwise and for a .rip.
+std::string withBoardSauce(std::string bytes, ArtForm form, const OwnSettings& own, const Settings& settings,
+                           const char* title, const std::string& date);
+
+// Today's local date as CCYYMMDD.
+std::string localDateText();
+
+}  // namespace briskole

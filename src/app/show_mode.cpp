@@ -1,0 +1,121 @@
+#include "app/show_mode.h"
+
+#include <algorithm>
+
+#include "app/error_trap.h"
+#include "base/ascii.h"
+#include "base/failure.h"
+#include "base/files.h"
+#include "base/platform.h"
+#include "config/settings.h"
+#include "console/console.h"
+#include "screen/ansi_player.h"
+
+namespace briskole {
+namespace {
+
+// A display file is shown whole; a larger one is no bulletin.
+constexpr std::size_t kShowReadLimit = 1024 * 1024;
+
+constexpr std::string_view kPauseLine = "Press any key to continue";
+
+std::string upperCased(std::string text) {
+  for (char& c : text) c = upperCaseAscii(c);
+  return text;
+}
+
+bool endsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The file SHOW plays when none is named: the .ans bulletin of the settings.
+std::string bulletinToShow() {
+  FileHandle settingsFile = openSettingsFile();
+  Settings settings = readSettings(settingsFile);
+  settingsFile.close();
+  return settings.bulletinBase + ".ans";
+}
+
+std::string readDisplayFile(const std::string& path) {
+  FileHandle file;
+  if (openForReading(path, file) != LookupResult::opened) fail(path, "show", "no such file");
+  std::string bytes(kShowReadLimit + 1, '\0');
+  bytes.resize(file.readUpTo(bytes.data(), bytes.size()));
+  file.close();
+  if (bytes.size() > kShowReadLimit) fail(path, "show", "larger than 1 MiB: no display file");
+  return bytes;
+}
+
+// The pause line at the cursor, in the colours the file has chosen, until
+// a key; then the cells it covered come back.
+void pause(Console& console, ScreenModel& screen, unsigned char attr) {
+  ScreenModel before = screen;
+  int row = screen.cursorRow();
+  int col = screen.cursorCol();
+  for (std::size_t i = 0; i < kPauseLine.size() && col + static_cast<int>(i) <= ScreenModel::kCols; ++i) {
+    screen.putCell(row, col + static_cast<int>(i), static_cast<unsigned char>(kPauseLine[i]), attr);
+  }
+  screen.moveCursor(row, std::min(ScreenModel::kCols, col + static_cast<int>(kPauseLine.size())));
+  console.show(screen);
+  console.waitForKey();
+  screen = before;
+}
+
+int show(const std::string& path, Console& console, TerminalIo& io) {
+  std::string file = readDisplayFile(path);
+  ScreenModel screen;
+  AnsiPlayer player(screen);
+  if (console.plain() || !console.textModeOk()) {
+    player.playAll(file);
+    io.writeOut(plainLines(screenText(screen, console.charset())));
+    return kExitOk;
+  }
+  while (player.play(file) == AnsiPlayer::Stop::pause) pause(console, screen, player.attribute());
+  console.show(screen);
+  console.waitForKey();
+  return kExitOk;
+}
+
+}  // namespace
+
+bool selectsShowMode(const std::vector<std::string>& args) {
+  return !args.empty() && upperCased(args[0]) == "SHOW";
+}
+
+int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset) {
+  auto report = [&](const std::string& line, int status) {
+    try {
+      io.writeErr(encodeText("briskole: " + line, charset) + std::string(kLineEnd));
+    } catch (const Failure&) {
+    }
+    return status;
+  };
+  if (args.size() > 2) return report("SHOW shows one file: SHOW [FILE]", kExitUsage);
+  std::string path;
+  try {
+    path = args.size() == 2 ? args[1] : bulletinToShow();
+  } catch (const Failure& failure) {
+    return report(failure.cause(), kExitNoInput);
+  }
+  if (endsWith(upperCased(path), ".RIP")) {
+    return report(path + ": a RIPscrip scene needs a RIP terminal; SHOW plays .ans and .asc files", kExitUsage);
+  }
+  Console console(io);
+  console.useCharset(charset);
+  int status = kExitOk;
+  try {
+    status = show(path, console, io);
+  } catch (const Failure& failure) {
+    status = report(failure.cause(), kExitNoInput);
+  } catch (const Break&) {
+    status = kExitBreak;
+  }
+  try {
+    console.finish();
+  } catch (const Failure&) {
+  }
+  if (console.outputLost() && status == kExitOk) status = report(console.lostCause(), kExitConsoleLost);
+  return status;
+}
+
+}  // namespace briskole

@@ -1,0 +1,76 @@
+#include "base/text_charset.h"
+
+#include <cstdlib>
+
+#include "base/cp437.h"
+#include "base/failure.h"
+
+namespace briskole {
+namespace {
+
+std::string lowerCased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
+
+// "en_US.UTF-8", "de_DE.utf8@euro": the part after the dot names the set.
+bool namesUtf8(std::string_view locale) {
+  std::size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = locale.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string letters;
+  for (char c : lowerCased(codeset)) {
+    if (c != '-' && c != '_') letters += c;
+  }
+  return letters == "utf8";
+}
+
+}  // namespace
+
+Charset chooseCharset(const char* briskoleCharset, const char* term, const char* lcAll, const char* lcCtype,
+                      const char* lang) {
+  if (isSet(briskoleCharset)) {
+    std::string chosen = lowerCased(briskoleCharset);
+    if (chosen == "cp437") return Charset::cp437;
+    if (chosen == "utf-8") return Charset::utf8;
+    fail("", "choose the terminal's character set",
+         "BRISKOLE_CHARSET is \"" + std::string(briskoleCharset) + "\"; it may be cp437 or utf-8");
+  }
+  bool bbsTerminal = false;
+  for (std::string_view name : kCp437Terminals) bbsTerminal = bbsTerminal || (isSet(term) && name == term);
+  const char* locale = isSet(lcAll) ? lcAll : isSet(lcCtype) ? lcCtype : isSet(lang) ? lang : "";
+  return bbsTerminal && !namesUtf8(locale) ? Charset::cp437 : Charset::utf8;
+}
+
+Charset charsetFromEnvironment() {
+  return chooseCharset(std::getenv("BRISKOLE_CHARSET"), std::getenv("TERM"), std::getenv("LC_ALL"),
+                       std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
+
+void appendGlyph(std::string& out, unsigned char b, Charset charset) {
+  if (charset == Charset::utf8) {
+    appendGlyphUtf8(out, b);
+  } else if (b == 0) {
+    out += ' ';
+  } else if (b < 0x20 || b == 0x7F) {
+    out += '?';
+  } else {
+    out += static_cast<char>(b);
+  }
+}
+
+std::string encodeText(std::string_view text, Charset charset) {
+  if (charset == Charset::utf8) return toUtf8(text);
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) appendGlyph(out, static_cast<unsigned char>(c), charset);
+  return out;
+}
+
+}  // namespace briskole

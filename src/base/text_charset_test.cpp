@@ -1,0 +1,67 @@
+#include "base/text_charset.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "base/failure.h"
+
+namespace briskole {
+namespace {
+
+TEST(TextCharset, ChosenFromTheEnvironment) {
+  struct Case {
+    const char* name;
+    const char* chosen;
+    const char* term;
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    std::optional<Charset> want;
+  } cases[] = {
+      {"nothing set", nullptr, nullptr, nullptr, nullptr, nullptr, Charset::utf8},
+      {"an xterm in the C locale", nullptr, "xterm", nullptr, nullptr, "C", Charset::utf8},
+      {"a BBS terminal in the C locale", nullptr, "syncterm", nullptr, nullptr, "C", Charset::cp437},
+      {"a BBS terminal without a locale", nullptr, "ansi-bbs", nullptr, nullptr, nullptr, Charset::cp437},
+      {"pcansi", nullptr, "pcansi", nullptr, nullptr, nullptr, Charset::cp437},
+      {"ansi", nullptr, "ansi", nullptr, nullptr, nullptr, Charset::cp437},
+      {"scoansi", nullptr, "scoansi", nullptr, nullptr, nullptr, Charset::cp437},
+      {"a name only like one", nullptr, "ansi-256color", nullptr, nullptr, nullptr, Charset::utf8},
+      {"TERM in another case", nullptr, "SyncTERM", nullptr, nullptr, nullptr, Charset::utf8},
+      {"a BBS terminal in a UTF-8 locale", nullptr, "syncterm", nullptr, nullptr, "en_US.UTF-8", Charset::utf8},
+      {"utf8 spelled another way", nullptr, "ansi", nullptr, nullptr, "de_DE.utf8@euro", Charset::utf8},
+      {"a Latin-1 locale", nullptr, "ansi", nullptr, nullptr, "de_DE.ISO-8859-1", Charset::cp437},
+      {"LC_ALL wins", nullptr, "ansi", "C", "en_US.UTF-8", "en_US.UTF-8", Charset::cp437},
+      {"LC_CTYPE before LANG", nullptr, "ansi", nullptr, "C.UTF-8", "C", Charset::utf8},
+      {"an empty LC_ALL does not count", nullptr, "ansi", "", nullptr, "en_US.UTF-8", Charset::utf8},
+      {"cp437 forced", "cp437", "xterm-256color", nullptr, nullptr, "en_US.UTF-8", Charset::cp437},
+      {"CP437 in capitals", "CP437", nullptr, nullptr, nullptr, nullptr, Charset::cp437},
+      {"utf-8 forced", "utf-8", "syncterm", nullptr, nullptr, "C", Charset::utf8},
+      {"UTF-8 in capitals", "UTF-8", "syncterm", nullptr, nullptr, "C", Charset::utf8},
+      {"empty: as unset", "", "syncterm", nullptr, nullptr, "C", Charset::cp437},
+      {"utf8 without the dash", "utf8", nullptr, nullptr, nullptr, nullptr, std::nullopt},
+      {"another set", "latin1", nullptr, nullptr, nullptr, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Charset got = chooseCharset(c.chosen, c.term, c.lcAll, c.lcCtype, c.lang);
+      ASSERT_TRUE(c.want.has_value());
+      EXPECT_EQ(got, *c.want);
+    } catch (const Failure& failure) {
+      EXPECT_FALSE(c.want.has_value());
+      EXPECT_EQ(failure.cause(),
+                "BRISKOLE_CHARSET is \"" + std::string(c.chosen) + "\"; it may be cp437 or utf-8");
+    }
+  }
+}
+
+TEST(TextCharset, Cp437SendsTheBytesButNoControls) {
+  std::string text("A\xB0\xDB\xFF\x01\x1b\x7f", 7);
+  text += '\0';
+  EXPECT_EQ(encodeText(text, Charset::cp437), "A\xB0\xDB\xFF???" " ");
+  EXPECT_EQ(encodeText("A\xB0", Charset::utf8), "A\u2591");
+}
+
+}  // namespace
+}  // namespace briskole

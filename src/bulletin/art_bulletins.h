@@ -1,0 +1,56 @@
+#pragma once
+// The last-caller bulletin and the lists drawn by the sysop: templates
+// (art_template.h) filled with the codes of the board and its callers.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bulletin/art_template.h"
+#include "caller/caller_fields.h"
+#include "config/settings.h"
+
+namespace briskole {
+
+// The codes of a caller: BBS, NAME, FIRST, FROM, TIME (the caller's texts
+// made harmless), NEW ("Yep!"/"Nope"), WAS ("Was"/"Wasn't"), SPEED and
+// NUMBER (through "###,###", without the leading blanks).
+ArtValues callerArtValues(const Settings& settings, const CallerFields& fields);
+
+// The codes of a list's top and bottom: BBS and COUNT, the callers shown.
+ArtValues listEndArtValues(const Settings& settings, std::size_t count);
+
+// `art` followed by the BBS's pause code on a line of its own when the
+// board asks for it (wantsPause), with a CR LF first when `art` does not
+// end with a line end.
+std::string withPauseCode(std::string art, const Settings& settings);
+
+// The bulletin of `form` from its template, the pause code included.
+std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtLookup& codes);
+
+struct ListArt {
+  ArtTemplate top;  // empty when the board has none
+  ArtTemplate mid;
+  ArtTemplate bot;
+};
+
+// Adds codes of its own to the codes of a listed caller (`position` from 1,
+// the newest).
+using ListCodes = std::function<void(ArtValues& codes, const CallerFields& caller, std::size_t position)>;
+
+// The list of `form`: the top, the middle once for each of `callers` (newest
+// first, already cut to the board's count) with their codes and POS, the
+// bottom, and the pause code. `more`, when given, adds codes to each caller's.
+std::string artList(const ListArt& art, ArtForm form, const Settings& settings,
+                    const std::vector<CallerFields>& callers, const ListCodes& more = {});
+
+// The codes of each of `callers` in a list, POS and `more`'s included, to
+// fill the lists of several forms from one reckoning.
+std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::vector<CallerFields>& callers,
+                                           const ListCodes& more = {});
+// The list of `form` from codes listCallerArtValues() made.
+std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
+                           const std::vector<ArtValues>& callerCodes);
+
+}  // namespace briskole

@@ -1,0 +1,118 @@
+#include "bulletin/art_template.h"
+
+#include <gtest/gtest.h>
+
+#include "bulletin/sauce.h"
+
+namespace briskole {
+namespace {
+
+TEST(ArtTemplate, FillTable) {
+  ArtValues values;
+  values.set("NAME", "Ann Lee").set("BBS", "Board").set("BAR", "ab|c").set("SELF", "@BBS@").set("EMPTY", "");
+  struct Case {
+    const char* name;
+    std::string art;
+    std::string want;
+    ArtForm form = ArtForm::ans;
+  } cases[] = {
+      {"a code and the bytes around it", "\x1b[1m@NAME@\r\n", "\x1b[1mAnn Lee\r\n"},
+      {"left, padded", "[@NAME:10@]", "[Ann Lee   ]"},
+      {"left, cut", "[@NAME:3@]", "[Ann]"},
+      {"explicit left", "[@NAME:<9@]", "[Ann Lee  ]"},
+      {"right", "[@NAME:>10@]", "[   Ann Lee]"},
+      {"right, cut keeps the front", "[@NAME:>3@]", "[Ann]"},
+      {"centred, the odd blank on the right", "[@NAME:^10@]", "[ Ann Lee  ]"},
+      {"centred, even", "[@NAME:^9@]", "[ Ann Lee ]"},
+      {"width 1 and 255", "@NAME:1@@EMPTY:255@", "A" + std::string(255, ' ')},
+      {"an empty value", "[@EMPTY@]", "[]"},
+      {"width 0 is no code", "@NAME:0@", "@NAME:0@"},
+      {"width 256 is no code", "@NAME:256@", "@NAME:256@"},
+      {"four digits are no code", "@NAME:1000@", "@NAME:1000@"},
+      {"a leading zero is no code", "@NAME:07@", "@NAME:07@"},
+      {"an alignment without width", "@NAME:>@", "@NAME:>@"},
+      {"another sign", "@NAME:=5@", "@NAME:=5@"},
+      {"a code the lookup does not know", "@CLS@@NAME@", "@CLS@Ann Lee"},
+      {"an unknown code keeps its width", "@CLS:5@", "@CLS:5@"},
+      {"lower case is the sysop's", "@name@ @Name@", "@name@ @Name@"},
+      {"an e-mail address", "sysop@board.example @NAME@", "sysop@board.example Ann Lee"},
+      {"a lone @ and one at the end", "@ @NAME@ @", "@ Ann Lee @"},
+      {"@ around a code", "@@NAME@@", "@Ann Lee@"},
+      {"a code takes its closing @", "@BBS@NAME@", "BoardNAME@"},
+      {"a value is not read again", "@SELF@", "@BBS@"},
+      {"an unclosed code", "@NAME", "@NAME"},
+      {"the sysop's | in a .rip is kept", "!|@1E2X@NAME@|c0B", "!|@1E2XAnn Lee|c0B", ArtForm::rip},
+      {"a .rip value is escaped", "@BAR@", "ab\\|c", ArtForm::rip},
+      {"escaped after the cut", "@BAR:3@", "ab\\|", ArtForm::rip},
+      {"escaped after the pad", "@BAR:>5@", " ab\\|c", ArtForm::rip},
+      {"no escaping in .asc", "@BAR@", "ab|c", ArtForm::asc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ArtTemplate::parse(c.art).fill(values, c.form), c.want);
+  }
+}
+
+TEST(ArtTemplate, ACopyFillsAsTheOriginal) {
+  ArtValues values;
+  values.set("NAME", "Ann");
+  ArtTemplate copy;
+  {
+    ArtTemplate original = ArtTemplate::parse("a longer run of the sysop's bytes @NAME:^5@ and @CLS@ after it");
+    EXPECT_EQ(original.codes(), 2u);
+    copy = original;
+  }
+  ArtTemplate moved = std::move(copy);
+  EXPECT_EQ(moved.fill(values, ArtForm::asc), "a longer run of the sysop's bytes  Ann  and @CLS@ after it");
+  EXPECT_EQ(moved.fill(values, ArtForm::asc), moved.fill(values, ArtForm::ans));
+}
+
+// A record of 128 bytes as an editor writes it, with `comments` lines.
+std::string record(int comments) {
+  std::string sauce = "SAUCE00" + std::string(97, ' ');
+  sauce.resize(kSauceRecordSize, '\0');
+  sauce[104] = static_cast<char>(comments);
+  return sauce;
+}
+
+TEST(Sauce, TheArtIsWhatComesBeforeTheRecord) {
+  std::string comment = "COMNT" + std::string(64, 'c') + std::string(64, 'd');
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string want;
+  } cases[] = {
+      {"no record", "art\r\n", "art\r\n"},
+      {"the first 1Ah ends the art", "art\x1A" "more\x1A" + record(0), "art"},
+      {"a record without 1Ah", "art" + record(0), "art"},
+      {"a record and its comments", "art" + comment + record(2), "art"},
+      {"a count the bytes do not bear out", "art" + std::string(133, 'x') + record(2), "art" + std::string(133, 'x')},
+      {"a count beyond the file", "ar" + record(200), "ar"},
+      {"SAUCE00 not in the last 128 bytes", "SAUCE00" + std::string(121, ' ') + "x",
+       "SAUCE00" + std::string(121, ' ') + "x"},
+      {"shorter than a record", "SAUCE00", "SAUCE00"},
+      {"only a record", record(0), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(artWithoutSauce(c.file), c.want);
+  }
+}
+
+TEST(Sauce, TheRecordDescribesTheArt) {
+  std::string art = "\x1b[2J\r\nline two\r\nno end";
+  std::string file = withSauce(art, {"Last caller", "An Author Longer Than Twenty", "20261224", true});
+  ASSERT_EQ(file.size(), art.size() + 1 + kSauceRecordSize);
+  std::string sauce = file.substr(art.size());
+  std::string want = std::string("\x1A") + "SAUCE00" + "Last caller" + std::string(24, ' ') +
+                     "An Author Longer Tha" + std::string(20, ' ') + "20261224";
+  want += std::string("\x16\0\0\0", 4);  // FileSize 22
+  want += std::string("\x01\x01\x50\x00\x03\x00\0\0\0\0\0\0", 12);
+  want += "IBM VGA" + std::string(15, '\0');
+  EXPECT_EQ(sauce, want);
+  EXPECT_EQ(artWithoutSauce(file), art);
+  EXPECT_EQ(withSauce("", {"t", "a", "20261224", false})[1 + 95], '\0');  // plain ASCII
+}
+
+}  // namespace
+}  // namespace briskole
