@@ -40,6 +40,7 @@ struct Case {
   const char* row;
   std::function<void(const TempDir&)> fault;
   std::string failing;  // the first failing line; empty for none
+  std::string shown{};  // a line the output holds as well
 };
 
 void expectCheck(const Case& c) {
@@ -53,6 +54,7 @@ void expectCheck(const Case& c) {
   std::size_t fail = r.out.find("FAIL ");
   std::string first = fail == std::string::npos ? "" : r.out.substr(fail, r.out.find('\n', fail) - fail);
   EXPECT_EQ(first, c.failing) << r.out;
+  if (!c.shown.empty()) EXPECT_NE(r.out.find("\n" + c.shown + "\n"), std::string::npos) << r.out;
   EXPECT_EQ(snapshot(dir), before);
 }
 
@@ -106,6 +108,25 @@ TEST(Check, AGoodBoardAndEachFault) {
        [](const TempDir& d) { d.write("briskole.his", readSourceFile("examples/board/briskole.his") + "12345"); },
        "FAIL briskole.his: 12 whole records, then 5 damaged bytes (the next run keeps the whole records and drops "
        "the rest)"},
+      {"art with another BBS's code and a typing error",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + "art=art/last\r\n");
+         d.makeDir("art");
+         d.write("art/last.ans", "@NAME:>20@ @CLS@ @NMAE@ @CLS@ user@example.org");
+       },
+       "", "ok   art/last.ans: a template with 4 codes; kept as they stand: @CLS@ @NMAE@"},
+      {"art whose directory is missing",
+       [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "art=art/last\r\n"); },
+       "FAIL art/last.rip: the art's directory does not exist (edit the art= line, or mend the file; CONFIG keeps "
+       "it)"},
+      {"a list template too large",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + "list=lists/lastten\r\nlistart=art/ten\r\n");
+         d.makeDir("art");
+         d.write("art/ten.mid.asc", std::string(64 * 1024 + 1, 'x'));
+       },
+       "FAIL art/ten.mid.asc: larger than 64 KiB (edit the listart= line, or mend the file; CONFIG keeps it)",
+       "ok   art/ten.top.asc: no template; the list starts with the middle"},
   };
   if (windowsProgram()) GTEST_SKIP() << "FIFOs and the link rule are POSIX's";
   for (const Case& c : cases) {
@@ -114,7 +135,7 @@ TEST(Check, AGoodBoardAndEachFault) {
   }
 }
 
-TEST(Check, ALinkOfAnotherUserAtABulletin) {
+TEST(CheckAsRoot, ALinkOfAnotherUserAtABulletin) {
   if (windowsProgram()) GTEST_SKIP() << "the link rule is POSIX's";
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
   expectCheck({"a link of another user at a bulletin",

@@ -7,10 +7,8 @@
 #include "bulletin/sauce.h"
 
 namespace briskole {
-namespace {
 
-// The template at `path`, or nullopt when there is no such file.
-std::optional<ArtTemplate> readTemplate(const std::string& path) {
+std::optional<ArtTemplate> readArtTemplate(const std::string& path) {
   FileHandle file;
   switch (openForReading(path, file)) {
     case LookupResult::opened: break;
@@ -27,8 +25,6 @@ std::optional<ArtTemplate> readTemplate(const std::string& path) {
   return ArtTemplate::parse(artWithoutSauce(std::string_view(bytes, got)));
 }
 
-}  // namespace
-
 const char* artExtension(ArtForm form) {
   switch (form) {
     case ArtForm::rip: return "rip";
@@ -42,12 +38,12 @@ BoardArt readBoardArt(const OwnSettings& own) {
   BoardArt art;
   for (std::size_t i = 0; i < kArtForms.size(); ++i) {
     std::string extension = artExtension(kArtForms[i]);
-    if (!own.art.empty()) art.bulletins[i] = readTemplate(own.art + "." + extension);
+    if (!own.art.empty()) art.bulletins[i] = readArtTemplate(own.art + "." + extension);
     if (own.listart.empty()) continue;
     // Every part is read, so that a bad .top fails even without a .mid.
-    std::optional<ArtTemplate> top = readTemplate(own.listart + ".top." + extension);
-    std::optional<ArtTemplate> mid = readTemplate(own.listart + ".mid." + extension);
-    std::optional<ArtTemplate> bot = readTemplate(own.listart + ".bot." + extension);
+    std::optional<ArtTemplate> top = readArtTemplate(own.listart + ".top." + extension);
+    std::optional<ArtTemplate> mid = readArtTemplate(own.listart + ".mid." + extension);
+    std::optional<ArtTemplate> bot = readArtTemplate(own.listart + ".bot." + extension);
     if (mid) art.lists[i] = ListArt{top.value_or(ArtTemplate{}), *mid, bot.value_or(ArtTemplate{})};
   }
   return art;

@@ -30,6 +30,11 @@ struct BoardArt {
   std::array<std::optional<ListArt>, 3> lists;
 };
 
+// The template in the file at `path` (found like the other input files),
+// without its SAUCE record; nullopt when there is none. Fails as
+// readBoardArt says.
+std::optional<ArtTemplate> readArtTemplate(const std::string& path);
+
 // Reads <art>.rip/.ans/.asc and, for the lists, <listart>.top.<ext>,
 // .mid.<ext> and .bot.<ext>, each found like the other input files (the
 // exact name, then without regard to a-z case) and without its SAUCE

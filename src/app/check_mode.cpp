@@ -1,8 +1,10 @@
 #include "app/check_mode.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 
+#include "app/board_art.h"
 #include "app/error_trap.h"
 #include "app/output_fixes.h"
 #include "base/cp437.h"
@@ -10,6 +12,7 @@
 #include "base/file_look.h"
 #include "base/files.h"
 #include "base/platform.h"
+#include "bulletin/art_bulletins.h"
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
@@ -153,6 +156,61 @@ void checkHistory(Checks& checks) {
   }
 }
 
+// The codes of `art` that `known` does not know, in the order found: they
+// are written as they stand (another BBS's own codes, or a typing error).
+std::vector<std::string> unknownCodes(const ArtTemplate& art, const ArtValues& known) {
+  std::vector<std::string> unknown;
+  auto lookup = [&](std::string_view name) -> std::optional<std::string> {
+    if (std::optional<std::string> value = known(name)) return value;
+    if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.emplace_back(name);
+    return std::nullopt;
+  };
+  art.fill(lookup, ArtForm::asc);
+  return unknown;
+}
+
+// One template file: there or not, and the codes it keeps as they stand.
+void checkTemplate(Checks& checks, const std::string& path, const ArtValues& known, const char* without,
+                   const char* settingLine) {
+  std::optional<ArtTemplate> art;
+  bool read = checks.guarded([&] {
+    try {
+      art = readArtTemplate(path);
+    } catch (const Failure& failure) {
+      throw failure.withFix(std::string("edit the ") + settingLine + " line, or mend the file; CONFIG keeps it");
+    }
+  });
+  if (!read) return;
+  if (!art) {
+    checks.ok(path + ": no template; " + without);
+    return;
+  }
+  std::string text = path + ": a template with " + std::to_string(art->codes()) + " codes";
+  std::vector<std::string> unknown = unknownCodes(*art, known);
+  if (!unknown.empty()) {
+    text += "; kept as they stand:";
+    for (const std::string& name : unknown) text += " @" + harmless(name) + "@";
+  }
+  checks.ok(text);
+}
+
+void checkArt(Checks& checks, const OwnSettings& own, const Settings& settings) {
+  ArtValues bulletinCodes = callerArtValues(settings, CallerFields{});
+  ArtValues listedCodes = bulletinCodes;
+  listedCodes.set("POS", "1");
+  ArtValues endCodes = listEndArtValues(settings, 0);
+  for (ArtForm form : kArtForms) {
+    std::string extension = artExtension(form);
+    if (!own.art.empty()) {
+      checkTemplate(checks, own.art + "." + extension, bulletinCodes, "the built-in bulletin", "art=");
+    }
+    if (own.listart.empty()) continue;
+    checkTemplate(checks, own.listart + ".top." + extension, endCodes, "the list starts with the middle", "listart=");
+    checkTemplate(checks, own.listart + ".mid." + extension, listedCodes, "the built-in list", "listart=");
+    checkTemplate(checks, own.listart + ".bot." + extension, endCodes, "the list ends with the middle", "listart=");
+  }
+}
+
 }  // namespace
 
 std::vector<CheckLine> checkBoard() {
@@ -198,6 +256,9 @@ std::vector<CheckLine> checkBoard() {
     }
     for (const std::string& hidden : own.hide) checks.ok("hide: " + quoted(hidden));
   }
+  if (ownRead && !own.art.empty()) checks.ok("art: " + own.art + ".rip, .ans, .asc");
+  if (ownRead && !own.listart.empty()) checks.ok("list art: " + own.listart + ".top, .mid, .bot of each");
+  if (ownRead && own.sauce) checks.ok("sauce: yes");
 
   checkLastCallers(checks, settings);
 
@@ -211,6 +272,7 @@ std::vector<CheckLine> checkBoard() {
     checkDirectory(checks, "history directory", ".");
     checkHistory(checks);
   }
+  if (ownRead) checkArt(checks, own, settings);
   return std::move(checks).lines();
 }
 
