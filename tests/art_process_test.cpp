@@ -83,11 +83,14 @@ TEST_F(ArtRun, ABadTemplateLeavesEveryBulletinAsItWas) {
     std::string lines;
     std::string cause;
   } cases[] = {
-      {"larger than 64 KiB", "art=art/big\r\n", "art/big.ans: larger than 64 KiB"},
+      {"larger than 64 KiB", "art=art/big\r\n",
+       "art/big.ans: larger than 64 KiB (edit the art= line, or mend the file; CONFIG keeps it)\n"},
       {"a directory", "art=art/dir\r\n", "art/dir.ans: "},
-      {"a list part even without its middle", "listart=art/big\r\n", "art/big.top.ans: larger than 64 KiB"},
+      {"a list part even without its middle", "listart=art/big\r\n",
+       "art/big.top.ans: larger than 64 KiB (edit the listart= line, or mend the file; CONFIG keeps it)\n"},
       {"a directory that does not exist", "art=nowhere/mine\r\n",
-       "nowhere/mine.rip: the art's directory does not exist"},
+       "nowhere/mine.rip: the art's directory does not exist (edit the art= line, or mend the file; CONFIG keeps "
+       "it)\n"},
   };
   dir.write("art/big.ans", std::string(64 * 1024 + 1, 'x'));
   dir.write("art/big.top.ans", std::string(64 * 1024 + 1, 'x'));

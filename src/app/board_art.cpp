@@ -8,6 +8,15 @@
 
 namespace briskole {
 
+std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting) {
+  try {
+    return readArtTemplate(path);
+  } catch (const Failure& failure) {
+    // CONFIG writes the four settings only.
+    throw failure.withFix("edit the " + std::string(setting) + "= line, or mend the file; CONFIG keeps it");
+  }
+}
+
 std::optional<ArtTemplate> readArtTemplate(const std::string& path) {
   FileHandle file;
   switch (openForReading(path, file)) {
@@ -38,12 +47,12 @@ BoardArt readBoardArt(const OwnSettings& own) {
   BoardArt art;
   for (std::size_t i = 0; i < kArtForms.size(); ++i) {
     std::string extension = artExtension(kArtForms[i]);
-    if (!own.art.empty()) art.bulletins[i] = readArtTemplate(own.art + "." + extension);
+    if (!own.art.empty()) art.bulletins[i] = readArtTemplate(own.art + "." + extension, "art");
     if (own.listart.empty()) continue;
     // Every part is read, so that a bad .top fails even without a .mid.
-    std::optional<ArtTemplate> top = readArtTemplate(own.listart + ".top." + extension);
-    std::optional<ArtTemplate> mid = readArtTemplate(own.listart + ".mid." + extension);
-    std::optional<ArtTemplate> bot = readArtTemplate(own.listart + ".bot." + extension);
+    std::optional<ArtTemplate> top = readArtTemplate(own.listart + ".top." + extension, "listart");
+    std::optional<ArtTemplate> mid = readArtTemplate(own.listart + ".mid." + extension, "listart");
+    std::optional<ArtTemplate> bot = readArtTemplate(own.listart + ".bot." + extension, "listart");
     if (mid) art.lists[i] = ListArt{top.value_or(ArtTemplate{}), *mid, bot.value_or(ArtTemplate{})};
   }
   return art;

@@ -171,15 +171,9 @@ std::vector<std::string> unknownCodes(const ArtTemplate& art, const ArtValues& k
 
 // One template file: there or not, and the codes it keeps as they stand.
 void checkTemplate(Checks& checks, const std::string& path, const ArtValues& known, const char* without,
-                   const char* settingLine) {
+                   const char* setting) {
   std::optional<ArtTemplate> art;
-  bool read = checks.guarded([&] {
-    try {
-      art = readArtTemplate(path);
-    } catch (const Failure& failure) {
-      throw failure.withFix(std::string("edit the ") + settingLine + " line, or mend the file; CONFIG keeps it");
-    }
-  });
+  bool read = checks.guarded([&] { art = readArtTemplate(path, setting); });
   if (!read) return;
   if (!art) {
     checks.ok(path + ": no template; " + without);
@@ -202,12 +196,12 @@ void checkArt(Checks& checks, const OwnSettings& own, const Settings& settings) 
   for (ArtForm form : kArtForms) {
     std::string extension = artExtension(form);
     if (!own.art.empty()) {
-      checkTemplate(checks, own.art + "." + extension, bulletinCodes, "the built-in bulletin", "art=");
+      checkTemplate(checks, own.art + "." + extension, bulletinCodes, "the built-in bulletin", "art");
     }
     if (own.listart.empty()) continue;
-    checkTemplate(checks, own.listart + ".top." + extension, endCodes, "the list starts with the middle", "listart=");
-    checkTemplate(checks, own.listart + ".mid." + extension, listedCodes, "the built-in list", "listart=");
-    checkTemplate(checks, own.listart + ".bot." + extension, endCodes, "the list ends with the middle", "listart=");
+    checkTemplate(checks, own.listart + ".top." + extension, endCodes, "the list starts with the middle", "listart");
+    checkTemplate(checks, own.listart + ".mid." + extension, listedCodes, "the built-in list", "listart");
+    checkTemplate(checks, own.listart + ".bot." + extension, endCodes, "the list ends with the middle", "listart");
   }
 }
 
