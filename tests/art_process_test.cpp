@@ -84,13 +84,13 @@ TEST_F(ArtRun, ABadTemplateLeavesEveryBulletinAsItWas) {
     std::string cause;
   } cases[] = {
       {"larger than 64 KiB", "art=art/big\r\n",
-       "art/big.ans: larger than 64 KiB (edit the art= line, or mend the file; CONFIG keeps it)\n"},
+       "art/big.ans: larger than 64 KiB (edit the art= line, or mend the file; CONFIG keeps it)"},
       {"a directory", "art=art/dir\r\n", "art/dir.ans: "},
       {"a list part even without its middle", "listart=art/big\r\n",
-       "art/big.top.ans: larger than 64 KiB (edit the listart= line, or mend the file; CONFIG keeps it)\n"},
+       "art/big.top.ans: larger than 64 KiB (edit the listart= line, or mend the file; CONFIG keeps it)"},
       {"a directory that does not exist", "art=nowhere/mine\r\n",
        "nowhere/mine.rip: the art's directory does not exist (edit the art= line, or mend the file; CONFIG keeps "
-       "it)\n"},
+       "it)"},
   };
   dir.write("art/big.ans", std::string(64 * 1024 + 1, 'x'));
   dir.write("art/big.top.ans", std::string(64 * 1024 + 1, 'x'));
