@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "config/settings.h"
+#include "config/settings_text.h"
 
 using namespace briskole;
 
@@ -36,7 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     roundTrip = roundTrip && writable(*v);
   }
   if (!roundTrip) return 0;
-  std::string written = settingsFileBytes(settings);
+  std::string written;
+  try {
+    written = settingsFileBytes(settings);
+  } catch (const Failure& failure) {
+    // Code-page-437 values whose file would read as UTF-8 are refused.
+    if (failure.reason().find("read as UTF-8") != std::string::npos) return 0;
+    std::abort();
+  }
   ItemReader again{std::string_view(written)};
   if (readSettingsFrom(again) != settings) std::abort();
   // Only the start of a long file is read: any start of this one that is
@@ -46,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t length = 0; length < bytes.size(); length += 1 + bytes.size() / 16) {
     std::string_view start = std::string_view(bytes).substr(0, length);
     if (hasCr(start) != hasCr(bytes)) continue;
+    // A start may be UTF-8 where the whole file is not.
+    if (settingsEncoding(start, true) != settingsEncoding(bytes)) continue;
     try {
       ItemReader reader{start, true};
       if (readSettingsFrom(reader) != settings) std::abort();

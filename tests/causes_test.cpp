@@ -139,9 +139,18 @@ TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
        "Can't find the path to your output files....\nbriskole: lists/lastten.rip: Permission denied (let the user "
        "that runs briskole create files in lists)\n",
        true},
+      {"the lock file can not be made", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: Permission denied (let "
+       "the user that runs briskole create files in the current directory)\n",
+       true},
       {"history can not be written",
        [](const TempDir& d) {
          d.write("briskole.cfg", kWithList);
+         d.write(".briskole.lock", "");
+         d.makeDir("lists");
+         for (const char* mine : {".briskole.lock", "lists"}) {
+           ASSERT_EQ(chown(d.file(mine).c_str(), kOtherUser, kOtherUser), 0);
+         }
          d.write("LASTON.DAT", "\x01" + std::string(91, '\0'));  // caller 1: a new one for the history
          chmod(d.path().c_str(), 0555);
        },
@@ -153,7 +162,8 @@ TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
        false, true},
       {"briskole.cfg can not be written", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {"CONFIG"}, 5,
-       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: Permission denied\n", true},
+       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: .briskole.lock: Permission denied (let the user "
+       "that runs briskole create files in the current directory)\n", true},
   };
   for (const Case& c : cases) expectCause(c);
 }
@@ -163,13 +173,13 @@ TEST(Causes, ALockHeldTooLongSaysWhatToDo) {
   if (windowsProgram()) GTEST_SKIP() << "the lock is a POSIX flock here";
   Board board;
   board.withSettings().withLastCallers("");
-  int held = open(board.file("briskole.cfg").c_str(), O_RDONLY);
+  int held = open(board.file(".briskole.lock").c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   ProcessResult r = board.run();
   close(held);
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: another run "
+  EXPECT_EQ(r.err, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: another run "
                    "of briskole holds its lock (waited 10 s) (let that run end, or stop it)\n");
   EXPECT_EQ(board.textListing(), "");
 }

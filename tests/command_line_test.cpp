@@ -18,8 +18,14 @@ TEST(CommandLine, HelpAndVersionTouchNoFile) {
   struct Case {
     const char* arg;
     const char* starts;
-  } cases[] = {{"--help", "Usage: briskole"}, {"-h", "Usage: briskole"},
-               {"--version", "briskole 1.20\n"}, {"-V", "briskole 1.20\n"}};
+  };
+  // A Windows build names its system after the version.
+  const char* version = windowsProgram() ? "briskole 1.20 (Windows " : "briskole 1.20\n";
+  std::vector<Case> cases = {{"--help", "Usage: briskole"}, {"-h", "Usage: briskole"},
+                             {"--version", version}, {"-V", version}};
+  if (windowsProgram()) {
+    for (const char* arg : {"/?", "-?", "/h"}) cases.push_back({arg, "Usage: briskole"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
     ProcessResult r = board.run({c.arg});

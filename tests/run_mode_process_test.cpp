@@ -132,18 +132,19 @@ TEST_F(RunMode, NothingWrittenBeforeAFailureInTheOutputStage) {
   EXPECT_EQ(dir.listing("text"), "");
 }
 
-TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOthersComplete) {
+// Every new bulletin is written before the first is moved into place: a
+// set is never half new.
+TEST_F(RunMode, AFailedAsciiBulletinLeavesTheOldSetWhole) {
   board.withSettings();
+  dir.write("text/lastcall.rip", "old rip");
   dir.makeDir("text/lastcall.asc");
   ProcessResult r = run();
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err,
             programLines("Can't find the path to your output files....\nbriskole: text/lastcall.asc: Is a directory\n"));
   EXPECT_NE(r.out.find(programLines("Writing ASCII output file....\n")), std::string::npos);
-  const std::vector<std::string> want = board.bulletinsFor(kJohn);
-  EXPECT_EQ(dir.read("text/lastcall.rip"), want[0]);
-  EXPECT_EQ(dir.read("text/lastcall.ans"), want[1]);
-  EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");
+  EXPECT_EQ(dir.read("text/lastcall.rip"), "old rip");
+  EXPECT_EQ(dir.listing("text"), "lastcall.asc lastcall.rip");
 }
 
 TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
@@ -157,7 +158,7 @@ TEST_F(RunMode, AWriteThatFailsHalfWayLeavesTheOldBulletin) {
   ProcessResult r = runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true, .fileSizeLimit = 1000});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Can't find the path to your output files....\nbriskole: text/lastcall.ans: File too large\n");
-  EXPECT_NE(dir.read("text/lastcall.rip"), "old rip");
+  EXPECT_EQ(dir.read("text/lastcall.rip"), "old rip");
   EXPECT_EQ(dir.read("text/lastcall.ans"), "old ans");
   EXPECT_EQ(dir.read("text/lastcall.asc"), "old asc");
   EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip");

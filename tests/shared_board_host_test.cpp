@@ -69,7 +69,7 @@ TEST_F(TracedBoard, TemporaryFilesAreUnguessableAndARunWithNothingNewCreatesNone
   const std::vector<std::string> files{"-e", "trace=openat,open,creat,rename,renameat,renameat2,link,linkat"};
   ASSERT_EQ(traced(files).status, 0);
   const std::regex temporary(
-      R"(openat\(AT_FDCWD, "text/\.lastcall\.(rip|ans|asc)\.([0-9a-f]{16})\.tmp", )"
+      R"(openat\(\d+, "\.lastcall\.(rip|ans|asc)\.([0-9a-f]{16})\.tmp", )"
       R"(O_WRONLY\|O_CREAT\|O_EXCL\|O_NOFOLLOW\|O_CLOEXEC, 0600\) = \d+$)");
   std::set<std::string> randomParts;
   int renames = 0;
@@ -84,6 +84,8 @@ TEST_F(TracedBoard, TemporaryFilesAreUnguessableAndARunWithNothingNewCreatesNone
   // The same record again: nothing is created, renamed or linked.
   ASSERT_EQ(traced(files).status, 0);
   for (const std::string& line : trace) {
+    // The lock file is opened to be created if missing; it is there.
+    if (line.find("\".briskole.lock\"") != std::string::npos) continue;
     EXPECT_EQ(line.find("O_CREAT"), std::string::npos) << line;
     EXPECT_EQ(line.find("rename"), std::string::npos) << line;
     EXPECT_EQ(line.find("link"), std::string::npos) << line;
@@ -139,7 +141,7 @@ TEST_F(TracedBoard, LosingTheRaceToCreateTheLastCallersFileIsNoError) {
   ProcessResult r = runProcess({"sh", "-c", script}, options);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");  // not the run that created it
-  EXPECT_NE(log.read("trace").find("\"LASTON.DAT\", O_WRONLY|O_CREAT|O_EXCL|O_CLOEXEC, 0666) = -1 EEXIST"),
+  EXPECT_NE(log.read("trace").find("\"LASTON.DAT\", O_WRONLY|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC, 0666) = -1 EEXIST"),
             std::string::npos)
       << log.read("trace");
   EXPECT_EQ(dir.read("text/lastcall.asc"), board.bulletinsFor(kRecord)[2]);

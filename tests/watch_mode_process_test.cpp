@@ -108,7 +108,7 @@ TEST_F(WatchMode, ARecordWrittenInPiecesGivesOneUpdateWithTheFinalRecord) {
 TEST_F(WatchMode, AnUpdateWaitsWhileARunOfTheBoardHoldsItsLock) {
   RunningProcess watching = start();
   const std::string johns = bulletins();
-  int lock = open(dir.file("briskole.cfg").c_str(), O_RDONLY);
+  int lock = open(dir.file(".briskole.lock").c_str(), O_RDWR);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   const std::string mary = record(4711, "MARY SMITH");
@@ -157,6 +157,7 @@ TEST_F(WatchMode, ACorruptRecordIsLoggedAndTheNextGoodOneWritten) {
                               "(LASTON.DAT: the speed \"9E99\" is too large)");
   EXPECT_EQ(bulletins(), johns);
   dir.write("LASTON.DAT", record(2, "GOOD"));
+  EXPECT_EQ(next(watching), "out: the update succeeded again, after 1 failed try");
   EXPECT_EQ(next(watching), "out: GOOD, caller 2: wrote lastcall.rip, lastcall.ans, lastcall.asc");
   EXPECT_EQ(bulletins(), bulletinsFor(settings, record(2, "GOOD")));
 }

@@ -25,7 +25,8 @@ void checkBaseName(const std::string& base, const std::string& what) {
 // keeps its whole records, and a notice says what was dropped.
 History readHistory(std::vector<std::string>& notices) {
   FileHandle file;
-  if (openForReading(kHistoryFileName, file) != LookupResult::opened) return History{};
+  // Another user's link here is not read: it is replaced with the new history.
+  if (openForReading(kHistoryFileName, file, ForeignLink::isMissing) != LookupResult::opened) return History{};
   char bytes[kHistoryReadLimit];  // on the stack, as the settings are read
   std::size_t got = file.readUpTo(bytes, sizeof bytes);
   std::string name = file.path();
@@ -93,8 +94,13 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   // template leaves every bulletin as it was.
   BoardArt art = readBoardArt(board.own);
   std::string date = board.own.sauce ? localDateText() : "";
-  auto replace = [&](const std::string& path, const std::string& bytes) {
-    if (withDirectoryFix(path, [&] { return replaceFile(path, bytes); })) update.written.push_back(path);
+  // Every new file is written before the first is moved into place (see
+  // replaceFiles), so that a failure leaves the old set whole.
+  std::vector<std::string> paths;
+  std::vector<std::string> contents;
+  auto add = [&](const std::string& path, std::string bytes) {
+    paths.push_back(path);
+    contents.push_back(std::move(bytes));
   };
   // A kill from outside waits until every file is in place, so that the
   // set is never half of one caller and half of another.
@@ -113,18 +119,16 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
         art.bulletins[form]
             ? artBulletin(*art.bulletins[form], kArtForms[form], settings, callerArtValues(settings, update.fields))
             : withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
-    replace(settings.bulletinBase + bulletin.extension,
-            withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last caller", date));
+    add(settings.bulletinBase + bulletin.extension,
+        withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last caller", date));
   }
 
   // A board without a list keeps whatever history an earlier list left.
+  std::size_t shown = paths.size();
   if (!board.own.list.empty()) {
     steps.writing(UpdateSteps::Bulletin::lists);
     History history = readHistory(notices);
-    if (addCaller(history, last.bytes) || history.droppedBytes > 0) {
-      std::string historyFile = existingNameOrSelf(kHistoryFileName);
-      withDirectoryFix(historyFile, [&] { return replaceFile(historyFile, historyBytes(history)); });
-    }
+    bool historyChanged = addCaller(history, last.bytes) || history.droppedBytes > 0;
     std::vector<CallerFields> listed = listedFields(history, board, notices);
     std::string (*const lists[])(const Settings&, const std::vector<CallerFields>&) = {ripList, ansiList, asciiList};
     // The callers' codes are reckoned once for the three forms.
@@ -133,9 +137,19 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     for (std::size_t form = 0; form < kArtForms.size(); ++form) {
       std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, codes)
                                           : lists[form](settings, listed);
-      replace(board.own.list + "." + artExtension(kArtForms[form]),
-              withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last callers", date));
+      add(board.own.list + "." + artExtension(kArtForms[form]),
+          withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last callers", date));
     }
+    shown = paths.size();
+    // Last: a set that fails before it is moved is made again from the old
+    // history by the next run.
+    if (historyChanged) add(existingNameOrSelf(kHistoryFileName), historyBytes(history));
+  }
+  std::vector<FileBytes> files;
+  for (std::size_t i = 0; i < paths.size(); ++i) files.push_back({paths[i], contents[i]});
+  std::vector<bool> replaced = withOutputFix([&] { return replaceFiles(files); });
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (replaced[i]) update.written.push_back(paths[i]);
   }
   held.release();
   return update;

@@ -1,5 +1,9 @@
 #include "app/command_line.h"
 
+#include "app/service.h"
+#include "base/platform.h"
+#include "base/version.h"
+
 namespace briskole {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -7,7 +11,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   bool help = false;
   bool version = false;
   for (const std::string& arg : args) {
-    if (arg.empty() || arg[0] != '-') {
+    // Windows programs take these for their help too; elsewhere they are
+    // words of the command tail ("/?") or an unknown option ("-?").
+    if (kDosHelpSwitches && (arg == "/?" || arg == "-?" || arg == "/h" || arg == "/H")) {
+      help = true;
+    } else if (arg.empty() || arg[0] != '-') {
       line.words.push_back(arg);
     } else if (arg == "-q" || arg == "--quiet") {
       line.quiet = true;
@@ -29,6 +37,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
+std::string versionText() {
+  return std::string("briskole ") + kVersion + (kSystemName.empty() ? "" : " (" + std::string(kSystemName) + ")") +
+         "\n";
+}
+
 std::string usageText() {
   return "Usage: briskole [-q] [CONFIG | WATCH | CHECK | SHOW [FILE]]\n"
          "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
@@ -43,7 +56,8 @@ std::string usageText() {
          "  briskole SHOW      show the .ans bulletin, or FILE, as a caller sees it\n"
          "  -q, --quiet        print nothing on standard output; failures and\n"
          "                     notices still go to standard error\n"
-         "  briskole --help    show this text (-h); --version shows the version (-V)\n"
+         "  briskole --help    show this text (-h); --version shows the version (-V)\n" +
+         serviceHelp() +
          "\n"
          "Files: briskole.cfg in the current directory, the last-callers file it\n"
          "names (LASTON.DAT), and the bulletins <name>.rip, <name>.ans, <name>.asc.\n"
@@ -55,8 +69,8 @@ std::string usageText() {
          "or SHOW of a .rip; 66 nothing SHOW can read; 70 a failure while\n"
          "reporting a failure; 74 the console could not be written; 130\n"
          "interrupted, nothing written.\n"
-         "\n"
-         "The manual: man briskole\n";
+         "\n" +
+         std::string(kManualLine) + "\n";
 }
 
 }  // namespace briskole

@@ -16,11 +16,15 @@ struct CommandLine {
   std::vector<std::string> words;  // the arguments that are not options
 };
 
-// An option not known wins over --help, which wins over --version.
+// An option not known wins over --help, which wins over --version. On
+// Windows /?, -?, /h and /H ask for the help too.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // The usage text, also shown on standard error after an unknown option.
 std::string usageText();
+
+// "briskole 1.20", and on Windows the build: "briskole 1.20 (Windows x86-64)".
+std::string versionText();
 
 // A command line that asks for nothing the program does: an unknown
 // option, SHOW of a .rip or of more than one file, an unknown charset.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dispatch.h"
+#include "base/platform.h"
 
 namespace briskole {
 namespace {
@@ -42,6 +43,40 @@ TEST(ParseCommandLine, OptionsAreTakenOutOfTheCommandTail) {
     EXPECT_EQ(line.quiet, c.quiet);
     EXPECT_EQ(commandTail(line.words), c.tail);
     EXPECT_EQ(line.badOption, c.bad);
+  }
+}
+
+#if defined(_WIN32) && defined(__x86_64__)
+const char kVersionLine[] = "briskole 1.20 (Windows x86-64)\n";
+#elif defined(_WIN32) && defined(__i386__)
+const char kVersionLine[] = "briskole 1.20 (Windows x86)\n";
+#else
+const char kVersionLine[] = "briskole 1.20\n";
+#endif
+
+TEST(CommandLineTexts, VersionAndUsage) {
+  EXPECT_EQ(versionText(), kVersionLine);
+  EXPECT_EQ(usageText().rfind("Usage: briskole", 0), 0u);
+#ifdef _WIN32
+  const char* manual = "The manual: the section \"Windows\" of README.md";
+#else
+  const char* manual = "The manual: man briskole";
+#endif
+  EXPECT_NE(usageText().find(manual), std::string::npos);
+}
+
+// Windows programs take these for their help too; elsewhere "/?" is a
+// run's command line, as any other text, and "-?" an unknown option.
+TEST(ParseCommandLine, TheHelpSwitchesOfWindows) {
+  using Ask = CommandLine::Ask;
+  for (const char* arg : {"/?", "-?", "/h", "/H"}) {
+    SCOPED_TRACE(arg);
+    Ask otherwise = arg[0] == '-' ? Ask::badOption : Ask::mode;
+    EXPECT_EQ(parseCommandLine({arg}).ask, kDosHelpSwitches ? Ask::help : otherwise);
+  }
+  for (const char* arg : {"/??", "?", "/help", "/"}) {
+    SCOPED_TRACE(arg);
+    EXPECT_EQ(parseCommandLine({arg}).ask, Ask::mode);
   }
 }
 

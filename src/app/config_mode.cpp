@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "app/output_fixes.h"
+
 #include "base/directory_state.h"
 #include "base/files.h"
 #include "config/own_settings.h"
@@ -106,10 +108,16 @@ void runConfigMode(Console& console, TrapState& traps, std::vector<std::string>&
   for (int i = 0; i < 3; ++i) console.print("");
   console.print("Hang on, writing BRISKOLE.CFG....");
   traps.armTrap(ErrorTrap::settingsUnwritable);
-  std::string ownLines = ownLinesOfSettingsFile();
-  // Looked at first, so that a look that fails leaves the settings as they were.
-  std::vector<std::string> missing = missingOutputDirectories(answers.bulletinBase, ownLines);
-  writeSettings(answers, ownLines);
+  std::vector<std::string> missing;
+  {
+    // A run reads the settings under the same lock: it sees them old or new.
+    FileHandle lock = withOutputFix(lockBoard);
+    std::string ownLines = ownLinesOfSettingsFile();
+    // Looked at first, so that a look that fails leaves the settings as they were.
+    missing = missingOutputDirectories(answers.bulletinBase, ownLines);
+    writeSettings(answers, ownLines);
+    lock.close();
+  }
   console.setColour(15);
   console.print("All done!  BRISKOLE is ready to GO!");
   console.setColour(7);

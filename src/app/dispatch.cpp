@@ -1,6 +1,7 @@
 #include "app/dispatch.h"
 
 #include <exception>
+#include <optional>
 #include <new>
 
 #include "app/check_mode.h"
@@ -8,6 +9,7 @@
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
+#include "app/service.h"
 #include "app/show_mode.h"
 #include "app/watch_mode.h"
 #include "console/console.h"
@@ -119,7 +121,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
         return kExitUsage;
       case CommandLine::Ask::help: terminal.writeOut(plainLines(usageText())); return kExitOk;
       case CommandLine::Ask::version:
-        terminal.writeOut(plainLines(std::string("briskole ") + kVersion + "\n"));
+        terminal.writeOut(plainLines(versionText()));
         return kExitOk;
       case CommandLine::Ask::mode: break;
     }
@@ -129,6 +131,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
   // Configuration mode is a dialogue: it is shown, quiet or not.
   QuietTerminal quiet(terminal);
   TerminalIo& io = line.quiet && !selectsConfigMode(commandTail(line.words)) ? quiet : terminal;
+  if (std::optional<int> status = runServiceCommand(line.words, io)) return *status;
   // Watch mode writes plain lines, in a terminal too, and has no screen.
   if (selectsWatchMode(commandTail(line.words))) return runWatchMode(io);
   if (selectsCheckMode(commandTail(line.words))) return runCheckMode(io);

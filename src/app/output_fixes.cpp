@@ -19,4 +19,10 @@ std::string directoryFix(const std::string& dir) {
   return "";
 }
 
+std::string failedFile(const Failure& failure) {
+  const std::string& file = failure.file();
+  std::size_t arrow = file.rfind(" -> ");
+  return arrow == std::string::npos ? file : file.substr(arrow + 4);
+}
+
 }  // namespace briskole

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/directory_state.h"
 #include "base/failure.h"
 
 namespace briskole {
@@ -13,23 +14,18 @@ namespace briskole {
 // cause, such as a full disk, says it all).
 std::string directoryFix(const std::string& dir);
 
-// Runs `step`, which writes the file `path`; a failure in it gets the fix
-// for the directory of `path`.
+// The file a failure names, without the links that led to it
+// ("text/x.ans -> /srv/x.ans" names "/srv/x.ans").
+std::string failedFile(const Failure& failure);
+
+// Runs `step`, which writes files; a failure in it gets the fix for the
+// directory of the file it names.
 template <typename Step>
-auto withDirectoryFix(const std::string& path, Step step);
-
-}  // namespace briskole
-
-#include "base/directory_state.h"
-
-namespace briskole {
-
-template <typename Step>
-auto withDirectoryFix(const std::string& path, Step step) {
+auto withOutputFix(Step step) {
   try {
     return step();
   } catch (const Failure& failure) {
-    std::string fix = directoryFix(directoryOf(path));
+    std::string fix = directoryFix(directoryOf(failedFile(failure)));
     if (fix.empty()) throw;
     throw failure.withFix(fix);
   }

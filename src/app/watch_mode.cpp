@@ -4,7 +4,9 @@
 #include <new>
 
 #include "app/bulletin_update.h"
+#include "app/output_fixes.h"
 #include "app/error_trap.h"
+#include "app/update_retry.h"
 #include "app/watch_log.h"
 #include "config/settings.h"
 #include "base/platform.h"
@@ -37,20 +39,32 @@ class WatchLog {
   bool journal_;
 };
 
-// Runs `step`. A failure is logged with the message of the trap armed at
-// that moment, and gives false; the watch goes on.
+// Runs `step`. A failure gives false, with the trap armed at that moment
+// and its cause.
 template <typename Step>
-bool logged(WatchLog& log, const TrapState& traps, Step step) {
+bool attempt(const TrapState& traps, Step step, ErrorTrap& trap, std::string& cause) {
   try {
     step();
     return true;
   } catch (const Failure& failure) {
-    log.failure(traps.armed(), failure.cause());
+    cause = failure.cause();
   } catch (const std::bad_alloc&) {
-    log.failure(traps.armed(), "out of memory");
+    cause = "out of memory";
   } catch (const std::exception& error) {
-    log.failure(traps.armed(), error.what());
+    cause = error.what();
   }
+  trap = traps.armed();
+  return false;
+}
+
+// Runs `step`. A failure is logged with the message of the trap armed at
+// that moment, and gives false; the watch goes on.
+template <typename Step>
+bool logged(WatchLog& log, const TrapState& traps, Step step) {
+  ErrorTrap trap{};
+  std::string cause;
+  if (attempt(traps, step, trap, cause)) return true;
+  log.failure(trap, cause);
   return false;
 }
 
@@ -81,28 +95,41 @@ void adopt(BoardSettings& current, const BoardSettings& fresh, Watcher& watcher,
 }
 
 // One run-mode run without the screen: the same lock, the same bulletins,
-// from the settings read when briskole.cfg last changed.
-void update(const BoardSettings& current, WatchLog& log) {
+// from the settings read when briskole.cfg last changed. One that fails
+// is owed to `retry`; its failure is logged once, and so is the recovery.
+void update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
   TrapState traps;
   FileHandle settingsFile;
   try {
     settingsFile = openSettings(traps);
   } catch (const Failure&) {
-    // Said when briskole.cfg changed; without the file there is no lock to
-    // take, and the last good settings serve.
+    // Said when briskole.cfg changed; without the file the last good
+    // settings serve.
   }
-  if (settingsFile.isOpen() && !logged(log, traps, [&] { lockSettingsFile(settingsFile); })) {
-    return;  // another run's turn went on too long; the next change tries again
-  }
+  ErrorTrap trap{};
+  std::string cause;
+  auto failed = [&] {
+    if (retry.failed(std::to_string(static_cast<int>(trap)) + " " + cause, UpdateRetry::Clock::now())) {
+      log.failure(trap, cause);
+    }
+  };
+  FileHandle lock;
+  if (!attempt(traps, [&] { lock = withOutputFix(lockBoard); }, trap, cause)) return failed();
   UpdateSteps quiet;
   BulletinUpdate done;
   std::vector<std::string> notices;
-  bool ok = logged(log, traps, [&] {
-    done = updateBulletins(current, traps, quiet, notices);
-    settingsFile.close();  // the next run's turn, before the log is written
-  });
+  bool ok = attempt(
+      traps,
+      [&] {
+        done = updateBulletins(current, traps, quiet, notices);
+        if (settingsFile.isOpen()) settingsFile.close();
+        lock.close();  // the next run's turn, before the log is written
+      },
+      trap, cause);
   for (const std::string& notice : notices) log.notice(notice);
-  if (ok && !done.written.empty()) log.line(updateLine(log.time(), done.fields, done.written));
+  if (!ok) return failed();
+  if (std::string recovered = retry.succeeded(); !recovered.empty()) log.line(log.time() + " " + recovered);
+  if (!done.written.empty()) log.line(updateLine(log.time(), done.fields, done.written));
 }
 
 int watch(TerminalIo& io, const WatchTimes& times) {
@@ -115,12 +142,13 @@ int watch(TerminalIo& io, const WatchTimes& times) {
   if (!logged(log, traps, [&] { settings = loadSettings(traps); })) return trapExitStatus(traps.armed());
   watcher.watch(watchedFiles(settings));
   log.line(startLine(log.time(), watchedFiles(settings)));
-  update(settings, log);
+  UpdateRetry retry(times.slowCheck);
+  update(settings, log, retry);
 
   for (;;) {
-    WatchWake wake = watcher.wait();
+    WatchWake wake = watcher.wait(retry.untilNextTry(UpdateRetry::Clock::now()));
     if (wake.stop) return kExitOk;
-    bool run = wake.reload;
+    bool run = wake.reload || (wake.timedOut && retry.owed());
     auto changed = [&](const std::string& path) {
       return std::find_if(wake.changed.begin(), wake.changed.end(),
                           [&](const WatchChange& change) { return change.path == path; });
@@ -138,7 +166,7 @@ int watch(TerminalIo& io, const WatchTimes& times) {
         run = true;
       }
     }
-    if (run) update(settings, log);
+    if (run) update(settings, log, retry);
   }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // File-system operations of the program. Each failure throws Failure (see
-// failure.h) naming the file and the system's reason; nothing is retried.
+// failure.h) naming the file and the system's reason; nothing is retried
+// but a replace that another program holds up (kReplaceRetry).
 
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace briskole {
 
@@ -43,35 +45,75 @@ void splitPath(const std::string& path, std::string& dir, std::string& name);
 
 enum class LookupResult { opened, missing, noDirectory };
 
+// What a symbolic link of another user at the last name of a file that is
+// read stands for: a failure (the rule), or no file yet, for a file that is
+// replaced as a whole after it is read, link and all.
+enum class ForeignLink { fails, isMissing };
+
 // Opens `path` for reading, without blocking and without taking it as the
 // controlling terminal. When no file has that exact name, a file in the
 // same directory whose name differs only in the case of a-z is opened
 // instead (the first such name in byte order). `missing` means the directory
 // exists but holds no such file; `noDirectory` that the directory is not
 // there. What is opened must be a regular file: a directory, FIFO, device or
-// socket fails at once, as does any other error.
-LookupResult openForReading(const std::string& path, FileHandle& file);
+// socket fails at once, as does any other error. No symbolic link on the
+// way, the last name's included, is followed unless it belongs to the user
+// running the program or to root; a link of anyone else fails naming it
+// (at the last name, `foreign` tells). A trusted link to no file is a
+// missing file.
+LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign = ForeignLink::fails);
 
 // The name under which an existing file is found by the case rule above, or
 // `path` itself when there is none.
 std::string existingNameOrSelf(const std::string& path);
 
-// Creates `path` as an empty file. Returns false, changing nothing, when
-// something of that name already exists; any other error fails.
+// Creates `path` as an empty file, walking its directories as
+// replaceFile does. Returns false, changing nothing, when something of that
+// name already exists; any other error fails. Created by root, it belongs
+// to the owner and group of its directory.
 bool createEmptyFile(const std::string& path);
+
+// Opens the lock file `path` for taking turns, creating it empty and 0600
+// when it is not there, walking its directories as replaceFile does. It is
+// never replaced, so a lock on it holds for as long as it is held. A file
+// that root creates belongs to the owner and group of its directory, whose
+// runs must open it too. Anything but a regular file fails.
+FileHandle openLockFile(const std::string& path);
 
 // Replaces `target` with `bytes` atomically: a temporary file with an
 // unguessable name in the same directory is written, closed and renamed over
 // it. Returns false, touching nothing, when the file already holds exactly
 // these bytes. On failure the previous file stays as it was and the
-// temporary file is removed. A symbolic link is followed only when it
-// belongs to the user running the program or to root; along a chain, the
-// first link of anyone else is itself replaced by the new file. A replaced
+// temporary file is removed. The directories on the way are walked one at
+// a time, and the file is compared, written and renamed in the directory
+// reached. A symbolic link is followed only when it belongs to the user
+// running the program or to root: a link of anyone else among the
+// directories fails naming it; at the last name, along a chain, the first
+// link of anyone else is itself replaced by the new file. A replaced
 // regular file keeps its permission bits (never set-user-ID, set-group-ID
 // or sticky) and, where the user may set it, its group; a new file gets
 // 0666 less the umask. The interrupt, terminate, hang-up and quit signals
 // are held back from the temporary file to the rename.
 bool replaceFile(const std::string& target, std::string_view bytes);
+
+// How long a replace that the system refuses while another program has
+// the file open (a BBS node showing the bulletin, on Windows) is tried again.
+inline constexpr std::chrono::milliseconds kReplaceRetry{10000};
+
+// A file to replace and its new bytes.
+struct FileBytes {
+  std::string path;
+  std::string_view bytes;
+};
+
+// Replaces each of `files` as replaceFile does, as one set: every new file
+// is written first, then all are moved into place, so that a failure while
+// writing leaves every old file as it was. A move refused while another
+// program holds the file open is tried again for up to kReplaceRetry in
+// all, the other files moved meanwhile; a file still held then fails,
+// naming it, with the files moved so far in place. Returns, for each file,
+// whether it was replaced (false where it held these bytes already).
+std::vector<bool> replaceFiles(const std::vector<FileBytes>& files);
 
 // Writes all of `bytes` to `fd`, retrying partial writes and EINTR.
 // Returns false with errno set when the write fails.

@@ -17,6 +17,8 @@
 #undef ReplaceFile
 #else
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <sys/socket.h>
@@ -340,6 +342,132 @@ TEST(OpenForReading, OnlyARegularFileIsOpenedAndNothingWaits) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.name;
   }
   close(sock);
+}
+
+TEST(PathWalk, ALinkAmongTheDirectoriesIsFollowedOnlyWhenTheRunnerOrRootMadeIt) {
+  REQUIRE_ROOT();
+  const Account user{kUser, kUserGroup, {}};
+  struct Case {
+    const char* name;
+    const Account& runner;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"the board's link, run by root", kRoot, kUser, false},
+      {"root's own link", kRoot, 0, true},
+      {"the user's own link", user, kUser, true},
+      {"a stranger's link, run by the user", user, kStranger, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    chmod(dir.path().c_str(), 0777);
+    dir.makeDir("elsewhere");
+    chmod(dir.file("elsewhere").c_str(), 0777);
+    dir.write("elsewhere/briskole.cfg", "settings");
+    chmod(dir.file("elsewhere/briskole.cfg").c_str(), 0666);
+    ASSERT_EQ(symlink("elsewhere", dir.file("text").c_str()), 0);
+    ASSERT_EQ(lchown(dir.file("text").c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+    const std::string refused =
+        c.followed ? "" : dir.file("text") + ": a symbolic link of another user (uid " + std::to_string(c.linkOwner) +
+                              "), not followed";
+
+    EXPECT_EQ(inChild(c.runner, [&] { replaceFile(dir.file("text/last.rip"), "bulletin"); }), refused);
+    EXPECT_EQ(inChild(c.runner, [&] { createEmptyFile(dir.file("text/LASTON.DAT")); }), refused);
+    std::string read;
+    EXPECT_EQ(inChild(c.runner,
+                      [&] {
+                        FileHandle file;
+                        if (openForReading(dir.file("text/briskole.cfg"), file) != LookupResult::opened) {
+                          throw Failure("", "", "not opened");
+                        }
+                      }),
+              refused);
+    EXPECT_EQ(dir.listing("elsewhere"),
+              c.followed ? "LASTON.DAT briskole.cfg last.rip" : "briskole.cfg");
+  }
+}
+
+TEST(PathWalk, ALinkFurtherUpAndDotDotAreWalkedAsTheKernelWould) {
+  TempDir dir;
+  dir.makeDir("board");
+  dir.makeDir("board/text");
+  dir.makeDir("real");
+  ASSERT_EQ(symlink("../real", dir.file("board/up").c_str()), 0);  // the runner's own
+  EXPECT_TRUE(replaceFile(dir.file("board/up/../board/text/last.asc"), "one"));
+  EXPECT_EQ(dir.read("board/text/last.asc"), "one");
+  EXPECT_TRUE(replaceFile(dir.file("board/up/last.asc"), "two"));
+  EXPECT_EQ(dir.read("real/last.asc"), "two");
+  EXPECT_THROW(replaceFile(dir.file("board/text/last.asc/x"), "three"), Failure);
+  FileHandle file;
+  EXPECT_EQ(openForReading(dir.file("board/none/x.dat"), file), LookupResult::noDirectory);
+}
+
+TEST(OpenForReading, ALinkAtTheFileReadIsFollowedOnlyWhenTheRunnerOrRootMadeIt) {
+  REQUIRE_ROOT();
+  TempDir dir;
+  dir.write("secret", "root only");
+  chmod(dir.file("secret").c_str(), 0600);
+  ASSERT_EQ(symlink("secret", dir.file("LASTON.DAT").c_str()), 0);
+  ASSERT_EQ(lchown(dir.file("LASTON.DAT").c_str(), kUser, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(symlink("gone", dir.file("briskole.his").c_str()), 0);  // root's, to nothing
+  struct Case {
+    const char* name;
+    ForeignLink foreign;
+    std::string outcome;
+  } cases[] = {
+      {"LASTON.DAT", ForeignLink::fails,
+       dir.file("LASTON.DAT") + ": a symbolic link of another user (uid 64531), not followed"},
+      {"LASTON.DAT", ForeignLink::isMissing, "missing"},
+      {"laston.dat", ForeignLink::fails,
+       dir.file("LASTON.DAT") + ": a symbolic link of another user (uid 64531), not followed"},
+      {"briskole.his", ForeignLink::fails, "missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(inChild(kRoot,
+                      [&] {
+                        FileHandle file;
+                        LookupResult found = openForReading(dir.file(c.name), file, c.foreign);
+                        if (found == LookupResult::missing) throw Failure("", "", "missing");
+                        char bytes[16];
+                        throw Failure("", "", std::string(bytes, file.readUpTo(bytes, sizeof bytes)));
+                      }),
+              c.outcome);
+  }
+}
+
+TEST(OpenForReading, SwappingLinksNeverLeadsARootRunToAnotherUsersTarget) {
+  REQUIRE_ROOT();
+  TempDir dir;
+  dir.write("public", "public");
+  dir.write("secret", "secret");
+  chmod(dir.file("secret").c_str(), 0600);
+  // Two links, root's to the public file and the board's to the secret
+  // one, swapped under the name as fast as the system allows.
+  ASSERT_EQ(symlink("secret", dir.file("other").c_str()), 0);
+  ASSERT_EQ(lchown(dir.file("other").c_str(), kUser, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(symlink("public", dir.file("briskole.cfg").c_str()), 0);
+  pid_t swapper = fork();
+  if (swapper == 0) {
+    for (;;) renameat2(AT_FDCWD, dir.file("other").c_str(), AT_FDCWD, dir.file("briskole.cfg").c_str(), RENAME_EXCHANGE);
+  }
+  int secretReads = 0, publicReads = 0;
+  auto until = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < until) {
+    try {
+      FileHandle file;
+      if (openForReading(dir.file("briskole.cfg"), file) != LookupResult::opened) continue;
+      char bytes[8];
+      std::string got(bytes, file.readUpTo(bytes, sizeof bytes));
+      ++(got == "secret" ? secretReads : publicReads);
+    } catch (const Failure&) {
+    }
+  }
+  kill(swapper, SIGKILL);
+  waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(secretReads, 0);
+  EXPECT_GT(publicReads, 0);
 }
 
 TEST(FileLock, AHolderInAnotherProcessIsWaitedFor) {

@@ -17,7 +17,7 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/files_win32.h"
-#include "base/held_signals.h"
+#include "base/files_system.h"
 
 namespace briskole {
 namespace {
@@ -25,11 +25,6 @@ namespace {
 // Other programs (the BBS on another node) may read, write or rename a file
 // while it is open here.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// How long a refused replace is tried again: a node that shows the
-// bulletin at that moment has it open.
-constexpr ULONGLONG kReplaceRetryMs = 2000;
-constexpr DWORD kReplacePauseMs = 50;
 
 HANDLE osHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
@@ -78,37 +73,6 @@ void requireRegular(HANDLE handle, const std::string& path) {
 // rename; INVALID_HANDLE_VALUE with the error in GetLastError otherwise.
 HANDLE openShared(const std::wstring& path) {
   return CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// True when `path` is a regular file holding exactly `bytes`, read up to one
-// byte beyond their size. Anything that can not be read is written anew.
-bool holdsAlready(const std::wstring& path, std::string_view bytes) {
-  HANDLE handle = openShared(path);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  std::string old(bytes.size() + 1, '\0');
-  std::size_t got = 0;
-  LARGE_INTEGER size{};
-  bool same = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) &&
-              static_cast<unsigned long long>(size.QuadPart) == bytes.size();
-  while (same && got < old.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(old.size() - got, 0x40000000));
-    DWORD n = 0;
-    if (!ReadFile(handle, old.data() + got, chunk, &n, nullptr)) {
-      same = false;
-      break;
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  CloseHandle(handle);
-  return same && got == bytes.size() && std::string_view(old.data(), got) == bytes;
-}
-
-std::string randomPart() {
-  unsigned char bytes[8];
-  NTSTATUS status = BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  if (status < 0) failWin32("", "draw a random name", ERROR_GEN_FAILURE);
-  return hexDigits(bytes, sizeof bytes);
 }
 
 bool writeHandle(HANDLE handle, std::string_view bytes) {
@@ -213,23 +177,33 @@ std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
 // every read of the file by another program fail while a run holds it.
 constexpr DWORD kLockOffsetHigh = 0x40000000;
 
-bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + timeout;
-  // Polled, as on POSIX: runs hold the lock for a few milliseconds.
-  DWORD pauseMs = 1;
-  for (;;) {
-    OVERLAPPED at{};
-    at.OffsetHigh = kLockOffsetHigh;
-    if (LockFileEx(osHandle(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+bool tryLockExclusive(int fd, const std::string& path) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  if (LockFileEx(osHandle(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+  DWORD error = GetLastError();
+  if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) failWin32(path, "lock", error);
+  return false;
+}
+
+void pauseFor(std::chrono::microseconds pause) {
+  Sleep(static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(pause).count()));
+}
+
+void randomBits(unsigned char* bits, std::size_t size, const std::string& named) {
+  NTSTATUS status = BCryptGenRandom(nullptr, bits, static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  if (status < 0) failWin32(named, "create a temporary file for", ERROR_GEN_FAILURE);
+}
+
+std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size) {
+  DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 0x40000000));
+  DWORD n = 0;
+  if (!ReadFile(osHandle(file.fd()), buffer, chunk, &n, nullptr)) {
     DWORD error = GetLastError();
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) failWin32(path_, "lock", error);
-    Clock::time_point now = Clock::now();
-    if (now >= deadline) return false;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    Sleep(static_cast<DWORD>(std::min<long long>(pauseMs, left)));
-    pauseMs = std::min<DWORD>(pauseMs * 2, 5);
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    failWin32(file.path(), "read", error);
   }
+  return n;
 }
 
 void FileHandle::close() {
@@ -242,7 +216,7 @@ void FileHandle::close() {
   }
 }
 
-LookupResult openForReading(const std::string& path, FileHandle& file) {
+LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink) {
   std::wstring wide = widePath(path, "open");
   HANDLE handle = openShared(wide);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -307,71 +281,144 @@ bool createEmptyFile(const std::string& path) {
   return true;
 }
 
+FileHandle openLockFile(const std::string& path) {
+  HANDLE handle = CreateFileW(widePath(path, "open").c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) failWin32(path, "open", GetLastError());
+  try {
+    requireRegular(handle, path);
+  } catch (const Failure&) {
+    CloseHandle(handle);
+    throw;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    failWin32(path, "open", ERROR_TOO_MANY_OPEN_FILES);
+  }
+  return FileHandle(fd, path);
+}
+
 bool writeAll(int fd, std::string_view bytes) {
   if (writeHandle(osHandle(fd), bytes)) return true;
   errno = EIO;
   return false;
 }
 
-bool replaceFile(const std::string& requested, std::string_view bytes) {
+struct SystemReplace::State {
+  std::string target;  // the name the file is stored under
+  std::wstring wideTarget;
+  std::string dir, name;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;  // of the file in place, if any
+  std::wstring wideTemporary;                  // once created
+  HANDLE handle = INVALID_HANDLE_VALUE;        // open on it while it is written
+  bool oldMadeWritable = false;
+  bool moved = false;
+
+  void discard() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+    if (!wideTemporary.empty()) {
+      SetFileAttributesW(wideTemporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(wideTemporary.c_str());
+      wideTemporary.clear();
+    }
+    if (oldMadeWritable) SetFileAttributesW(wideTarget.c_str(), attributes);
+    oldMadeWritable = false;
+  }
+
+  [[noreturn]] void abandon(const char* what, DWORD error) {
+    discard();
+    failWin32(target, what, error);
+  }
+};
+
+SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_unique<State>()) {
+  State& s = *state_;
   // An existing file keeps the name it is stored under, whatever the case
   // of the name asked for.
-  std::string target = existingNameOrSelf(requested);
-  std::wstring wideTarget = widePath(target, "replace");
-  DWORD attributes = GetFileAttributesW(wideTarget.c_str());
-  bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) failDirectory(target, "replace");
-  bool readOnly = exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (exists && holdsAlready(wideTarget, bytes)) return false;
+  s.target = existingNameOrSelf(requested);
+  s.wideTarget = widePath(s.target, "replace");
+  s.attributes = GetFileAttributesW(s.wideTarget.c_str());
+  if (s.attributes != INVALID_FILE_ATTRIBUTES && (s.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    failDirectory(s.target, "replace");
+  }
+  splitBeforeName(s.target, s.dir, s.name);
+}
 
-  std::string dir, name;
-  splitBeforeName(target, dir, name);
-  // Ctrl-C, Ctrl-Break and the console's close wait from the temporary
-  // file to the move, so that none leaves the temporary file behind.
-  HeldSignals held(target);
-  std::wstring wideTemp;
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
-    wideTemp = widePath(dir + "." + name + "." + randomPart() + ".tmp", "replace");
-    handle = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      DWORD error = GetLastError();
-      if (error != ERROR_FILE_EXISTS || attempt == 100) failWin32(target, "create a temporary file for", error);
-    }
-  }
-  bool oldMadeWritable = false;
-  auto abandon = [&](const char* what, DWORD error) {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    SetFileAttributesW(wideTemp.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(wideTemp.c_str());
-    if (oldMadeWritable) SetFileAttributesW(wideTarget.c_str(), attributes);
-    failWin32(target, what, error);
-  };
-  if (!writeHandle(handle, bytes)) abandon("write", GetLastError());
-  HANDLE closing = handle;
-  handle = INVALID_HANDLE_VALUE;
-  if (!CloseHandle(closing)) abandon("close", GetLastError());
+SystemReplace::~SystemReplace() {
+  if (!state_->moved) state_->discard();
+}
 
-  // A read-only file can not be replaced: the new file is made read-only
-  // first, the old one writable just before the move.
-  if (readOnly) {
-    if (!SetFileAttributesW(wideTemp.c_str(), FILE_ATTRIBUTE_READONLY)) {
-      abandon("keep the read-only attribute of", GetLastError());
-    }
-    if (!SetFileAttributesW(wideTarget.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-      abandon("keep the read-only attribute of", GetLastError());
-    }
-    oldMadeWritable = true;
+const std::string& SystemReplace::named() const { return state_->target; }
+const std::string& SystemReplace::name() const { return state_->name; }
+std::size_t SystemReplace::longestName() const { return 255; }
+
+// Anything that can not be read is written anew.
+bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
+  if (state_->attributes == INVALID_FILE_ATTRIBUTES) return false;
+  HANDLE handle = openShared(state_->wideTarget);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER now{};
+  bool same = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &now) &&
+              static_cast<unsigned long long>(now.QuadPart) == size;
+  int fd = same ? _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY) : -1;
+  if (fd < 0) {
+    CloseHandle(handle);
+    return false;
   }
-  ULONGLONG deadline = GetTickCount64() + kReplaceRetryMs;
-  while (!MoveFileExW(wideTemp.c_str(), wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD error = GetLastError();
-    bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
-    if (!busy || GetTickCount64() >= deadline) abandon("replace", error);
-    Sleep(kReplacePauseMs);
-  }
-  held.release();
+  file = FileHandle(fd, state_->target);
   return true;
 }
+
+bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastTry) {
+  State& s = *state_;
+  std::wstring wide = widePath(s.dir + temporaryName, "replace");
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS && !lastTry) return false;
+    failWin32(s.target, "create a temporary file for", error);
+  }
+  s.handle = handle;
+  s.wideTemporary = std::move(wide);
+  return true;
+}
+
+void SystemReplace::writeTemporary(std::string_view bytes) {
+  State& s = *state_;
+  if (!writeHandle(s.handle, bytes)) s.abandon("write", GetLastError());
+  HANDLE closing = s.handle;
+  s.handle = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(closing)) s.abandon("close", GetLastError());
+  // A read-only file can not be replaced: the new file is made read-only
+  // first, the old one writable just before the move.
+  bool readOnly = s.attributes != INVALID_FILE_ATTRIBUTES && (s.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) {
+    if (!SetFileAttributesW(s.wideTemporary.c_str(), FILE_ATTRIBUTE_READONLY)) {
+      s.abandon("keep the read-only attribute of", GetLastError());
+    }
+    if (!SetFileAttributesW(s.wideTarget.c_str(), s.attributes & ~FILE_ATTRIBUTE_READONLY)) {
+      s.abandon("keep the read-only attribute of", GetLastError());
+    }
+    s.oldMadeWritable = true;
+  }
+}
+
+// A node that shows the bulletin has it open, and a move over it is
+// refused until the node lets it go.
+bool SystemReplace::moveIntoPlace(bool lastTry) {
+  State& s = *state_;
+  if (!MoveFileExW(s.wideTemporary.c_str(), s.wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+    if (!busy || lastTry) s.abandon("replace", error);
+    return false;
+  }
+  s.moved = true;
+  return true;
+}
+
+void SystemReplace::finish() {}
 
 }  // namespace briskole

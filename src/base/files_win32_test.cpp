@@ -63,7 +63,7 @@ TEST(ReplaceFileWin32, WaitsForANodeThatHasTheBulletinOpen) {
   EXPECT_EQ(dir.listing(), "last.asc");
 }
 
-TEST(ReplaceFileWin32, GivesUpAfterTwoSecondsWithTheOldFileAndNoTemporary) {
+TEST(ReplaceFileWin32, GivesUpAfterTenSecondsWithTheOldFileAndNoTemporary) {
   TempDir dir;
   dir.write("last.asc", "old");
   ASSERT_TRUE(SetFileAttributesW(widePath(dir.file("last.asc"), "test").c_str(), FILE_ATTRIBUTE_READONLY));
@@ -79,8 +79,8 @@ TEST(ReplaceFileWin32, GivesUpAfterTwoSecondsWithTheOldFileAndNoTemporary) {
   }
   auto waited = std::chrono::steady_clock::now() - start;
   CloseHandle(node);
-  EXPECT_GE(waited, std::chrono::milliseconds(1900));
-  EXPECT_LT(waited, std::chrono::milliseconds(4000));
+  EXPECT_GE(waited, kReplaceRetry - std::chrono::milliseconds(100));
+  EXPECT_LT(waited, kReplaceRetry + std::chrono::milliseconds(3000));
   EXPECT_EQ(dir.read("last.asc"), "old");
   EXPECT_NE(attributesOf(dir.file("last.asc")) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(dir.listing(), "last.asc");

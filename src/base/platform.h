@@ -27,9 +27,26 @@ inline constexpr PathStyle kDosPaths{"\\/", true};
 inline constexpr PathStyle kPathStyle = kDosPaths;
 // What ends a line of plain output.
 inline constexpr std::string_view kLineEnd = "\r\n";
+// The system and processor `--version` names after the version; empty
+// where the program is built from source for the machine it runs on.
+#if defined(__x86_64__) || defined(_M_X64)
+inline constexpr std::string_view kSystemName = "Windows x86-64";
+#elif defined(__i386__) || defined(_M_IX86)
+inline constexpr std::string_view kSystemName = "Windows x86";
+#else
+inline constexpr std::string_view kSystemName = "Windows";
+#endif
+// Windows programs also take "/?", "-?" and "/h" for their help.
+inline constexpr bool kDosHelpSwitches = true;
+// Where the help sends its reader for the whole manual.
+inline constexpr std::string_view kManualLine =
+    "The manual: the section \"Windows\" of README.md, which comes with briskole.exe";
 #else
 inline constexpr PathStyle kPathStyle = kPosixPaths;
 inline constexpr std::string_view kLineEnd = "\n";
+inline constexpr std::string_view kSystemName = "";
+inline constexpr bool kDosHelpSwitches = false;
+inline constexpr std::string_view kManualLine = "The manual: man briskole";
 #endif
 
 // `text` with each LF as plain output ends its lines.

@@ -22,8 +22,22 @@ struct WatchedFile {
   FileSnapshot seen;
   bool pending = false;
   bool refresh = false;  // a change came: take a new snapshot
+  Clock::time_point since;  // the first change not yet reported
   Clock::time_point due;
 };
+
+// Whether a change of `name` in the file's directory may change what the
+// file's name leads to. Names alike but for case matter while the file's
+// own name is not the one in use, and then only the one in use and those
+// the case rule would take before it; another user's file of such a name
+// beside the file in use changes nothing.
+bool concerns(const WatchedFile& file, const std::string& name) {
+  if (name == file.name) return true;
+  if (!sameIgnoringCase(name, file.name)) return false;
+  const FileSnapshot& seen = file.seen;
+  if (seen.presence != FileSnapshot::present || seen.name.empty()) return true;
+  return seen.name != file.name && name <= seen.name;
+}
 
 }  // namespace
 
@@ -33,16 +47,23 @@ struct Watcher::State {
   std::vector<WatchedFile> files;
   Clock::time_point nextSlowCheck;
 
-  void markPending(WatchedFile& file, Clock::time_point now) {
+  // The file changed at `now`: it is reported once quiet, or once it has
+  // kept changing for the longest time.
+  void postpone(WatchedFile& file, Clock::time_point now) {
+    if (!file.pending) file.since = now;
     file.pending = true;
+    file.due = std::min(now + times.quiet, file.since + times.longest);
+  }
+
+  void markPending(WatchedFile& file, Clock::time_point now) {
+    postpone(file, now);
     file.refresh = true;
-    file.due = now + times.quiet;
   }
 
   void takeChanges(const std::vector<DirChange>& changes, Clock::time_point now) {
     for (const DirChange& change : changes) {
       for (WatchedFile& file : files) {
-        if (file.dir == change.dir && (change.everyName || sameIgnoringCase(change.name, file.name))) {
+        if (file.dir == change.dir && (change.everyName || concerns(file, change.name))) {
           markPending(file, now);
         }
       }
@@ -62,8 +83,7 @@ struct Watcher::State {
       FileSnapshot current = takeSnapshot(file.path);
       if (current != file.seen) {
         file.seen = current;
-        file.pending = true;
-        file.due = now + times.quiet;
+        postpone(file, now);
       }
     }
     nextSlowCheck = now + times.slowCheck;
@@ -119,11 +139,12 @@ WatchWake Watcher::wait(std::chrono::milliseconds limit) {
       // A change that no event told of (a network mount) is quiet only
       // when the file still looks as it did when the change was seen.
       FileSnapshot current = takeSnapshot(file.path);
-      if (current != file.seen) {
+      if (current != file.seen && now < file.since + s.times.longest) {
         file.seen = current;
-        file.due = now + s.times.quiet;
+        s.postpone(file, now);
         continue;
       }
+      file.seen = current;
       file.pending = false;
       wake.changed.push_back({file.path, current.presence == FileSnapshot::missing});
     }

@@ -18,6 +18,10 @@ struct WatchTimes {
   // Every file is looked at this often, for file systems that send no
   // change events (network mounts) and for directories that are missing.
   std::chrono::milliseconds slowCheck{5000};
+  // A file that never stays quiet is still reported this long after the
+  // first of its changes, so that a writer that never pauses can not hold
+  // the bulletins back.
+  std::chrono::milliseconds longest{1000};
 };
 
 // A watched file that changed, as given to watch().
@@ -50,7 +54,9 @@ class Watcher {
 
   // Watches exactly `paths` from now on. Each is a directory and a name;
   // the name also matches one that differs only in the case of a-z, as
-  // files are looked up. A directory that is missing is watched once it
+  // files are looked up, but only while such a name is the one in use or
+  // could become it: beside the file itself, other names of that kind
+  // change nothing. A directory that is missing is watched once it
   // appears. Paths kept from the previous set keep their state.
   void watch(const std::vector<std::string>& paths);
 

@@ -67,8 +67,12 @@ FileSnapshot takeSnapshot(const std::string& path) {
     none.presence = errno == ENOENT ? FileSnapshot::missing : FileSnapshot::unreachable;
     return none;
   }
-  return {FileSnapshot::present, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+  std::string dir, name;
+  splitPath(found, dir, name);
+  return {FileSnapshot::present,       static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino), static_cast<std::uint64_t>(info.st_size),
+          nanoseconds(info.st_mtim),   nanoseconds(info.st_ctim),
+          name};
 }
 
 struct SystemWatch::State {

@@ -23,6 +23,9 @@ struct FileSnapshot {
   std::uint64_t size = 0;
   std::uint64_t written = 0;  // the time of the last write
   std::uint64_t changed = 0;  // the time of the last change of the entry, or of its creation
+  // The name in the directory the file was found under, where names that
+  // differ only in case are different files; empty where they are not.
+  std::string name;
 
   bool operator==(const FileSnapshot&) const = default;
 };

@@ -8,12 +8,14 @@
 #include "base/watcher_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include <windows.h>
 
 #include "base/failure.h"
 #include "base/files_win32.h"
+#include "base/watcher_win32.h"
 
 namespace briskole {
 namespace {
@@ -24,6 +26,9 @@ HANDLE gStopEvent = nullptr;
 // Set once the Watcher is gone, so that a close of the console waits for
 // the update under way.
 HANDLE gDoneEvent = nullptr;
+// A stop asked for by the service manager, perhaps before the Watcher is
+// made (the service's thread and the manager's are not the same).
+std::atomic<bool> gStopAsked{false};
 
 BOOL WINAPI onControl(DWORD event) {
   HANDLE stop = gStopEvent;
@@ -160,6 +165,7 @@ SystemWatch::SystemWatch() : state_(std::make_unique<State>()) {
     gStopEvent = gDoneEvent = nullptr;
     failWin32("", "watch for Ctrl-C", error);
   }
+  if (gStopAsked) SetEvent(gStopEvent);
 }
 
 SystemWatch::~SystemWatch() {
@@ -217,6 +223,12 @@ void SystemWatch::wait(std::chrono::milliseconds timeout, std::vector<DirChange>
   if (ready > WAIT_OBJECT_0 && ready < WAIT_OBJECT_0 + handles.size()) {
     waiting[ready - WAIT_OBJECT_0 - 1]->readChanges(changes);
   }
+}
+
+void askWatchToStop() {
+  gStopAsked = true;
+  HANDLE stop = gStopEvent;
+  if (stop != nullptr) SetEvent(stop);
 }
 
 }  // namespace briskole

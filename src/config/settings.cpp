@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "base/failure.h"
+#include "config/settings_text.h"
 
 namespace briskole {
 namespace {
@@ -25,10 +26,10 @@ std::string readStart(FileHandle& file, bool& cut) {
 
 bool needsQuotes(const std::string& value) {
   if (value.find('"') != std::string::npos) return false;
-  // A board name that starts with the bytes of a byte-order mark would lose
-  // them on reading.
+  // A board name that starts with the bytes of a byte-order mark would be
+  // taken for one on reading.
   return value.find(',') != std::string::npos || (!value.empty() && (value.back() == ' ' || value.back() == '\t')) ||
-         value.starts_with(kByteOrderMark);
+         value.starts_with(kByteOrderMark) || value.starts_with("\xFF\xFE") || value.starts_with("\xFE\xFF");
 }
 
 }  // namespace
@@ -47,13 +48,22 @@ std::string settingsFileBytes(const Settings& settings) {
     }
     out += "\r\n";
   }
-  ItemReader reader{std::string_view(out)};
   Settings asRead;
   try {
+    ItemReader reader{std::string_view(out)};
     asRead = readSettingsFrom(reader);
   } catch (const Failure&) {
   }
-  if (!(asRead == stored)) fail("", "write", "a value would not read back as written (it holds a double quote)");
+  if (!(asRead == stored)) {
+    bool quote = false;
+    for (const std::string* value : {&stored.bbsName, &stored.lastonPath, &stored.bulletinBase, &stored.pauseAnswer}) {
+      quote = quote || value->find('"') != std::string::npos;
+    }
+    // Code-page-437 bytes that happen to be UTF-8 throughout would be taken
+    // for a file saved by Notepad.
+    fail("", "write", std::string("a value would not read back as written (") +
+                          (quote ? "it holds a double quote" : "its bytes would be read as UTF-8") + ")");
+  }
   return out;
 }
 
@@ -69,7 +79,7 @@ std::string ownLinesOfSettingsFile() {
   bool cut = false;
   std::string bytes = readStart(file, cut);
   file.close();
-  ItemReader reader(bytes, cut);
+  ItemReader reader = withFile(kSettingsFileName, [&] { return ItemReader(bytes, cut); });
   try {
     readSettingsFrom(reader);
   } catch (const Failure&) {
@@ -78,11 +88,13 @@ std::string ownLinesOfSettingsFile() {
   return reader.restOfFile().bytes;
 }
 
-ItemReader::ItemReader(std::string_view bytes, bool cut) : buffer_(bytes), cut_(cut) { start(); }
+ItemReader::ItemReader(std::string_view bytes, bool cut)
+    : buffer_(settingsInCp437(bytes, cut)), cut_(cut), readBytes_(bytes.size()) {
+  start();
+}
 
 void ItemReader::start() {
   end_ = std::min(buffer_.find(kEndOfFile), buffer_.size());
-  if (std::string_view(buffer_).substr(0, end_).starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
   lineFeedEnds_ = std::string_view(buffer_).substr(0, end_).find('\r') == std::string_view::npos;
 }
 
@@ -111,7 +123,7 @@ ItemReader::Rest ItemReader::restOfFile() const {
 std::string ItemReader::readItem() {
   auto ranOut = [this] {
     if (cut_ && pos_ >= buffer_.size()) {
-      fail("", "read", "the four settings do not end within its first " + std::to_string(buffer_.size() / 1024) + " KiB");
+      fail("", "read", "the four settings do not end within its first " + std::to_string(readBytes_ / 1024) + " KiB");
     }
   };
   while (peek() == ' ') ++pos_;
@@ -185,19 +197,21 @@ FileHandle openSettingsFile() {
   return file;
 }
 
-void lockSettingsFile(FileHandle& file) {
+FileHandle lockBoard() {
+  FileHandle file = openLockFile(kBoardLockFileName);
   if (!file.lockExclusive(kSettingsLockWait)) {
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kSettingsLockWait).count();
     throw Failure(file.path(), "lock", "another run of briskole holds its lock (waited " + std::to_string(seconds) + " s)")
         .withFix("let that run end, or stop it");
   }
+  return file;
 }
 
 Settings readSettings(FileHandle& file, ItemReader::Rest* rest) {
   bool cut = false;
   std::string bytes = readStart(file, cut);
-  ItemReader reader(bytes, cut);
   try {
+    ItemReader reader(bytes, cut);
     Settings settings = readSettingsFrom(reader);
     if (rest != nullptr) *rest = reader.restOfFile();
     return settings;

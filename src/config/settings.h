@@ -42,12 +42,13 @@ std::string ownLinesOfSettingsFile();
 
 // Reads items from the bytes of a settings file, by its rules. Line ends
 // are CR LF, as the program writes them; a file that holds no CR at all (as
-// an editor on Linux writes it) has LF line ends instead. A UTF-8
-// byte-order mark at the start is skipped.
+// an editor on Linux writes it) has LF line ends instead. A file in UTF-8
+// is read as the code-page-437 bytes it spells (settings_text.h).
 class ItemReader {
  public:
   // `bytes` are the whole file, or with `cut` only its start: an item that
-  // runs into their end then fails, since the file goes on.
+  // runs into their end then fails, since the file goes on. Fails on a file
+  // in UTF-16, or in UTF-8 that code page 437 can not spell.
   explicit ItemReader(std::string_view bytes, bool cut = false);
 
   // The next item; fails when the file ends before it starts.
@@ -72,6 +73,7 @@ class ItemReader {
   std::size_t end_ = 0;  // the first 1Ah byte, or the size
   bool lineFeedEnds_ = false;
   bool cut_ = false;
+  std::size_t readBytes_ = 0;  // of the file, before any conversion
 };
 
 // Reads the four settings, in file order, from `reader`. A last-callers
@@ -86,10 +88,16 @@ FileHandle openSettingsFile();
 // How long a run waits for another run of the same board to finish.
 inline constexpr std::chrono::milliseconds kSettingsLockWait{10000};
 
-// Takes the exclusive lock on the open settings file, by which runs of the
-// same board take turns; it lasts until the file is closed. Fails when
-// another run still holds it after kSettingsLockWait.
-void lockSettingsFile(FileHandle& file);
+// The board's lock file, beside the settings file. A file of its own, that
+// only the board's runners may open, so that no reader of the settings can
+// hold it, and that is never replaced, so that a new settings file does
+// not let two runs in at once.
+inline constexpr char kBoardLockFileName[] = ".briskole.lock";
+
+// Takes the board's lock, by which runs of the same board and the
+// configuration take turns; it lasts until the returned file is closed.
+// Fails when another run still holds it after kSettingsLockWait.
+FileHandle lockBoard();
 
 // At most this much of the settings file is read.
 inline constexpr std::size_t kSettingsReadLimit = 64 * 1024;

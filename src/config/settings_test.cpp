@@ -96,7 +96,8 @@ TEST(WriteSettings, ValuesThatWouldNotReadBackAreQuoted) {
       {"Bob's Board, Inc.", "\"Bob's Board, Inc.\""},
       {"trailing ", "\"trailing \""},
       {"tab\t", "\"tab\t\""},
-      {"\xEF\xBB\xBF BBS", "\"\xEF\xBB\xBF BBS\""},  // not taken for a byte-order mark
+      {"\xFF\xFE BBS", "\"\xFF\xFE BBS\""},  // not taken for a UTF-16 byte-order mark
+      {"\xFE\xFF BBS", "\"\xFE\xFF BBS\""},
       {"plain", "plain"},
       {"", ""},
       {"  leading", "leading"},  // the reader would drop them
@@ -135,7 +136,13 @@ TEST(WriteSettings, WhatTheFormTakesReadsBackAsWritten) {
   for (int i = 0; i < 20000; ++i) {
     Settings answers{answer(24), answer(255), answer(255), answer(3)};
     std::string bytes;
-    ASSERT_NO_THROW(bytes = settingsFileBytes(answers));
+    try {
+      bytes = settingsFileBytes(answers);
+    } catch (const Failure& failure) {
+      // Bytes that would read as UTF-8 are refused, never misread.
+      ASSERT_EQ(failure.reason(), "a value would not read back as written (its bytes would be read as UTF-8)");
+      continue;
+    }
     auto back = parse(bytes);
     ASSERT_TRUE(back) << bytes;
     ItemReader again{std::string_view(settingsFileBytes(*back))};

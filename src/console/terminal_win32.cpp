@@ -37,6 +37,16 @@ BOOL WINAPI onControl(DWORD event) {
   return TRUE;
 }
 
+// A process started with no console and no redirection (by a BBS that is a
+// windowed program, or a scheduled task) has no handle at all, or one left
+// over from its parent that is not valid here. Output to it goes nowhere:
+// its files still tell how the run went. A handle that is there and fails
+// stays a failure.
+bool absent(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return true;
+  return GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() == ERROR_INVALID_HANDLE;
+}
+
 std::wstring wideFromUtf8(std::string_view bytes) {
   if (bytes.empty()) return {};
   int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
@@ -68,6 +78,8 @@ class Win32Terminal : public TerminalIo {
     // Not _isatty: a redirected NUL device counts as a character device.
     consoleOut_ = GetConsoleMode(out_, &mode) != 0;
     consoleErr_ = GetConsoleMode(err_, &mode) != 0;
+    absentOut_ = absent(out_);
+    absentErr_ = absent(err_);
     const char* term = std::getenv("TERM");
     outputTerminal_ = consoleOut_ && !(term != nullptr && std::strcmp(term, "dumb") == 0);
   }
@@ -150,9 +162,13 @@ class Win32Terminal : public TerminalIo {
     }
   }
 
-  void writeOut(std::string_view bytes) override { write(out_, consoleOut_, bytes, "standard output"); }
+  void writeOut(std::string_view bytes) override {
+    if (!absentOut_) write(out_, consoleOut_, bytes, "standard output");
+  }
 
-  void writeErr(std::string_view bytes) override { write(err_, consoleErr_, bytes, "standard error"); }
+  void writeErr(std::string_view bytes) override {
+    if (!absentErr_) write(err_, consoleErr_, bytes, "standard error");
+  }
 
   void enterRaw() override {
     if (raw_) return;
@@ -301,6 +317,8 @@ class Win32Terminal : public TerminalIo {
   HANDLE err_;
   bool consoleOut_ = false;
   bool consoleErr_ = false;
+  bool absentOut_ = false;
+  bool absentErr_ = false;
   bool outputTerminal_ = false;
   int inputTerminal_ = -1;
   bool handlerInstalled_ = false;

@@ -2,6 +2,7 @@
 // the three standard handles, each pumped by a thread of its own.
 
 #include "support/process.h"
+#include "support/detached_win32.h"
 
 #include <stdexcept>
 #include <string_view>
@@ -135,5 +136,47 @@ std::string shellQuote(const std::string& text) {
 std::string briskoleShellCommand() { return shellQuote(briskoleBinary()); }
 
 std::string shell(const std::string&) { throw std::runtime_error("no shell in the Windows tests"); }
+
+}  // namespace briskole::testing
+
+namespace briskole::testing {
+
+DetachedProgram::DetachedProgram(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> argv{briskoleBinary()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  start(argv, dir);
+}
+
+DetachedProgram::DetachedProgram(const std::vector<std::string>& argv) { start(argv, ""); }
+
+void DetachedProgram::start(const std::vector<std::string>& argv, const std::string& dir) {
+  std::wstring line;
+  for (const std::string& arg : argv) appendArgument(line, wide(arg));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  // Null standard handles, not the test's: a process started this way has none.
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  std::wstring wideDir = wide(dir);
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                      wideDir.empty() ? nullptr : wideDir.c_str(), &startup, &child_)) {
+    throw std::runtime_error("CreateProcessW " + argv[0]);
+  }
+}
+
+DetachedProgram::~DetachedProgram() {
+  if (wait(std::chrono::milliseconds(0)) < 0) {
+    TerminateProcess(child_.hProcess, 1);
+    WaitForSingleObject(child_.hProcess, INFINITE);
+  }
+  CloseHandle(child_.hProcess);
+  CloseHandle(child_.hThread);
+}
+
+int DetachedProgram::wait(std::chrono::milliseconds timeout) {
+  if (WaitForSingleObject(child_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return -1;
+  DWORD status = 0;
+  GetExitCodeProcess(child_.hProcess, &status);
+  return static_cast<int>(status);
+}
 
 }  // namespace briskole::testing

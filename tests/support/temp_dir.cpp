@@ -81,6 +81,7 @@ std::string TempDir::listing(std::string_view subdirectory) const {
   for (const auto& entry : fs::directory_iterator(where, ignored)) {
     // UTF-8 on every system, as the tests spell names.
     std::u8string name = entry.path().filename().u8string();
+    if (name == u8".briskole.lock") continue;
     names.emplace_back(name.begin(), name.end());
   }
   std::sort(names.begin(), names.end());

@@ -19,8 +19,9 @@ class TempDir {
   std::string read(std::string_view name) const;
   bool exists(std::string_view name) const;
   void makeDir(std::string_view name) const;
-  // Names in the directory, or in its `subdirectory` (not "." and ".."),
-  // sorted and separated by blanks.
+  // Names in the directory, or in its `subdirectory` (not "." and "..", nor
+  // the board's lock file, which every run leaves), sorted and separated by
+  // blanks.
   std::string listing(std::string_view subdirectory = "") const;
 
  private:

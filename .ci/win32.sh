@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# CI: the 32-bit Windows build (x86, for the old machines many boards run
+# on) and its tests under 32-bit wine, then the host's tests that hold for
+# both builds of the program (label portable) against that briskole.exe.
+# On a fresh machine it adds the i386 architecture and installs wine32 and
+# the 32-bit compiler first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+needed=()
+command -v cmake >/dev/null || needed+=(cmake)
+command -v ninja >/dev/null || needed+=(ninja-build)
+command -v g++ >/dev/null || needed+=(g++)
+[ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
+[ -f /usr/src/googletest/CMakeLists.txt ] || needed+=(googletest)
+command -v tmux >/dev/null || needed+=(tmux)
+command -v ansilove >/dev/null || needed+=(ansilove)
+command -v file >/dev/null || needed+=(file)
+command -v i686-w64-mingw32-g++-posix >/dev/null || needed+=(g++-mingw-w64-i686-posix)
+# The prefix is made by the 64-bit wine, which runs 32-bit programs through
+# wine32.
+[ -x /usr/lib/wine/wine64 ] || needed+=(wine64)
+command -v wineboot >/dev/null && command -v wineserver >/dev/null || needed+=(wine)
+if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  needed+=(wine32:i386)
+fi
+if [ ${#needed[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q "${needed[@]}"
+fi
+[ -x /usr/lib/wine/wine ] || { echo "no 32-bit wine loader (/usr/lib/wine/wine) after installing wine32" >&2; exit 1; }
+
+source .ci/wine-prefix.bash
+trap stop_wine EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+start_wine
+cmake -S . -B build-win32 -G Ninja --toolchain cmake/toolchains/mingw32.cmake
+cmake --build build-win32
+file build-win32/briskole.exe | grep -q 'PE32 executable' || { echo "build-win32/briskole.exe is not a 32-bit program" >&2; exit 1; }
+ctest --test-dir build-win32 --output-on-failure -j4 </dev/null
+echo "-- the host's tests against the 32-bit briskole.exe"
+cmake -S . -B build -G Ninja
+cmake --build build
+BRISKOLE_WINDOWS_BINARY="$PWD/build-win32/briskole.exe" BRISKOLE_WINE=/usr/lib/wine/wine \
+  ctest --test-dir build --output-on-failure -j4 -L portable </dev/null

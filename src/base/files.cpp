@@ -1,0 +1,112 @@
+// The file rules, the same on every system: the lock's back-off, the
+// check that a file already holds the new bytes, the temporary names and
+// the order of the steps of a replacement. What the system does for them
+// is behind files_system.h.
+
+#include <algorithm>
+#include <memory>
+
+#include "base/ascii.h"
+#include "base/failure.h"
+#include "base/files.h"
+#include "base/files_system.h"
+#include "base/held_signals.h"
+
+namespace briskole {
+namespace {
+
+// How often a temporary name that is taken is drawn again. With 64 random
+// bits a clash means someone is planting names; the bound keeps that from
+// turning into an endless loop.
+constexpr int kTemporaryNameTries = 16;
+
+// 64 bits from the system's random source as 16 hexadecimal digits.
+std::string randomPart(const std::string& named) {
+  unsigned char bits[8];
+  randomBits(bits, sizeof bits, named);
+  return hexDigits(bits, sizeof bits);
+}
+
+// True when the file in place holds exactly `bytes`. It is read at most one
+// byte beyond the new size; one read normally tells, since a regular file
+// gives fewer bytes than asked for only at its end.
+bool holdsAlready(SystemReplace& replace, std::string_view bytes) {
+  FileHandle file;
+  if (!replace.openForCompare(bytes.size(), file)) return false;
+  const std::size_t want = bytes.size() + 1;
+  auto old = std::make_unique_for_overwrite<char[]>(want);
+  std::size_t got = 0;
+  while (got < want) {
+    std::size_t n = readOnce(file, old.get() + got, want - got);
+    if (n == 0) break;
+    got += n;
+    if (got == bytes.size()) break;
+  }
+  file.close();
+  return got == bytes.size() && std::string_view(old.get(), got) == bytes;
+}
+
+void createTemporary(SystemReplace& replace) {
+  for (int attempt = 1;; ++attempt) {
+    std::string temporary = "." + replace.name() + "." + randomPart(replace.named()) + ".tmp";
+    if (replace.createTemporary(temporary, attempt == kTemporaryNameTries)) return;
+  }
+}
+
+}  // namespace
+
+bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  // Polled rather than waited for, so that no timer signal is needed; runs
+  // hold the lock for about a millisecond, so short pauses keep turns quick.
+  std::chrono::microseconds pause(500);
+  for (;;) {
+    if (tryLockExclusive(fd_, path_)) return true;
+    Clock::time_point now = Clock::now();
+    if (now >= deadline) return false;
+    pauseFor(std::min(pause, std::chrono::ceil<std::chrono::microseconds>(deadline - now)));
+    pause = std::min(pause * 2, std::chrono::microseconds(5000));
+  }
+}
+
+bool replaceFile(const std::string& requested, std::string_view bytes) {
+  return replaceFiles({{requested, bytes}}).front();
+}
+
+std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
+  std::vector<bool> replaced(files.size(), false);
+  std::vector<std::unique_ptr<SystemReplace>> replaces(files.size());
+  // The signals that end a run wait from the creation of the first
+  // temporary file to the last move, so that a kill never leaves one behind.
+  std::unique_ptr<HeldSignals> held;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    auto replace = std::make_unique<SystemReplace>(files[i].path);
+    if (holdsAlready(*replace, files[i].bytes)) {
+      replace->finish();
+      continue;
+    }
+    if (!held) held = std::make_unique<HeldSignals>(replace->named());
+    createTemporary(*replace);
+    replace->writeTemporary(files[i].bytes);
+    replaces[i] = std::move(replace);
+  }
+  // Every new file is written; now each is moved into place. A file that
+  // another program holds open is tried again until the deadline, the
+  // others meanwhile moved, so that at most the held ones stay old.
+  const auto deadline = std::chrono::steady_clock::now() + kReplaceRetry;
+  for (bool waiting = true; waiting;) {
+    waiting = false;
+    const bool lastTry = std::chrono::steady_clock::now() >= deadline;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!replaces[i] || replaced[i]) continue;
+      replaced[i] = replaces[i]->moveIntoPlace(lastTry);
+      waiting = waiting || !replaced[i];
+    }
+    if (waiting) pauseFor(std::chrono::milliseconds(50));
+  }
+  if (held) held->release();
+  return replaced;
+}
+
+}  // namespace briskole

@@ -1,0 +1,74 @@
+#pragma once
+// What the file rules (files.cpp) ask of the system they run on: one try
+// at the lock, a pause, random bits, and the steps of one replacement. The
+// rules themselves (the lock's back-off, the same-bytes check, the
+// temporary names and how often one is drawn again, the order of the
+// steps) are the same everywhere; files_posix.cpp and files_win32.cpp give
+// this. Nothing else includes it.
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/files.h"
+
+namespace briskole {
+
+// Takes the exclusive lock on `fd` if nobody holds it. Returns false when
+// another process holds it; any other error fails, naming `path`.
+bool tryLockExclusive(int fd, const std::string& path);
+
+// One read of up to `size` bytes, retrying only EINTR; 0 at the end of
+// the file. Fails naming the file.
+std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size);
+
+// Sleeps for about `pause`.
+void pauseFor(std::chrono::microseconds pause);
+
+// Fills `bits` from the system's random source; fails naming `named`.
+void randomBits(unsigned char* bits, std::size_t size, const std::string& named);
+
+// One replacement of a file, step by step. The constructor finds the file
+// the name asked for leads to (following only the links that may be
+// followed) and fails when it can not be replaced; the destructor removes
+// a temporary file that was not moved into place.
+class SystemReplace {
+ public:
+  explicit SystemReplace(const std::string& requested);
+  ~SystemReplace();
+  SystemReplace(const SystemReplace&) = delete;
+  SystemReplace& operator=(const SystemReplace&) = delete;
+
+  // How causes name the file: the name asked for, and where it led.
+  const std::string& named() const;
+  // The last name of the file that is replaced, for the temporary name.
+  const std::string& name() const;
+  // The longest name the directory of the file takes.
+  std::size_t longestName() const;
+  // Opens the file now in place for reading when it is a regular file of
+  // exactly `size` bytes and the same file that was found; false when it is
+  // not (or can not be read, and is then written anew).
+  bool openForCompare(std::size_t size, FileHandle& file);
+  // Creates the temporary file `temporaryName` beside the file, for
+  // writing, only when nothing has that name. Returns false when the name
+  // is taken, unless `lastTry`; any other error fails.
+  bool createTemporary(const std::string& temporaryName, bool lastTry);
+  // Writes `bytes` to the temporary file, gives it the permissions the
+  // file keeps and closes it.
+  void writeTemporary(std::string_view bytes);
+  // Moves the temporary file over the file, then finish(). Returns false
+  // when the system refuses for now because another program has the file
+  // open without sharing its deletion (Windows), unless `lastTry`; any
+  // other error fails.
+  bool moveIntoPlace(bool lastTry);
+  // Closes what the replacement holds open, checking each close.
+  void finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace briskole

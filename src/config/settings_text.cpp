@@ -1,0 +1,90 @@
+#include "config/settings_text.h"
+
+#include <algorithm>
+
+#include "base/cp437.h"
+#include "base/failure.h"
+
+namespace briskole {
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The code point of the UTF-8 sequence at `at`, and its length in `length`;
+// -1 for bytes that are no valid sequence (overlong forms and surrogates
+// included), -2 for a sequence that the end of `bytes` cuts off.
+long decodeAt(std::string_view bytes, std::size_t at, std::size_t& length) {
+  unsigned char lead = static_cast<unsigned char>(bytes[at]);
+  length = 1;
+  if (lead < 0x80) return lead;
+  char32_t cp;
+  char32_t least;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return -1;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (at + i >= bytes.size()) return -2;
+    unsigned char b = static_cast<unsigned char>(bytes[at + i]);
+    if ((b & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return -1;
+  return static_cast<long>(cp);
+}
+
+int lineAt(std::string_view bytes, std::size_t at) {
+  return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+std::string codePoint(long cp) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (int shift = cp > 0xFFFFF ? 20 : cp > 0xFFFF ? 16 : 12; shift >= 0; shift -= 4) digits += kHex[(cp >> shift) & 0xF];
+  return "U+" + digits;
+}
+
+}  // namespace
+
+SettingsEncoding settingsEncoding(std::string_view bytes, bool cut) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    fail("", "read", "it is UTF-16 text; save it as UTF-8 or as plain code page 437");
+  }
+  if (bytes.starts_with(kUtf8Mark)) return SettingsEncoding::utf8;
+  bool multiByte = false;
+  for (std::size_t at = 0, length = 1; at < bytes.size(); at += length) {
+    long cp = decodeAt(bytes, at, length);
+    if (cp == -2 && cut) break;
+    if (cp < 0) return SettingsEncoding::cp437;
+    multiByte = multiByte || length > 1;
+  }
+  return multiByte ? SettingsEncoding::utf8 : SettingsEncoding::cp437;
+}
+
+std::string settingsInCp437(std::string_view bytes, bool cut) {
+  if (settingsEncoding(bytes, cut) == SettingsEncoding::cp437) return std::string(bytes);
+  std::string out;
+  for (std::size_t at = kUtf8Mark.size() * bytes.starts_with(kUtf8Mark), length = 1; at < bytes.size(); at += length) {
+    long cp = decodeAt(bytes, at, length);
+    if (cp == -2 && cut) break;
+    if (cp < 0) fail("", "read", "line " + std::to_string(lineAt(bytes, at)) + " is not UTF-8, as the byte-order mark at the start of the file says");
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    int b = cp437FromUnicode(static_cast<char32_t>(cp));
+    if (b < 0) {
+      fail("", "read", "line " + std::to_string(lineAt(bytes, at)) + " holds " + codePoint(cp) +
+                           ", which code page 437 does not have");
+    }
+    out += static_cast<char>(b);
+  }
+  return out;
+}
+
+}  // namespace briskole

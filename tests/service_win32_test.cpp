@@ -1,0 +1,117 @@
+// Watch mode as a Windows service, driven as a sysop drives it: briskole
+// SERVICE INSTALL, net start, a new caller, net stop, SERVICE REMOVE; and
+// the service's log.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/service_win32.h"
+#include "support/golden.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace briskole {
+namespace {
+
+using namespace briskole::testing;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string serviceState() {
+  ProcessResult r = runProcess({"sc", "query", "briskole"}, ProcessOptions{.closedInput = true});
+  std::size_t at = r.out.find("STATE");
+  if (at == std::string::npos) return "none";
+  std::size_t end = r.out.find_first_of("\r\n", at);
+  std::string line = r.out.substr(at, end - at);
+  return line.substr(line.find_last_of(' ') + 1);
+}
+
+bool waitUntil(auto done, std::chrono::milliseconds limit = 20s) {
+  auto deadline = Clock::now() + limit;
+  while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  return done();
+}
+
+TEST(ServiceWin32, InstalledStartedUpdatingStoppedAndRemoved) {
+  TempDir dir;
+  dir.makeDir("text");
+  dir.write("BRISKOLE.CFG", readSourceFile("examples/board/BRISKOLE.CFG"));
+  std::string record = readSourceFile("examples/board/LASTON.DAT");
+  dir.write("LASTON.DAT", record);
+  ProcessOptions quiet{.closedInput = true};
+  runBriskole({"SERVICE", "REMOVE"}, quiet);  // one left behind by an earlier run
+
+  ProcessResult installed = runBriskole({"service", "install", dir.path()}, quiet);
+  ASSERT_EQ(installed.status, 0) << installed.err;
+  EXPECT_NE(installed.out.find("installed the service briskole for "), std::string::npos) << installed.out;
+  EXPECT_EQ(serviceState(), "STOPPED");
+  ProcessResult again = runBriskole({"SERVICE", "INSTALL", dir.path()}, quiet);
+  EXPECT_EQ(again.status, 71);
+  EXPECT_EQ(again.err, "briskole: the service briskole is installed already (briskole SERVICE REMOVE takes it away)\r\n");
+
+  ProcessResult started = runProcess({"net", "start", "briskole"}, quiet);
+  EXPECT_EQ(started.status, 0) << started.out << started.err;
+  EXPECT_TRUE(waitUntil([&] { return serviceState() == "RUNNING"; }));
+  EXPECT_TRUE(waitUntil([&] { return dir.exists("text/lastcall.asc"); })) << "no first update";
+  std::string first = dir.read("text/lastcall.asc");
+  record[0] = static_cast<char>(record[0] + 1);  // the next caller
+  dir.write("LASTON.DAT", record);
+  EXPECT_TRUE(waitUntil([&] { return dir.read("text/lastcall.asc") != first; })) << "no update on a change";
+
+  ProcessResult stopped = runProcess({"net", "stop", "briskole"}, quiet);
+  EXPECT_EQ(stopped.status, 0) << stopped.out << stopped.err;
+  EXPECT_TRUE(waitUntil([&] { return serviceState() == "STOPPED"; }));
+  std::string log = dir.read("briskole.log");
+  EXPECT_NE(log.find(" BRISKOLE v1.20 watching LASTON.DAT, briskole.cfg\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(", caller 12,346: wrote lastcall.rip, lastcall.ans, lastcall.asc,"), std::string::npos) << log;
+
+  ProcessResult removed = runBriskole({"SERVICE", "REMOVE"}, quiet);
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(serviceState(), "none");
+  ProcessResult none = runBriskole({"SERVICE", "REMOVE"}, quiet);
+  EXPECT_EQ(none.status, 71);
+  EXPECT_EQ(none.err, "briskole: no service briskole is installed\r\n");
+}
+
+TEST(ServiceWin32, CommandsThatCanNotWork) {
+  TempDir dir;
+  std::string windowsDir = dir.path();
+  for (char& c : windowsDir) c = c == '/' ? '\\' : c;
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"SERVICE", "INSTALL"},
+       "briskole: " + windowsDir + "\\briskole.cfg: not there (run briskole CONFIG in " + windowsDir + " first)\r\n"},
+      {{"SERVICE", "RUN", dir.path()},
+       "briskole: SERVICE RUN is how the service manager starts the service; run briskole WATCH instead\r\n"},
+      {{"SERVICE", "REMOVE", "x"}, "briskole: SERVICE REMOVE takes no directory\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ProcessResult r = runBriskole(c.args, ProcessOptions{.dir = dir.path(), .closedInput = true});
+    EXPECT_EQ(r.status, 71);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.listing(), "");
+  }
+}
+
+TEST(ServiceLog, BeginsANewLogPastItsLimit) {
+  TempDir dir;
+  InDirectory in(dir.path());
+  auto log = makeServiceLog(20);
+  log->writeOut("first line\r\n");   // 12 bytes
+  log->writeErr("second\r\n");       // 20: still within
+  log->writeOut("third line\r\n");   // would pass 20: a new log
+  EXPECT_EQ(dir.read("briskole.1.log"), "first line\r\nsecond\r\n");
+  EXPECT_EQ(dir.read("briskole.log"), "third line\r\n");
+  log->writeOut("a line longer than the limit\r\n");  // alone in a log of its own
+  log->writeOut("x\r\n");
+  EXPECT_EQ(dir.read("briskole.1.log"), "a line longer than the limit\r\n");
+  EXPECT_EQ(dir.read("briskole.log"), "x\r\n");
+}
+
+}  // namespace
+}  // namespace briskole
