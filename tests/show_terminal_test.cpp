@@ -19,7 +19,8 @@ using namespace briskole::testing;
 #define REQUIRE_TMUX() \
   if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
 
-// Every cell the terminal shows is the one the player drew.
+// Every cell the terminal shows is the one the player drew: the glyph and
+// its colours.
 void expectScreen(const AnsiScreen& shown, const ScreenModel& want) {
   int wrong = 0;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
@@ -27,7 +28,9 @@ void expectScreen(const AnsiScreen& shown, const ScreenModel& want) {
       const Cell& cell = want.cell(row, col);
       std::string glyph;
       appendGlyphUtf8(glyph, cell.ch);
-      if (shown.text(row, col, 1) == glyph && shown.at(row, col).pcAttribute() == cell.attr) continue;
+      // A blank shows no foreground colour (the Windows console sends it in its own).
+      int mask = cell.ch == ' ' ? 0x70 : 0xFF;
+      if (shown.text(row, col, 1) == glyph && (shown.at(row, col).pcAttribute() & mask) == (cell.attr & mask)) continue;
       ++wrong;
       ADD_FAILURE() << "row " << row << " col " << col << ": shows \"" << shown.text(row, col, 1) << "\" in "
                     << shown.at(row, col).pcAttribute() << ", not \"" << glyph << "\" in " << int(cell.attr);

@@ -1,8 +1,9 @@
 #include "app/bulletin_update.h"
 
+#include <functional>
+
 #include "app/board_art.h"
 #include "app/output_fixes.h"
-
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
@@ -112,12 +113,14 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   } bulletins[] = {{UpdateSteps::Bulletin::rip, ".rip", ripBulletin},
                    {UpdateSteps::Bulletin::ans, ".ans", ansiBulletin},
                    {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
+  ArtValues codes;
+  if (art.bulletins[0] || art.bulletins[1] || art.bulletins[2]) codes = callerArtValues(settings, update.fields);
   for (const auto& bulletin : bulletins) {
     steps.writing(bulletin.step);
     std::size_t form = static_cast<std::size_t>(&bulletin - bulletins);
     std::string bytes =
         art.bulletins[form]
-            ? artBulletin(*art.bulletins[form], kArtForms[form], settings, callerArtValues(settings, update.fields))
+            ? artBulletin(*art.bulletins[form], kArtForms[form], settings, std::cref(codes))
             : withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
     add(settings.bulletinBase + bulletin.extension,
         withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last caller", date));
@@ -132,10 +135,10 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     std::vector<CallerFields> listed = listedFields(history, board, notices);
     std::string (*const lists[])(const Settings&, const std::vector<CallerFields>&) = {ripList, ansiList, asciiList};
     // The callers' codes are reckoned once for the three forms.
-    std::vector<ArtValues> codes;
-    if (art.lists[0] || art.lists[1] || art.lists[2]) codes = listCallerArtValues(settings, listed);
+    std::vector<ArtValues> callerCodes;
+    if (art.lists[0] || art.lists[1] || art.lists[2]) callerCodes = listCallerArtValues(settings, listed);
     for (std::size_t form = 0; form < kArtForms.size(); ++form) {
-      std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, codes)
+      std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes)
                                           : lists[form](settings, listed);
       add(board.own.list + "." + artExtension(kArtForms[form]),
           withBoardSauce(std::move(bytes), kArtForms[form], board.own, settings, "Last callers", date));

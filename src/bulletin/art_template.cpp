@@ -60,7 +60,12 @@ std::size_t ArtTemplate::codes() const {
   return static_cast<std::size_t>(std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.code; }));
 }
 
-std::string ArtTemplate::fill(const ArtLookup& lookup, ArtForm form) const {
+std::string ArtTemplate::fill(const ArtLookup& lookup, ArtForm form) const { return fillWith(lookup, form); }
+
+std::string ArtTemplate::fill(const ArtValues& values, ArtForm form) const { return fillWith(values, form); }
+
+template <typename Lookup>
+std::string ArtTemplate::fillWith(const Lookup& lookup, ArtForm form) const {
   std::string_view text = text_;
   std::string out;
   out.reserve(text_.size() + 16 * pieces_.size());

@@ -10,12 +10,12 @@
 // 1 to 255, then "@". Every other byte, "@" included, is the sysop's and is
 // written unchanged. A value is never read again for codes.
 
-#include <functional>
 #include <cstdint>
-#include <type_traits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,23 +29,8 @@ enum class ArtAlign { left, right, centre };
 // The value of a code by its name, already made harmless where it is
 // caller text (harmless(), caller_text.h); nullopt for a code the lookup does
 // not know, which is then written as it stands in the template (so another
-// BBS's @CLS@ reaches the BBS). Any callable taking the name will do (an
-// ArtValues, a lambda); it is referred to, not copied, so it must outlive
-// the call it is passed to, as a temporary does.
-class ArtLookup {
- public:
-  template <typename Lookup>
-    requires(!std::is_same_v<std::remove_cvref_t<Lookup>, ArtLookup>)
-  ArtLookup(const Lookup& lookup)  // NOLINT: converts, as std::function would
-      : lookup_(&lookup), call_([](const void* object, std::string_view name) -> std::optional<std::string> {
-          return (*static_cast<const Lookup*>(object))(name);
-        }) {}
-  std::optional<std::string> operator()(std::string_view name) const { return call_(lookup_, name); }
-
- private:
-  const void* lookup_;
-  std::optional<std::string> (*call_)(const void*, std::string_view);
-};
+// BBS's @CLS@ reaches the BBS).
+using ArtLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
 // A small table of codes and values, usable as an ArtLookup.
 class ArtValues {
@@ -86,6 +71,8 @@ class ArtTemplate {
   // .rip's values as RIPscrip text, ripEscaped()), so an escape is never cut
   // in two. A code the lookup does not know is written as it stands.
   std::string fill(const ArtLookup& lookup, ArtForm form) const;
+  // The same with the values of a table, which is not copied.
+  std::string fill(const ArtValues& values, ArtForm form) const;
 
 
  private:
@@ -99,6 +86,9 @@ class ArtTemplate {
     std::uint16_t width = 0;  // 0: the value as long as it is
     std::uint32_t nameLength = 0;  // the name starts after the "@"
   };
+  template <typename Lookup>
+  std::string fillWith(const Lookup& lookup, ArtForm form) const;
+
   std::string text_;
   std::vector<Piece> pieces_;
 };

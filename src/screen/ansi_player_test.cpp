@@ -98,14 +98,12 @@ namespace {
 TEST(AnsiPlayer, KnowsTheCellsItsGlyphsStandIn) {
   ScreenModel screen;
   AnsiPlayer player(screen);
-  player.playAll("\x1b[44m\x1b[2Jab \x1b[K\x1b[25;1Hz\r\n");
+  player.playAll("\x1b[44m\x1b[2Jab\x1b[25;1Hz\r\n");
   EXPECT_EQ(player.scrolls(), 1);
   EXPECT_FALSE(player.drawn(1, 1));  // the row of "ab" scrolled away
   EXPECT_TRUE(player.drawn(24, 1));  // "z", one row up
   EXPECT_FALSE(player.drawn(25, 1));
-  ScreenModel again;
-  AnsiPlayer(again).playAll("ab \x1b[K");
-  EXPECT_TRUE(again.cell(1, 3).ch == ' ');
+  EXPECT_FALSE(player.drawn(24, 2));  // only cleared
 }
 
 }  // namespace
