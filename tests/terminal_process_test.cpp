@@ -139,6 +139,9 @@ TEST(Terminal, TheAnsiBulletinKeepsItsTopRow) {
   TmuxSession t(dir.path(), {"-q"});
   ASSERT_EQ(t.waitForExit(), 0);
   ASSERT_TRUE(dir.exists("lastcall.ans"));
+  // Quiet in a terminal too: no screen drawn.
+  AnsiScreen quiet = t.screen();
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(quiet.row(row), "") << row;
   t.tmux("respawn-pane -k -t 0 -e TERM=xterm-256color " +
          shellQuote("sh -c " + shellQuote("cd " + shellQuote(dir.path()) +
                                           " && iconv -f CP437 -t UTF-8 lastcall.ans && exec sleep 600")));
