@@ -65,10 +65,10 @@ TEST_F(ArtRun, EachTemplateThatExistsMakesItsForm) {
   dir.write("art/ten.bot.rip", "no middle: the built-in list");
   ProcessResult r = run("art=art/mine\r\nlistart=art/ten\r\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.read("text/lastcall.rip"), "!|@0A0A ANN\\|LEE |@0A1A28,800\r\n%PA\r\n");
-  EXPECT_EQ(dir.read("text/lastcall.ans"), "\x1b[1m  ANN|LEE Art BBS\x1b[0m\r\n%PA\r\n");
+  EXPECT_EQ(dir.read("text/lastcall.rip"), "!|@0A0A ANN?LEE |@0A1A28,800\r\n%PA\r\n");
+  EXPECT_EQ(dir.read("text/lastcall.ans"), "\x1b[1m  ANN?LEE Art BBS\x1b[0m\r\n%PA\r\n");
   EXPECT_EQ(dir.read("text/lastcall.asc"), builtIn("text/lastcall.asc"));
-  EXPECT_EQ(dir.read("text/lastten.asc"), "Art BBS: 1\r\n1 ANN|LEE\r\n%PA\r\n");
+  EXPECT_EQ(dir.read("text/lastten.asc"), "Art BBS: 1\r\n1 ANN?LEE\r\n%PA\r\n");
   EXPECT_EQ(dir.read("text/lastten.ans"), "1.\r\n%PA\r\n");
   EXPECT_EQ(dir.read("text/lastten.rip"), builtIn("text/lastten.rip"));
 }
@@ -83,11 +83,14 @@ TEST_F(ArtRun, ABadTemplateLeavesEveryBulletinAsItWas) {
     std::string lines;
     std::string cause;
   } cases[] = {
-      {"larger than 64 KiB", "art=art/big\r\n", "art/big.ans: larger than 64 KiB"},
+      {"larger than 64 KiB", "art=art/big\r\n",
+       "art/big.ans: larger than 64 KiB (edit the art= line, or mend the file; CONFIG keeps it)"},
       {"a directory", "art=art/dir\r\n", "art/dir.ans: "},
-      {"a list part even without its middle", "listart=art/big\r\n", "art/big.top.ans: larger than 64 KiB"},
+      {"a list part even without its middle", "listart=art/big\r\n",
+       "art/big.top.ans: larger than 64 KiB (edit the listart= line, or mend the file; CONFIG keeps it)"},
       {"a directory that does not exist", "art=nowhere/mine\r\n",
-       "nowhere/mine.rip: the art's directory does not exist"},
+       "nowhere/mine.rip: the art's directory does not exist (edit the art= line, or mend the file; CONFIG keeps "
+       "it)"},
   };
   dir.write("art/big.ans", std::string(64 * 1024 + 1, 'x'));
   dir.write("art/big.top.ans", std::string(64 * 1024 + 1, 'x'));
@@ -177,7 +180,7 @@ TEST_F(ArtRun, SauceRecordsOnEveryAnsAndAscAndNoRip) {
     EXPECT_EQ(record.substr(100, 6), std::string(6, '\0'));
     EXPECT_EQ(record.substr(106), "IBM VGA" + std::string(15, '\0'));
   }
-  EXPECT_EQ(dir.read("text/lastcall.ans").substr(0, 18), "ANN|LEE\r\nline 2\r\n\x1A");
+  EXPECT_EQ(dir.read("text/lastcall.ans").substr(0, 18), "ANN?LEE\r\nline 2\r\n\x1A");
   EXPECT_EQ(dir.read("text/lastcall.rip").find('\x1A'), std::string::npos);
   EXPECT_EQ(dir.read("text/lastten.rip").find('\x1A'), std::string::npos);
 }

@@ -1,10 +1,12 @@
 // Every failure a sysop is likely to meet first: the exit status, the
 // stage's fixed line, and under it a cause that names the file and the
-// system's reason.
+// system's reason and, where running CONFIG would not mend it, what does.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,11 @@ namespace {
 
 using namespace briskole::testing;
 
+using namespace std::string_literals;
+
+const char kSettings[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
+const char kElsewhere[] = "My BBS\r\nnowhere/LASTON.DAT\r\ntext/lastcall\r\ny\r\n";
+const char kWithList[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\nlist=lists/lastten\r\n";
 constexpr uid_t kOtherUser = 65534;  // nobody: permissions bind it, as they do not bind root
 
 struct Case {
@@ -83,13 +90,21 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
          d.makeDir("LASTON.DAT");
        },
        {}, 3, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Is a directory\n"},
+      {"last-callers directory missing", [](const TempDir& d) { d.write("briskole.cfg", kElsewhere); }, {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: nowhere/LASTON.DAT: No such file or "
+       "directory (create the directory nowhere, or give CONFIG the BBS's own path)\n"},
+      {"a bad setting of briskole's own", [](const TempDir& d) { d.write("briskole.cfg", kSettings + "lst=x\r\n"s); },
+       {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: line 5: unknown setting "
+       "\"lst\" (edit line 5; CONFIG keeps it)\n"},
       {"bulletin directory missing", [](const TempDir& d) { rmdir(d.file("text").c_str()); }, {}, 4,
-       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No such file or directory\n"},
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No such file or directory "
+       "(create the directory text)\n"},
       // Causes quote at most 200 bytes of what a file holds.
       {"a huge line in briskole.cfg",
        [](const TempDir& d) { d.write("briskole.cfg", settingsFile() + std::string(65000, 'x') + "\r\n"); }, {}, 3,
        "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: line 5: \"" +
-           std::string(200, 'x') + "...\" (65000 bytes) is not name=value\n"},
+           std::string(200, 'x') + "...\" (65000 bytes) is not name=value (edit line 5; CONFIG keeps it)\n"},
       {"a huge last-callers path",
        [](const TempDir& d) {
          d.write("briskole.cfg", "My BBS\r\n" + std::string(5000, 'L') + "\r\ntext/lastcall\r\ny\r\n");
@@ -97,6 +112,17 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
        {}, 3,
        "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: " + std::string(200, 'L') +
            "... (5000 bytes): File name too long\n"},
+      {"bulletin directory a file",
+       [](const TempDir& d) {
+         rmdir(d.file("text").c_str());
+         d.write("text", "");
+       },
+       {}, 4,
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Not a directory (text is not a "
+       "directory: move it away, or choose another path)\n"},
+      {"list directory missing", [](const TempDir& d) { d.write("briskole.cfg", kWithList); }, {}, 4,
+       "Can't find the path to your output files....\nbriskole: lists/lastten.rip: No such file or directory "
+       "(create the directory lists)\n"},
   };
   for (const Case& c : cases) expectCause(c);
 }
@@ -112,14 +138,62 @@ TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
        "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: LASTON.DAT: Permission denied\n",
        true},
       {"bulletin directory read-only", [](const TempDir& d) { chmod(d.file("text").c_str(), 0555); }, {}, 4,
-       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Permission denied\n", true},
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Permission denied (let the user "
+       "that runs briskole create files in text)\n",
+       true},
+      {"list directory read-only",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", kWithList);
+         d.makeDir("lists");
+         chmod(d.file("lists").c_str(), 0555);
+       },
+       {}, 4,
+       "Can't find the path to your output files....\nbriskole: lists/lastten.rip: Permission denied (let the user "
+       "that runs briskole create files in lists)\n",
+       true},
+      {"the lock file can not be made", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: Permission denied (let "
+       "the user that runs briskole create files in the current directory)\n",
+       true},
+      {"history can not be written",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", kWithList);
+         d.write(".briskole.lock", "");
+         d.makeDir("lists");
+         for (const char* mine : {".briskole.lock", "lists"}) {
+           ASSERT_EQ(chown(d.file(mine).c_str(), kOtherUser, kOtherUser), 0);
+         }
+         d.write("LASTON.DAT", "\x01" + std::string(91, '\0'));  // caller 1: a new one for the history
+         chmod(d.path().c_str(), 0555);
+       },
+       {}, 4,
+       "Can't find the path to your output files....\nbriskole: briskole.his: Permission denied (let the user "
+       "that runs briskole create files in the current directory)\n",
+       true},
       {"bulletin directory full", [](const TempDir&) {}, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
        false, true},
       {"briskole.cfg can not be written", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {"CONFIG"}, 5,
-       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: .briskole.lock: Permission denied\n", true},
+       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: .briskole.lock: Permission denied (let the user "
+       "that runs briskole create files in the current directory)\n", true},
   };
   for (const Case& c : cases) expectCause(c);
+}
+
+// Ten seconds of waiting: a test of its own, so that it runs beside the rest.
+TEST(Causes, ALockHeldTooLongSaysWhatToDo) {
+  if (windowsProgram()) GTEST_SKIP() << "the lock is a POSIX flock here";
+  Board board;
+  board.withSettings().withLastCallers("");
+  int held = open(board.file(".briskole.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  ProcessResult r = board.run();
+  close(held);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: another run "
+                   "of briskole holds its lock (waited 10 s) (let that run end, or stop it)\n");
+  EXPECT_EQ(board.textListing(), "");
 }
 
 TEST(Causes, AFullStandardOutputIsNotABulletinFailure) {

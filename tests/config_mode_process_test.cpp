@@ -31,6 +31,41 @@ TEST(ScriptedConfig, WritesTheSettingsFile) {
                                 "All done!  BRISKOLE is ready to GO!\n"));
 }
 
+// The form checks only the last-callers file; a directory for the output
+// that is not there yet is said once the settings are written.
+TEST(ScriptedConfig, SaysWhichOutputDirectoryIsNotThereYet) {
+  struct Case {
+    const char* row;
+    const char* bulletins;
+    const char* ownLines;  // after the four settings of an existing briskole.cfg
+    std::string err;
+  } cases[] = {
+      {"there", "text/lastcall", "", ""},
+      {"the current directory", "lastcall", "", ""},
+      {"bulletins", "news/lastcall", "", "briskole: news does not exist yet; create it before the first run\n"},
+      {"the list's", "text/lastcall", "list=lists/lastten\r\n",
+       "briskole: lists does not exist yet; create it before the first run\n"},
+      {"both, once", "news/lastcall", "count=5\r\nlist=news/lastten\r\n",
+       "briskole: news does not exist yet; create it before the first run\n"},
+      {"both", "news/lastcall", "list=lists/lastten\r\n",
+       "briskole: news does not exist yet; create it before the first run\n"
+       "briskole: lists does not exist yet; create it before the first run\n"},
+      {"bad own lines say nothing of the list", "text/lastcall", "lst=lists/lastten\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    TempDir dir;
+    dir.makeDir("text");
+    dir.write("LASTON.DAT", "");
+    dir.write("briskole.cfg", std::string("a\r\nb\r\nc\r\nd\r\n") + c.ownLines);
+    ProcessResult r = configure(dir, "My BBS\n" + dir.path() + "\n" + c.bulletins + "\ny\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, programLines(c.err));
+    EXPECT_EQ(r.out.substr(r.out.size() - programLines("GO!\n").size()), programLines("GO!\n"));
+    EXPECT_EQ(dir.listing(), "LASTON.DAT briskole.cfg text");
+  }
+}
+
 TEST(ScriptedConfig, BoardNameCutTo24Bytes) {
   TempDir dir;
   dir.write("LASTON.DAT", "");

@@ -148,7 +148,8 @@ TEST_F(ForeignUsersAsRoot, AHolderOfTheLockForElevenSecondsFailsTheRunAtTen) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err,
             "Please run BRISKOLE CONFIG, you config file is corrupt/old\n"
-            "briskole: .briskole.lock: another run of briskole holds its lock (waited 10 s)\n");
+            "briskole: .briskole.lock: another run of briskole holds its lock (waited 10 s) (let that run end, or "
+            "stop it)\n");
   EXPECT_GE(waited, 9900ms);
   EXPECT_LT(waited, 10900ms);
 }

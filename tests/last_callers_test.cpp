@@ -159,11 +159,13 @@ TEST_F(LastCallers, BadListSettingsStopTheRunNamingTheLine) {
     std::string own;
     std::string cause;
   } cases[] = {
-      {"# mine\r\nlst=text/lastten\r\n", "briskole: briskole.cfg: line 6: unknown setting \"lst\"\n"},
+      {"# mine\r\nlst=text/lastten\r\n",
+       "briskole: briskole.cfg: line 6: unknown setting \"lst\" (edit line 6; CONFIG keeps it)\n"},
       {"count=16\r\n", "briskole: briskole.cfg: line 5: "},
-      {"list=text/lastcall\r\n", "briskole: briskole.cfg: the list has the bulletins' own name \"text/lastcall\"\n"},
-      {"list=./text//./lastcall\r\n",
-       "briskole: briskole.cfg: the list has the bulletins' own name \"./text//./lastcall\"\n"},
+      {"list=text/lastcall\r\n", "briskole: briskole.cfg: the list has the bulletins' own name \"text/lastcall\" "
+                                  "(edit the list= line; CONFIG keeps it)\n"},
+      {"list=./text//./lastcall\r\n", "briskole: briskole.cfg: the list has the bulletins' own name "
+                                        "\"./text//./lastcall\" (edit the list= line; CONFIG keeps it)\n"},
   };
   dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
   for (const Case& c : cases) {
@@ -186,7 +188,8 @@ TEST_F(LastCallers, AListWhoseFilesAreTheBulletinsIsRefusedAndTheBulletinsStay) 
   std::string bulletin = dir.read("text/lastcall.rip");
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Can't find the path to your output files....\n"
-                   "briskole: other/lastcall.rip: it is the bulletin text/lastcall.rip\n");
+                   "briskole: other/lastcall.rip: it is the bulletin text/lastcall.rip (edit the list= line; "
+                   "CONFIG keeps it)\n");
   // Found before anything is written: the old set stays whole.
   EXPECT_EQ(bulletin, "old bulletin");
   EXPECT_EQ(dir.listing("text"), "lastcall.rip");

@@ -113,7 +113,9 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
        "briskole.cfg: the file ends before the fourth setting", false},
       {"last-callers directory missing", "a\r\nnowhere/LASTON.DAT\r\ntext/x\r\ny\r\n", 3,
        "Please run BRISKOLE CONFIG, you config file is corrupt/old",
-       "nowhere/LASTON.DAT: " + systemReason("No such file or directory"), true},
+       "nowhere/LASTON.DAT: " + systemReason("No such file or directory") +
+           " (create the directory nowhere, or give CONFIG the BBS's own path)",
+       true},
       {"speed overflows", "a\r\nbad.dat\r\ntext/x\r\ny\r\n", 3,
        "Please run BRISKOLE CONFIG, you config file is corrupt/old", "bad.dat: the speed \"9E99\" is too large", true},
       {"zero byte in the last-callers path", std::string("a\r\n\"LASTON.DAT\0x\"\r\ntext/x\r\ny\r\n", 29), 3,
@@ -123,7 +125,7 @@ TEST_F(RunMode, TrapsEndTheRunWithTheirMessage) {
        "Please run BRISKOLE CONFIG, you config file is corrupt/old", "briskole.cfg: the bulletin name holds a zero byte",
        false},
       {"output directory missing", "a\r\nLASTON.DAT\r\nnowhere/x\r\ny\r\n", 4,
-       "Can't find the path to your output files....", "nowhere/x.rip: " + systemReason("No such file or directory"),
+       "Can't find the path to your output files....", "nowhere/x.rip: " + systemReason("No such file or directory") + " (create the directory nowhere)",
        true},
       {"empty bulletin name", "a\r\nLASTON.DAT\r\n\"\"\r\ny\r\n", 4, "Can't find the path to your output files....",
        "briskole.cfg: the bulletin name is empty or ends in \"/\"", true},
@@ -156,7 +158,10 @@ TEST_F(RunMode, AMissingDirectoryReadsAlikeForTheRecordAndTheBulletins) {
     ProcessResult r = run();
     std::size_t at = r.err.find("briskole: " + file + ": ");
     EXPECT_NE(at, std::string::npos) << r.err;
-    return at == std::string::npos ? r.err : r.err.substr(at + file.size() + 12);
+    if (at == std::string::npos) return r.err;
+    // The system's words, without the fix, which differs for the two.
+    std::string cause = r.err.substr(at + file.size() + 12);
+    return cause.substr(0, cause.find(" ("));
   };
   std::string record = reason({"a", "nowhere/LASTON.DAT", "text/x", "y"}, "nowhere/LASTON.DAT");
   std::string bulletin = reason({"a", "LASTON.DAT", "nowhere/x", "y"}, "nowhere/x.rip");

@@ -130,6 +130,50 @@ TEST(Terminal, RunModeShowsItsLinesInTheirColours) {
   EXPECT_TRUE(dir.exists("lastcall.ans"));
 }
 
+// The ANSI bulletin as a caller's terminal that follows the VT rules shows
+// it: the clear leaves the cursor on row 2 after the bulletin's first
+// empty line, so the picture must home it itself to keep its top row.
+TEST(Terminal, TheAnsiBulletinKeepsItsTopRow) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\nlastcall\r\nn\r\n");
+  TmuxSession t(dir.path(), {"-q"});
+  ASSERT_EQ(t.waitForExit(), 0);
+  ASSERT_TRUE(dir.exists("lastcall.ans"));
+  // Quiet in a terminal too: no screen drawn.
+  AnsiScreen quiet = t.screen();
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(quiet.row(row), "") << row;
+  t.tmux("respawn-pane -k -t 0 -e TERM=xterm-256color " +
+         shellQuote("sh -c " + shellQuote("cd " + shellQuote(dir.path()) +
+                                          " && iconv -f CP437 -t UTF-8 lastcall.ans && exec sleep 600")));
+  ASSERT_TRUE(t.waitFor([](const AnsiScreen& s) { return s.row(20).empty() && !s.row(18).empty(); }));
+  AnsiScreen s = t.screen();
+  // The top stroke of the L of "LAST", bright green on black.
+  expectCells(s, 1, 5, "\xDE\xDB", 0x0A);
+  // The board's name where the bulletin puts it.
+  expectCells(s, 4, 45, "My BBS", 0x0D);
+}
+
+TEST(Terminal, CheckColoursItsWords) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  dir.write("LASTON.DAT", "");
+  dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\nnowhere/lastcall\r\nn\r\n");
+  TmuxSession t(dir.path(), {"CHECK"});
+  EXPECT_EQ(t.waitForExit(), 1);
+  AnsiScreen s = t.screen();
+  expectCells(s, 1, 1, "ok", 0x02);
+  EXPECT_EQ(s.row(1), "ok   briskole.cfg: found");
+  int failRow = 0;
+  for (int row = 1; row <= 25 && failRow == 0; ++row) {
+    if (s.row(row).rfind("FAIL bulletin directory nowhere", 0) == 0) failRow = row;
+  }
+  ASSERT_NE(failRow, 0);
+  expectCells(s, failRow, 1, "FAIL", 0x0C);
+  expectCells(s, failRow, 6, "bulletin", 0x07);
+}
+
 TEST(Terminal, ThePathIsShownAsTextNotAsControls) {
   if (windowsProgram()) GTEST_SKIP() << "Windows allows no control characters in a file name";
   REQUIRE_TMUX();

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <regex>
+#include <set>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,12 +36,13 @@ std::string record(std::int32_t number, const std::string& name, const std::stri
   return recordBytes({.number = number, .name = name, .speed = speed});
 }
 
-// `briskole WATCH` started in `dir`, behind `before` (a command that runs
-// the program, such as strace) when it is given.
-RunningProcess watch(const std::string& dir, const std::vector<std::string>& before = {}) {
+// `briskole WATCH` (or the program with `args`) started in `dir`, behind
+// `before` (a command that runs the program, such as strace) when it is given.
+RunningProcess watch(const std::string& dir, const std::vector<std::string>& before = {},
+                     const std::vector<std::string>& args = {"WATCH"}) {
   std::vector<std::string> argv = before;
   for (const std::string& word : briskoleCommand()) argv.push_back(word);
-  argv.push_back("WATCH");
+  for (const std::string& arg : args) argv.push_back(arg);
   return RunningProcess(argv, ProcessOptions{.dir = dir, .closedInput = true});
 }
 
@@ -161,6 +163,52 @@ TEST_F(WatchMode, ACorruptRecordIsLoggedAndTheNextGoodOneWritten) {
   EXPECT_EQ(next(watching), "out: the update succeeded again, after 1 failed try");
   EXPECT_EQ(next(watching), "out: GOOD, caller 2: wrote lastcall.rip, lastcall.ans, lastcall.asc");
   EXPECT_EQ(bulletins(), bulletinsFor(settings, record(2, "GOOD")));
+}
+
+TEST_F(WatchMode, QuietKeepsOnlyTheFailures) {
+  const std::string johns = bulletinsFor(settings, record(12345, "JOHN Q PUBLIC"));
+  RunningProcess watching = watch(dir.path(), {}, {"-q", "WATCH"});
+  auto waitFor = [&](const std::string& want) {
+    for (Clock::time_point end = Clock::now() + 5s; bulletins() != want && Clock::now() < end;) {
+      std::this_thread::sleep_for(20ms);
+    }
+    return bulletins() == want;
+  };
+  ASSERT_TRUE(waitFor(johns));
+  dir.write("LASTON.DAT", record(1, "BAD SPEED", "9E99"));
+  // The first line of all: neither the start nor the update was said.
+  EXPECT_EQ(next(watching), "err: Please run BRISKOLE CONFIG, you config file is corrupt/old "
+                            "(LASTON.DAT: the speed \"9E99\" is too large)");
+  dir.write("LASTON.DAT", record(2, "GOOD"));
+  EXPECT_TRUE(waitFor(bulletinsFor(settings, record(2, "GOOD"))));
+  EXPECT_EQ(next(watching, 600ms), "(none)");
+}
+
+// Under systemd: the journal stamps the lines and reads their priority.
+TEST_F(WatchMode, TheJournalGetsPrioritiesInsteadOfTimes) {
+  dir.write("briskole.cfg", settingsFile(settings, "list=text/lastten\r\n"));
+  dir.write("briskole.his", "damaged");
+  // JOURNAL_STREAM names the pipe that is the program's standard output.
+  RunningProcess watching =
+      watch(dir.path(), {"sh", "-c", "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/$$/fd/1) exec \"$@\"", "sh"});
+  EXPECT_EQ(next(watching), "unstamped: <6>BRISKOLE v1.20 watching LASTON.DAT, briskole.cfg");
+  // Standard output and error are two pipes: their lines may come in either order.
+  std::set<std::string> update = {next(watching), next(watching)};
+  EXPECT_EQ(update, (std::set<std::string>{
+                        "unstamped: <5>briskole: briskole.his was damaged (7 bytes after its last whole record); "
+                        "kept its 0 whole records",
+                        "unstamped: <6>JOHN Q PUBLIC, caller 12,345: wrote lastcall.rip, lastcall.ans, lastcall.asc, "
+                        "lastten.rip, lastten.ans, lastten.asc"}));
+  dir.write("LASTON.DAT", record(1, "BAD SPEED", "9E99"));
+  EXPECT_EQ(next(watching), "unstamped: <3>Please run BRISKOLE CONFIG, you config file is corrupt/old "
+                            "(LASTON.DAT: the speed \"9E99\" is too large)");
+}
+
+// A stream the service's children inherit the variable with is not the journal.
+TEST_F(WatchMode, AnotherStreamKeepsItsTimes) {
+  RunningProcess watching = watch(dir.path(), {"sh", "-c", "JOURNAL_STREAM=1:1 exec \"$@\"", "sh"});
+  EXPECT_EQ(next(watching), kStarted);
+  EXPECT_EQ(next(watching), kWroteJohn);
 }
 
 TEST_F(WatchMode, AFileDeletedShowsNothingUntilItIsBack) {

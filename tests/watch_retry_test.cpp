@@ -55,7 +55,7 @@ TEST_F(WatchRetry, AFailedUpdateIsTriedAgainUntilItSucceedsAndEachIsLoggedOnce) 
   ASSERT_EQ(rename(board.file("text").c_str(), board.file("text.away").c_str()), 0);
   putCaller(2);
   EXPECT_EQ(untimed(watching.nextLine()),
-            "err: Can't find the path to your output files.... (text/lastcall.rip: No such file or directory)");
+            "err: Can't find the path to your output files.... (text/lastcall.rip: No such file or directory (create the directory text))");
   // The try at the next slow check fails the same way, and says nothing.
   EXPECT_EQ(untimed(watching.nextLine(6s)), "(none)");
   ASSERT_EQ(rename(board.file("text.away").c_str(), board.file("text").c_str()), 0);

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The example systemd unit is one that systemd accepts, with the program
-# built here in place of the installed path.
+# The example systemd units are ones that systemd accepts, with the program
+# built here in place of the installed path: briskole.service, and the
+# template briskole@.service as the instance of the board /home/bbs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 binary=$1
 command -v systemd-analyze >/dev/null || { echo "SKIP: systemd-analyze is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sed "s|^ExecStart=/usr/local/bin/briskole |ExecStart=$binary |" "$top/examples/briskole.service" > "$work/briskole.service"
-grep -q "^ExecStart=$binary WATCH$" "$work/briskole.service"
-# Warnings count as failures: systemd-analyze says what it would ignore.
-out=$(systemd-analyze verify --man=no "$work/briskole.service" 2>&1) || { echo "$out"; exit 1; }
-[ -z "$out" ] || { echo "$out"; exit 1; }
+for unit in briskole.service briskole@.service; do
+  name=${unit/@./@home-bbs.}
+  sed "s|^ExecStart=/usr/local/bin/briskole |ExecStart=$binary |" "$top/examples/$unit" > "$work/$name"
+  grep -q "^ExecStart=$binary WATCH$" "$work/$name"
+  # Warnings count as failures: systemd-analyze says what it would ignore.
+  out=$(systemd-analyze verify --man=no "$work/$name" 2>&1) || { echo "$unit: $out"; exit 1; }
+  [ -z "$out" ] || { echo "$unit: $out"; exit 1; }
+done

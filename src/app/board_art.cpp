@@ -7,10 +7,17 @@
 #include "bulletin/sauce.h"
 
 namespace briskole {
-namespace {
 
-// The template at `path`, or nullopt when there is no such file.
-std::optional<ArtTemplate> readTemplate(const std::string& path) {
+std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting) {
+  try {
+    return readArtTemplate(path);
+  } catch (const Failure& failure) {
+    // CONFIG writes the four settings only.
+    throw failure.withFix("edit the " + std::string(setting) + "= line, or mend the file; CONFIG keeps it");
+  }
+}
+
+std::optional<ArtTemplate> readArtTemplate(const std::string& path) {
   FileHandle file;
   switch (openForReading(path, file)) {
     case LookupResult::opened: break;
@@ -27,8 +34,6 @@ std::optional<ArtTemplate> readTemplate(const std::string& path) {
   return ArtTemplate::parse(artWithoutSauce(std::string_view(bytes, got)));
 }
 
-}  // namespace
-
 const char* artExtension(ArtForm form) {
   switch (form) {
     case ArtForm::rip: return "rip";
@@ -42,18 +47,18 @@ BoardArt readBoardArt(const OwnSettings& own) {
   BoardArt art;
   for (std::size_t i = 0; i < kArtForms.size(); ++i) {
     std::string extension = artExtension(kArtForms[i]);
-    if (!own.art.empty()) art.bulletins[i] = readTemplate(own.art + "." + extension);
-    auto listArt = [&](const std::string& base) -> std::optional<ListArt> {
+    if (!own.art.empty()) art.bulletins[i] = readArtTemplate(own.art + "." + extension, "art");
+    auto listArt = [&](const std::string& base, std::string_view setting) -> std::optional<ListArt> {
       if (base.empty()) return std::nullopt;
       // Every part is read, so that a bad .top fails even without a .mid.
-      std::optional<ArtTemplate> top = readTemplate(base + ".top." + extension);
-      std::optional<ArtTemplate> mid = readTemplate(base + ".mid." + extension);
-      std::optional<ArtTemplate> bot = readTemplate(base + ".bot." + extension);
+      std::optional<ArtTemplate> top = readArtTemplate(base + ".top." + extension, setting);
+      std::optional<ArtTemplate> mid = readArtTemplate(base + ".mid." + extension, setting);
+      std::optional<ArtTemplate> bot = readArtTemplate(base + ".bot." + extension, setting);
       if (!mid) return std::nullopt;
       return ListArt{top.value_or(ArtTemplate{}), *mid, bot.value_or(ArtTemplate{})};
     };
-    art.lists[i] = listArt(own.listart);
-    art.interbbs[i] = listArt(own.ilc.art);
+    art.lists[i] = listArt(own.listart, "listart");
+    art.interbbs[i] = listArt(own.ilc.art, "ilcart");
   }
   return art;
 }

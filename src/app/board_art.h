@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bulletin/art_bulletins.h"
@@ -30,6 +31,14 @@ struct BoardArt {
   std::array<std::optional<ListArt>, 3> lists;
   std::array<std::optional<ListArt>, 3> interbbs;  // from ilcart=
 };
+
+// The template in the file at `path` (found like the other input files),
+// without its SAUCE record; nullopt when there is none. Fails as
+// readBoardArt says.
+std::optional<ArtTemplate> readArtTemplate(const std::string& path);
+// The same, a failure ending with its fix: an edit of the `setting` line
+// ("art", "listart") or of the file.
+std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting);
 
 // Reads <art>.rip/.ans/.asc and, for the lists, <listart>.top.<ext>,
 // .mid.<ext> and .bot.<ext>, each found like the other input files (the

@@ -8,6 +8,7 @@
 #include "app/board_art.h"
 #include "app/interbbs_update.h"
 #include "base/ascii.h"
+#include "app/output_fixes.h"
 #include "base/held_signals.h"
 #include "base/platform.h"
 #include "bulletin/bulletins.h"
@@ -110,15 +111,24 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
 
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBaseName(settings.bulletinBase, "bulletin");
-  if (!own.list.empty()) checkBaseName(own.list, "list");
-  if (!ilc.list.empty()) checkBaseName(ilc.list, "InterBBS list");
-  if (!own.json.empty()) checkBaseName(own.json, "JSON feed");
+  // The names of BRISKOLE's own lines, which CONFIG keeps as they are.
+  auto checkOwnName = [](const std::string& base, const std::string& what, const char* setting) {
+    try {
+      checkBaseName(base, what);
+    } catch (const Failure& failure) {
+      throw failure.withFix("edit the " + std::string(setting) + "= line; CONFIG keeps it");
+    }
+  };
+  if (!own.list.empty()) checkOwnName(own.list, "list", "list");
+  if (!ilc.list.empty()) checkOwnName(ilc.list, "InterBBS list", "ilclist");
+  if (!own.json.empty()) checkOwnName(own.json, "JSON feed", "json");
   if (!own.list.empty()) {
     // Names apart may still lead to one file (a link, "..", a second
     // mount): the lists would overwrite the bulletins on every run.
     for (const char* extension : {".rip", ".ans", ".asc"}) {
       if (sameExistingFile(own.list + extension, settings.bulletinBase + extension)) {
-        fail(own.list + extension, "write", "it is the bulletin " + settings.bulletinBase + extension);
+        throw Failure(own.list + extension, "write", "it is the bulletin " + settings.bulletinBase + extension)
+            .withFix("edit the list= line; CONFIG keeps it");
       }
     }
   }
@@ -171,7 +181,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   std::size_t shown = 0;
   auto replaceAll = [&] {
     for (std::size_t i = 0; i < files.size(); ++i) files[i].bytes = contents[i];
-    std::vector<bool> replaced = replaceFiles(files);
+    std::vector<bool> replaced = withOutputFix([&] { return replaceFiles(files); });
     for (std::size_t i = 0; i < shown; ++i) {
       if (replaced[i]) update.written.push_back(files[i].path);
     }

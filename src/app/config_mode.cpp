@@ -1,7 +1,13 @@
 #include "app/config_mode.h"
 
+#include <algorithm>
+#include <cerrno>
 
+#include "app/output_fixes.h"
+
+#include "base/directory_state.h"
 #include "base/files.h"
+#include "config/own_settings.h"
 #include "base/ascii.h"
 #include "screen/crunched_image.h"
 #include "screen/form_image.h"
@@ -50,13 +56,30 @@ std::string shownCase(std::string_view text, const PathStyle& style) {
 
 }  // namespace
 
+std::vector<std::string> missingOutputDirectories(const std::string& bulletinBase, std::string_view ownLines) {
+  std::vector<std::string> missing;
+  auto note = [&](const std::string& base) {
+    std::string dir = directoryOf(base);
+    if (directoryState(dir) != DirectoryState::missing) return;
+    if (std::find(missing.begin(), missing.end(), dir) == missing.end()) missing.push_back(dir);
+  };
+  note(bulletinBase);
+  try {
+    OwnSettings own = parseOwnSettings(ownLines, 1);
+    if (!own.list.empty()) note(own.list);
+  } catch (const Failure&) {
+    // CONFIG keeps the lines as they are; the run names what is wrong in them.
+  }
+  return missing;
+}
+
 std::string completeLastonPath(std::string_view text, const PathStyle& style) {
   if (!text.empty() && style.isSeparator(text.back())) return shownCase(text, style) + "LASTON.DAT";
   if (!endsInDat(text)) return shownCase(text, style) + style.separators.front() + "LASTON.DAT";
   return std::string(text);
 }
 
-void runConfigMode(Console& console, TrapState& traps) {
+void runConfigMode(Console& console, TrapState& traps, std::vector<std::string>& notices) {
   traps.armTrap(ErrorTrap::lastonMissing);
   console.clearScreen();
   Asking asking = console.textModeOk() ? Asking::inForm : console.plain() ? Asking::silently : Asking::byPrompts;
@@ -84,16 +107,21 @@ void runConfigMode(Console& console, TrapState& traps) {
   for (int i = 0; i < 3; ++i) console.print("");
   console.print("Hang on, writing BRISKOLE.CFG....");
   traps.armTrap(ErrorTrap::settingsUnwritable);
+  std::vector<std::string> missing;
   {
     // A run reads the settings under the same lock: it sees them old or new.
-    FileHandle lock = lockBoard();
-    writeSettings(answers, ownLinesOfSettingsFile());
+    FileHandle lock = withOutputFix(lockBoard);
+    std::string ownLines = ownLinesOfSettingsFile();
+    // Looked at first, so that a look that fails leaves the settings as they were.
+    missing = missingOutputDirectories(answers.bulletinBase, ownLines);
+    writeSettings(answers, ownLines);
     removeLeftTemporaries({kSettingsFileName});  // of a configuration that was killed outright
     lock.close();
   }
   console.setColour(15);
   console.print("All done!  BRISKOLE is ready to GO!");
   console.setColour(7);
+  for (const std::string& dir : missing) notices.push_back(dir + " does not exist yet; create it before the first run");
 }
 
 }  // namespace briskole

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/error_trap.h"
 #include "base/platform.h"
@@ -11,8 +12,15 @@
 namespace briskole {
 
 // Shows the form, reads the four answers, checks the last-callers file and
-// writes the settings.
-void runConfigMode(Console& console, TrapState& traps);
+// writes the settings. Lines for standard error after the screen's last
+// refresh (a bulletin or list directory that is not there yet) are added
+// to `notices`.
+void runConfigMode(Console& console, TrapState& traps, std::vector<std::string>& notices);
+
+// The directories of the bulletins and of the list (named by a list= line
+// among `ownLines`, the lines after the four settings) that are not there,
+// each once.
+std::vector<std::string> missingOutputDirectories(const std::string& bulletinBase, std::string_view ownLines);
 
 // A directory ending in a separator gets "LASTON.DAT", any other text not
 // ending in "DAT" (any case) gets the separator and "LASTON.DAT"; a name

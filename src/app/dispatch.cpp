@@ -4,6 +4,8 @@
 #include <optional>
 #include <new>
 
+#include "app/check_mode.h"
+#include "app/command_line.h"
 #include "app/error_trap.h"
 #include "app/config_mode.h"
 #include "app/run_mode.h"
@@ -11,6 +13,7 @@
 #include "app/show_mode.h"
 #include "app/watch_mode.h"
 #include "console/console.h"
+#include "console/quiet_terminal.h"
 #include "base/cp437.h"
 #include "base/version.h"
 #include "base/ascii.h"
@@ -46,38 +49,7 @@ bool selectsConfigMode(std::string_view tail) { return normalisedTail(tail) == "
 
 bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "WATCH"; }
 
-std::string commandLineInfo(const std::vector<std::string>& args) {
-  if (args.size() != 1) return "";
-  if (args[0] == "--version" || args[0] == "-V") {
-    return std::string("briskole ") + kVersion + (kSystemName.empty() ? "" : " (" + std::string(kSystemName) + ")") +
-           "\n";
-  }
-  bool dosHelp = kDosHelpSwitches && (args[0] == "/?" || args[0] == "-?" || args[0] == "/h" || args[0] == "/H");
-  if (args[0] != "--help" && args[0] != "-h" && !dosHelp) return "";
-  return "Usage: briskole [CONFIG | WATCH | SHOW [FILE]]\n"
-         "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
-         "\n"
-         "  briskole           read briskole.cfg in the current directory and the\n"
-         "                     newest caller, and write the three bulletins\n"
-         "  briskole CONFIG    ask the four settings and write briskole.cfg\n"
-         "  briskole WATCH     keep the bulletins current: write them again after\n"
-         "                     every change of the last-callers file, until stopped\n"
-         "  briskole SHOW      show the .ans bulletin, or FILE, as a caller sees it\n"
-         "  briskole --help    show this text (-h); --version shows the version (-V)\n" +
-         serviceHelp() +
-         "\n"
-         "Files: briskole.cfg in the current directory, the last-callers file it\n"
-         "names (LASTON.DAT), and the bulletins <name>.rip, <name>.ans, <name>.asc.\n"
-         "\n"
-         "Exit status: 0 done; 1 the last-callers file was not found (CONFIG);\n"
-         "2 no briskole.cfg; 3 briskole.cfg is corrupt or the last-callers file\n"
-         "can not be read; 4 a bulletin could not be written; 5 briskole.cfg could\n"
-         "not be written (CONFIG); 70 a failure while reporting a failure; 74 the\n"
-         "console could not be written; 130 interrupted, nothing written; 64 SHOW\n"
-         "of a .rip; 66 nothing SHOW can read.\n"
-         "\n" +
-         std::string(kManualLine) + "\n";
-}
+bool selectsCheckMode(std::string_view tail) { return normalisedTail(tail) == "CHECK"; }
 
 namespace {
 
@@ -102,7 +74,7 @@ int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, Charset 
     int status = kExitOk;
     try {
       if (selectsConfigMode(commandTail(args))) {
-        runConfigMode(console, traps);
+        runConfigMode(console, traps, notices);
       } else {
         runRunMode(console, traps, notices);
       }
@@ -140,18 +112,29 @@ int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, Charset 
 
 }  // namespace
 
-int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
-  if (std::string info = commandLineInfo(args); !info.empty()) {
-    try {
-      io.writeOut(plainLines(info));
-      return kExitOk;
-    } catch (const Failure&) {
-      return kExitConsoleLost;
+int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
+  CommandLine line = parseCommandLine(args);
+  try {
+    switch (line.ask) {
+      case CommandLine::Ask::badOption:
+        terminal.writeErr(plainLines("briskole: unknown option \"" + line.badOption + "\"\n" + usageText()));
+        return kExitUsage;
+      case CommandLine::Ask::help: terminal.writeOut(plainLines(usageText())); return kExitOk;
+      case CommandLine::Ask::version:
+        terminal.writeOut(plainLines(versionText()));
+        return kExitOk;
+      case CommandLine::Ask::mode: break;
     }
+  } catch (const Failure&) {
+    return kExitConsoleLost;
   }
-  if (std::optional<int> status = runServiceCommand(args, io)) return *status;
+  // Configuration mode is a dialogue: it is shown, quiet or not.
+  QuietTerminal quiet(terminal);
+  TerminalIo& io = line.quiet && !selectsConfigMode(commandTail(line.words)) ? quiet : terminal;
+  if (std::optional<int> status = runServiceCommand(line.words, io)) return *status;
   // Watch mode writes plain lines, in a terminal too, and has no screen.
-  if (selectsWatchMode(commandTail(args))) return runWatchMode(io);
+  if (selectsWatchMode(commandTail(line.words))) return runWatchMode(io);
+  if (selectsCheckMode(commandTail(line.words))) return runCheckMode(io);
   Charset charset = Charset::utf8;
   try {
     charset = charsetFromEnvironment();
@@ -162,9 +145,9 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& io) {
     }
     return kExitUsage;
   }
-  if (selectsShowMode(args)) return runShowMode(args, io, charset);
+  if (selectsShowMode(line.words)) return runShowMode(line.words, io, charset);
   std::vector<std::string> notices;
-  int status = runChosenMode(args, io, charset, notices);
+  int status = runChosenMode(line.words, io, charset, notices);
   // After the screen's last refresh, so that a notice never lands in the
   // middle of the drawn screen. A notice that can not be written changes
   // nothing about the run.

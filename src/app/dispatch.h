@@ -20,11 +20,10 @@ bool selectsConfigMode(std::string_view tail);
 // True when the tail, normalised the same way, is exactly "WATCH".
 bool selectsWatchMode(std::string_view tail);
 
-// What `--help` (`-h`) or `--version` (`-V`) as the whole command line
-// prints; empty for every other command line, which chooses a mode.
-std::string commandLineInfo(const std::vector<std::string>& args);
+// True when the tail, normalised the same way, is exactly "CHECK".
+bool selectsCheckMode(std::string_view tail);
 
-// Runs the chosen mode and returns the exit status.
+// Reads the options, runs the chosen mode and returns the exit status.
 int runProgram(const std::vector<std::string>& args, TerminalIo& io);
 
 }  // namespace briskole

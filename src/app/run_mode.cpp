@@ -1,6 +1,7 @@
 #include "app/run_mode.h"
 
 #include "app/bulletin_update.h"
+#include "app/output_fixes.h"
 #include "config/settings.h"
 
 namespace briskole {
@@ -62,7 +63,7 @@ void runRunMode(Console& console, TrapState& traps, std::vector<std::string>& no
   // Nodes that log off together take turns from here to the last bulletin,
   // so that the last run reads the newest record and the three bulletins
   // always name the same caller.
-  FileHandle lock = lockBoard();
+  FileHandle lock = withOutputFix(lockBoard);
   BoardSettings board = readBoardSettings(settingsFile);
   ScreenSteps steps(console);
   updateBulletins(board, traps, steps, notices);

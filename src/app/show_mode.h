@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "base/text_charset.h"
 #include "console/terminal.h"
 
 namespace briskole {
 
-inline constexpr int kExitUsage = 64;    // a .rip, or more than one file
 inline constexpr int kExitNoInput = 66;  // nothing to show could be read
 
 // True when the first argument is SHOW (in any a-z case).

@@ -4,31 +4,39 @@
 #include <new>
 
 #include "app/bulletin_update.h"
+#include "app/output_fixes.h"
 #include "app/error_trap.h"
 #include "app/update_retry.h"
 #include "app/watch_log.h"
 #include "config/settings.h"
 #include "base/platform.h"
 #include "base/cp437.h"
+#include "base/journal_stream.h"
 
 namespace briskole {
 namespace {
 
 // Each line goes out the moment it happens: a service's log is read while
-// the program runs.
+// the program runs. The journal stamps each line itself and reads its
+// priority from the line's start.
 class WatchLog {
  public:
-  explicit WatchLog(TerminalIo& io) : io_(io) {}
-  void line(const std::string& text) { io_.writeOut(text + std::string(kLineEnd)); }
-  void failure(ErrorTrap trap, const std::string& cause) {
-    io_.writeErr(failureLine(logTimeNow(), trap, cause) + std::string(kLineEnd));
-  }
-  void notice(const std::string& text) {
-    io_.writeErr(logTimeNow() + " briskole: " + toUtf8(text) + std::string(kLineEnd));
-  }
+  explicit WatchLog(TerminalIo& io) : io_(io), journal_(outputGoesToJournal()) {}
+  // The time a line starts with; none for the journal.
+  std::string time() const { return journal_ ? "" : logTimeNow(); }
+  void line(const std::string& text) { io_.writeOut(stamped(6, text)); }
+  void failure(ErrorTrap trap, const std::string& cause) { io_.writeErr(stamped(3, failureLine(time(), trap, cause))); }
+  void notice(const std::string& text) { io_.writeErr(stamped(5, time() + " briskole: " + toUtf8(text))); }
 
  private:
+  // `text` starts with time() and a blank.
+  std::string stamped(int priority, const std::string& text) const {
+    std::string line = journal_ ? "<" + std::to_string(priority) + ">" + text.substr(1) : text;
+    return line + std::string(kLineEnd);
+  }
+
   TerminalIo& io_;
+  bool journal_;
 };
 
 // Runs `step`. A failure gives false, with the trap armed at that moment
@@ -85,7 +93,7 @@ void adopt(BoardSettings& current, const BoardSettings& fresh, Watcher& watcher,
   current = fresh;
   if (moved) {
     watcher.watch(watchedFiles(current));
-    log.line(watchingLine(logTimeNow(), watchedFiles(current)));
+    log.line(watchingLine(log.time(), watchedFiles(current)));
   }
 }
 
@@ -111,7 +119,7 @@ bool update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
     return true;  // the watch goes on, and tries again
   };
   FileHandle lock;
-  if (!attempt(traps, [&] { lock = lockBoard(); }, trap, cause)) return failed();
+  if (!attempt(traps, [&] { lock = withOutputFix(lockBoard); }, trap, cause)) return failed();
   UpdateSteps quiet;
   BulletinUpdate done;
   std::vector<std::string> notices;
@@ -126,8 +134,8 @@ bool update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
       trap, cause);
   for (const std::string& notice : notices) log.notice(notice);
   if (!ok) return failed();
-  if (std::string recovered = retry.succeeded(); !recovered.empty()) log.line(logTimeNow() + " " + recovered);
-  if (!done.written.empty()) log.line(updateLine(logTimeNow(), done.fields, done.written));
+  if (std::string recovered = retry.succeeded(); !recovered.empty()) log.line(log.time() + " " + recovered);
+  if (!done.written.empty()) log.line(updateLine(log.time(), done.fields, done.written));
   return !done.signalsHeld;
 }
 
@@ -140,7 +148,7 @@ int watch(TerminalIo& io, const WatchTimes& times) {
   BoardSettings settings;
   if (!logged(log, traps, [&] { settings = loadSettings(traps); })) return trapExitStatus(traps.armed());
   watcher.watch(watchedFiles(settings));
-  log.line(startLine(logTimeNow(), watchedFiles(settings)));
+  log.line(startLine(log.time(), watchedFiles(settings)));
   UpdateRetry retry(times.slowCheck);
   if (!update(settings, log, retry)) return kExitHandlerFailed;
 
@@ -180,7 +188,8 @@ int runWatchMode(TerminalIo& io, const WatchTimes& times) {
   } catch (const std::exception& error) {
     // The watch itself or the log failed: nothing is left to tell but this.
     try {
-      io.writeErr(logTimeNow() + " briskole: " + toUtf8(error.what()) + std::string(kLineEnd));
+      std::string start = outputGoesToJournal() ? "<3>" : logTimeNow() + " ";
+      io.writeErr(start + "briskole: " + toUtf8(error.what()) + std::string(kLineEnd));
     } catch (const std::exception&) {
     }
     return kExitHandlerFailed;

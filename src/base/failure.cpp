@@ -11,22 +11,33 @@ std::string shown(const std::string& file) {
   return file.substr(0, kQuotedMax) + "... (" + std::to_string(file.size()) + " bytes)";
 }
 
-std::string describe(const std::string& file, const std::string& reason) {
-  return file.empty() ? reason : shown(file) + ": " + reason;
+std::string describe(const std::string& file, const std::string& reason, const std::string& fix) {
+  std::string text = file.empty() ? reason : shown(file) + ": " + reason;
+  return fix.empty() ? text : text + " (" + fix + ")";
 }
 
 }  // namespace
 
 Failure::Failure(std::string file, std::string operation, std::string reason)
-    : std::runtime_error(describe(file, reason)),
+    : Failure(std::move(file), std::move(operation), std::move(reason), "") {}
+
+Failure::Failure(std::string file, std::string operation, std::string reason, std::string fix)
+    : std::runtime_error(describe(file, reason, fix)),
       file_(std::move(file)),
       operation_(std::move(operation)),
-      reason_(std::move(reason)) {}
+      reason_(std::move(reason)),
+      fix_(std::move(fix)) {}
 
-std::string Failure::cause() const { return describe(file_, reason_); }
+std::string Failure::cause() const { return what(); }
 
 Failure Failure::inFile(const std::string& file) const {
-  return file_.empty() ? Failure(file, operation_, reason_) : *this;
+  if (!file_.empty()) return *this;
+  return Failure(file, operation_, reason_, fix_);
+}
+
+Failure Failure::withFix(std::string fix) const {
+  if (!fix_.empty()) return *this;
+  return Failure(file_, operation_, reason_, std::move(fix));
 }
 
 std::string quoted(std::string_view text) {

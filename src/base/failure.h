@@ -22,18 +22,26 @@ class Failure : public std::runtime_error {
   const std::string& file() const { return file_; }
   const std::string& operation() const { return operation_; }
   const std::string& reason() const { return reason_; }
+  // What the operator can do about it, where running CONFIG would not
+  // help; may be empty.
+  const std::string& fix() const { return fix_; }
   // The line shown under a trap's message: "<file>: <reason>", or the
-  // reason alone when no file is named; a file name longer than
-  // kQuotedMax bytes is cut there, with its length said. what() gives the
-  // same text.
+  // reason alone when no file is named, then " (<fix>)" when there is one;
+  // a file name longer than kQuotedMax bytes is cut there, with its length
+  // said. what() gives the same text.
   std::string cause() const;
+  // The same failure with `fix`, unless it has one already.
+  Failure withFix(std::string fix) const;
   // The same failure, naming `file` when it names none yet.
   Failure inFile(const std::string& file) const;
 
  private:
+  Failure(std::string file, std::string operation, std::string reason, std::string fix);
+
   std::string file_;
   std::string operation_;
   std::string reason_;
+  std::string fix_;
 };
 
 // Runs `step` and returns what it returns; a failure in it that names no

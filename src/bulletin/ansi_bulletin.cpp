@@ -2,7 +2,10 @@
 // panel with the labels, then the board's name and the caller's data.
 // Every picture line after the first starts from the position the line
 // before saved ("\e[u") or from an absolute one, so the CR LF that ends a
-// line never moves the drawing.
+// line never moves the drawing. The first line homes the cursor after
+// the clear: ANSI-BBS terminals do that with the clear itself, but those
+// that follow the VT rules (xterm, tmux, PuTTY) leave the cursor where it
+// was, on row 2, and the top row of the picture would be lost.
 
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
@@ -13,7 +16,7 @@ namespace {
 
 // Rows 1-4 of "LAST", ending with the position saved at row 4, column 38.
 const char* const kPictureHead[] = {
-    "\x1b[40m\x1b[2J\x1b[4C\x1b[1;32m\xDE\xDB\x1b[0;32m\xDB\x1b[6C\x1b[1m\xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDC\x1b[C\xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\x1b[0;32m\xDB\x1b[C\x1b[1;42m\xDF\xDF\xDF\xDF\xDF\xDF\xDF\x1b[0;32m\xDB",
+    "\x1b[40m\x1b[2J\x1b[H\x1b[4C\x1b[1;32m\xDE\xDB\x1b[0;32m\xDB\x1b[6C\x1b[1m\xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDC\x1b[C\xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\x1b[0;32m\xDB\x1b[C\x1b[1;42m\xDF\xDF\xDF\xDF\xDF\xDF\xDF\x1b[0;32m\xDB",
     "\x1b[2;5H\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[6C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[3C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[9C\x1b[1m\xDE\xDB\x1b[0;32m\xDB",
     "\x1b[3;5H\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[6C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[1;42m\xDF\xDF\xDF\x1b[40m\xDE\xDB\x1b[0;32m\xDB\x1b[C\x1b[1m\xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDC\x1b[3C\xDE\xDB\x1b[0;32m\xDB",
     "\x1b[4;5H\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[6C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[3C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[7C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[3C\x1b[1m\xDE\xDB\x1b[s",

@@ -31,7 +31,7 @@ TEST(AnsiBulletin, DataLinesByteForByte) {
   std::vector<std::string> lines = linesOf(ansiBulletin(s, johnQPublic(s.bbsName)));
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[0], "");
-  EXPECT_EQ(lines[1].rfind("\x1b[40m\x1b[2J", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("\x1b[40m\x1b[2J\x1b[H\x1b[4C", 0), 0u);
 
   std::size_t nameLine = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -148,8 +148,8 @@ TEST(AnsiBulletin, ATerminalShowsThePicture) {
 TEST(AnsiBulletin, HostileCallerDataIsHarmless) {
   Settings s{"", "", "", ""};
   std::string out = ansiBulletin(s, hostileCaller(s.bbsName));
-  EXPECT_NE(out.find("\x1b[8;14H\x1b[1;33;41m?[2J?\?!|1K|\\ X\x1b[41m"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[10;14H??|c0F?\x1b[33C"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[8;14H\x1b[1;33;41m?[2J?\?!?1K?\\ X\x1b[41m"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[10;14H???c0F?\x1b[33C"), std::string::npos);
   EXPECT_NE(out.find("\x1b[12;63H\x1b[41m??[5m\\\x1b[0m"), std::string::npos);
   EXPECT_EQ(out.find('\x1a'), std::string::npos);
   EXPECT_EQ(out.find('\x01'), std::string::npos);

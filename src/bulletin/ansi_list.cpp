@@ -157,10 +157,10 @@ constexpr TitleBytes kTitleBytes = titleBytes();
 
 void writeTitle(BulletinWriter& out) { out.writeText(std::string_view(kTitleBytes.bytes, kTitleBytes.size)); }
 
-// A panel row: the edges, then `cells` in their columns with fill in the
-// gaps (or, with `columns` false, all of `cells` as one), built in place.
+// A panel row: the edges, then `cells` in their `columns` with fill in the
+// gaps (or, without `columns`, all of `cells` as one), built in place.
 void writePanelRow(BulletinWriter& out, int row, std::string_view cells, std::string_view cellColour,
-                   bool columns) {
+                   const ListColumns* columns) {
   char line[2 * kListRowWidth + 16 * 12];
   std::size_t size = 0;
   auto put = [&](std::string_view text) {
@@ -180,7 +180,7 @@ void writePanelRow(BulletinWriter& out, int row, std::string_view cells, std::st
   put("\xC6\xD8");
   if (columns) {
     int next = 0;
-    for (const ListColumn& column : kListColumns) {
+    for (const ListColumn& column : *columns) {
       fill(column.offset - next);
       cell(column.offset, column.width);
       next = column.offset + column.width;
@@ -217,17 +217,18 @@ std::string ansiList(const Settings& settings, const std::vector<ListCells>& cal
 
   int row = kPanelTop;
   out.line(edgeRow(row++, '\xD5', '\xD1', '\xB8'));
-  writePanelRow(out, row++, listRow(listHeadings()), kGreyOnRed, true);
+  const ListColumns columns = listColumns(callers);
+  writePanelRow(out, row++, listRow(listHeadings(), columns), kGreyOnRed, &columns);
   std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
   for (std::size_t i = 0; i < shown; ++i) {
-    ListRow cells = listRowBytes(callers[i]);
-    writePanelRow(out, row++, std::string_view(cells.data(), cells.size()), kYellowOnRed, true);
+    ListRow cells = listRowBytes(callers[i], columns);
+    writePanelRow(out, row++, std::string_view(cells.data(), cells.size()), kYellowOnRed, &columns);
   }
   if (shown == 0) {
     std::string text(kNoCallersText);
     std::string centred(kListRowWidth, ' ');
     centred.replace((kListRowWidth - text.size()) / 2, text.size(), text);
-    writePanelRow(out, row++, centred, kYellowOnRed, false);
+    writePanelRow(out, row++, centred, kYellowOnRed, nullptr);
   }
   out.line(edgeRow(row++, '\xD4', '\xCF', '\xBE'));
   out.line(at(row, kPanelLeft) + "\x1b[0;1;30;40m-\x1b[CBRISKOLE\x1b[Cv1.20\x1b[C-\x1b[CBy\x1b[CKestrune\x1b[0m");

@@ -25,9 +25,9 @@ TEST(ArtBulletin, EveryCodeAsTheBuiltInBulletinsWriteIt) {
       {"plain", johnQPublic(), ArtForm::asc,
        "My|BBS/JOHN Q PUBLIC/JOHN/Springfield, USA/21:34/Yep!/Was/14,400/12,345"},
       {"caller texts made harmless, the board's name is the sysop's", hostileCaller("My|BBS"), ArtForm::ans,
-       std::string("My|BBS/?[2J?" "?!|1K|\\ X/?[2J?" "?!|1K|\\/??|c0F?/??[5m\\/Nope/Wasn't/-300/-5")},
+       std::string("My|BBS/?[2J?" "?!?1K?\\ X/?[2J?" "?!?1K?\\/???c0F?/??[5m\\/Nope/Wasn't/-300/-5")},
       {"every value escaped in a .rip", hostileCaller("My|BBS"), ArtForm::rip,
-       std::string("My\\|BBS/?[2J?" "?\\!\\|1K\\|\\\\ X/?[2J?" "?\\!\\|1K\\|\\\\/??\\|c0F?/??[5m\\\\/Nope/Wasn't/-300/-5")},
+       std::string("My\\|BBS/?[2J?" "?\\!?1K?\\\\ X/?[2J?" "?\\!?1K?\\\\/???c0F?/??[5m\\\\/Nope/Wasn't/-300/-5")},
       {"numbers beyond the mask keep their %", longest, ArtForm::asc,
        std::string("My|BBS/@BBS@?x/") + std::string(36, 'N') + "/" + std::string(30, 'L') +
            "/12:34:56/Nope/Wasn't/%1.00000E+09/%2.14748E+09"},

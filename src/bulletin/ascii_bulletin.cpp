@@ -63,7 +63,10 @@ std::string asciiBulletin(const Settings& settings, const CallerFields& callerFi
   out.spaces(6 - std::ssize(f.newUserWas));
   out.writeText("       Time Logged on :  ");
   out.writeText(f.logonTime);
-  out.line(rowEnd);
+  // The frame closes in column 74 for any time up to its 8 bytes; a
+  // six-byte time gets the five blanks of every other row's end.
+  out.spaces(11 - std::ssize(f.logonTime));
+  out.line("\xBA");
   out.line(emptyRow);
   out.line(bottomBorder);
   out.line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");

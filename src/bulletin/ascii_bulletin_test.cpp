@@ -29,7 +29,8 @@ TEST(AsciiBulletin, TypicalCallerWithPause) {
       frame("     \xBA" + blanks(21) + blanks(9) + "My BBS" + blanks(31) + "\xBA\r\n",
             "     \xBA  Was : JOHN Q PUBLIC" + blanks(22) + "Baud Rate :  14,400" + kRowEnd,
             "     \xBA From : Springfield, USA" + blanks(19) + " Caller # :  12,345" + kRowEnd,
-            "     \xBA JOHN Was a new user" + blanks(8) + blanks(3) + "       Time Logged on :  21:34" + kRowEnd) +
+            "     \xBA JOHN Was a new user" + blanks(8) + blanks(3) + "       Time Logged on :  21:34" + blanks(6) +
+                "\xBA\r\n") +
       "%PA\r\n";
   EXPECT_EQ(asciiBulletin(s, johnQPublic(s.bbsName)), expected);
 }
@@ -41,7 +42,7 @@ TEST(AsciiBulletin, EmptyRecordAndBoardName) {
         frame("     \xBA" + blanks(21) + blanks(12) + blanks(34) + "\xBA\r\n",
               "     \xBA  Was : " + blanks(35) + "Baud Rate :       0" + kRowEnd,
               "     \xBA From : " + blanks(35) + " Caller # :       0" + kRowEnd,
-              "     \xBA  Wasn't a new user" + blanks(12) + "       Time Logged on :  " + kRowEnd);
+              "     \xBA  Wasn't a new user" + blanks(12) + "       Time Logged on :  " + blanks(11) + "\xBA\r\n");
     EXPECT_EQ(asciiBulletin(s, emptyCaller(s.bbsName)), expected) << pause;
   }
 }
@@ -53,7 +54,7 @@ TEST(AsciiBulletin, LongestFieldsAnd24ByteBoardName) {
             "     \xBA  Was : " + std::string(36, 'N') + "Baud Rate : %1.00000E+09" + kRowEnd,
             "     \xBA From : " + std::string(30, 'L') + blanks(5) + " Caller # : %2.14748E+09" + kRowEnd,
             "     \xBA " + std::string(36, 'N') + " Wasn't a new user" + "       Time Logged on :  12:34:56" +
-                kRowEnd) +
+                blanks(3) + "\xBA\r\n") +
       "%PA\r\n";
   EXPECT_EQ(asciiBulletin(s, longestCaller(s.bbsName)), expected);
 }
@@ -66,7 +67,7 @@ TEST(AsciiBulletin, HostileCallerDataIsHarmless) {
   EXPECT_EQ(out.find('\x01'), std::string::npos);
   EXPECT_EQ(out.find('\0'), std::string::npos);
   EXPECT_EQ(out.find('\x7f'), std::string::npos);
-  EXPECT_NE(out.find("     \xBA  Was : ?[2J?\?!|1K|\\ X" + blanks(35 - 14) + "Baud Rate :    -300" + kRowEnd),
+  EXPECT_NE(out.find("     \xBA  Was : ?[2J?\?!?1K?\\ X" + blanks(35 - 14) + "Baud Rate :    -300" + kRowEnd),
             std::string::npos);
   EXPECT_NE(out.find(" Caller # :      -5"), std::string::npos);
   EXPECT_NE(out.find("Time Logged on :  ??[5m\\" + kRowEnd), std::string::npos);
@@ -74,6 +75,33 @@ TEST(AsciiBulletin, HostileCallerDataIsHarmless) {
   std::size_t lines = 0;
   for (std::size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 2)) ++lines;
   EXPECT_EQ(lines, 17u);
+}
+
+// The time row closes the frame in column 74, as every other row does, for
+// every time the record can hold; six bytes are the row as it always was.
+TEST(AsciiBulletin, TheTimeRowClosesTheFrameForEveryTimeLength) {
+  Settings s{"My BBS", "", "", ""};
+  for (std::size_t length = 0; length <= 8; ++length) {
+    for (const char* first : {"", "JOHN", "TWELVE_BYTES"}) {
+      for (bool isNew : {true, false}) {
+        SCOPED_TRACE(std::to_string(length) + " " + first + (isNew ? " new" : " old"));
+        CallerFields f = johnQPublic(s.bbsName);
+        f.logonTime = std::string(length, '9');
+        f.firstName = first;
+        f.newUserWas = isNew ? "Was" : "Wasn't";
+        std::string out = asciiBulletin(s, f);
+        std::size_t end = out.find(f.logonTime + " ", out.find("Time Logged on :  "));
+        ASSERT_NE(end, std::string::npos);
+        std::size_t lineStart = out.rfind("\r\n", end) + 2;
+        std::string row = out.substr(lineStart, out.find("\r\n", end) - lineStart);
+        EXPECT_EQ(row.size(), 74u);
+        EXPECT_EQ(row.back(), '\xBA');
+        if (length == 6) {
+          EXPECT_EQ(row.substr(row.size() - 12), "999999" + std::string(kRowEnd, 0, 6));
+        }
+      }
+    }
+  }
 }
 
 TEST(AsciiBulletin, OverlongBoardNameFailsOnTheBlankCount) {

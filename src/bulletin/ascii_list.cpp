@@ -51,9 +51,10 @@ std::string asciiList(const Settings& settings, const std::vector<ListCells>& ca
   out.line(framedRow(centred("The Last Callers To")));
   out.line(framedRow(centred(settings.bbsName)));
   out.line(frameLine('\xC7', '\xC4', '\xB6'));
-  out.line(framedRow(listRow(listHeadings())));
+  const ListColumns columns = listColumns(callers);
+  out.line(framedRow(listRow(listHeadings(), columns)));
   std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
-  for (std::size_t i = 0; i < shown; ++i) writeFramedRow(out, listRowBytes(callers[i]));
+  for (std::size_t i = 0; i < shown; ++i) writeFramedRow(out, listRowBytes(callers[i], columns));
   if (shown == 0) out.line(framedRow(centred(kNoCallersText)));
   out.line(frameLine('\xD3', '\xC4', '\xBD'));
   out.line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");

@@ -8,7 +8,7 @@ void makeHarmless(char* text, std::size_t size) {
   static constexpr auto kHarmful = [] {
     std::array<bool, 256> harmful{};
     for (int b = 0; b < 0x20; ++b) harmful[static_cast<std::size_t>(b)] = true;
-    harmful[0x7F] = harmful['%'] = true;
+    harmful[0x7F] = harmful['%'] = harmful['|'] = true;
     return harmful;
   }();
   for (char* c = text; c != text + size; ++c) {

@@ -9,9 +9,10 @@
 
 namespace briskole {
 
-// Every byte 00h-1Fh and 7Fh, which would drive the caller's terminal, and
+// Every byte 00h-1Fh and 7Fh, which would drive the caller's terminal,
 // every "%", which starts one of the BBS's own display codes (%CL, %PA,
-// ...), becomes "?"; the length stays.
+// ...), and every "|", which the BBS reads with two digits after it as a
+// colour code, becomes "?"; the length stays.
 std::string harmless(std::string_view text);
 // The same, in place.
 void makeHarmless(char* text, std::size_t size);

@@ -29,7 +29,7 @@ TEST(IlcCells, TextsMadeHarmlessCutAndTheDateAndTimeInOneStyle) {
       {"noon", {"a", "b", "02/29/24", "12:00", "", "", ""}, {"a", "b", "02/29/24", "12:00p", ""}},
       {"codes and control bytes from another board",
        {"\x1b[2J%CL", "|1K!\\", "12/24/26", "09:41p", "\r\nX\x7f", "", ""},
-       {"?[2J?CL", "|1K!\\", "12/24/26", "09:41p", "??X?"}},
+       {"?[2J?CL", "?1K!\\", "12/24/26", "09:41p", "??X?"}},
       {"long texts cut to their columns",
        {std::string(40, 'U'), std::string(40, 'B'), "12/24/26", "09:41p", std::string(40, 'L'), "", ""},
        {std::string(18, 'U'), std::string(17, 'B'), "12/24/26", "09:41p", std::string(12, 'L')}},
@@ -91,10 +91,10 @@ TEST(IlcArtList, TheSysopsTemplatesFilledWithTheEntriesCodes) {
   EXPECT_EQ(ilcArtList(art, ArtForm::asc, s, entries),
             "Harbour Light: 2 callers\r\n"
             " 1 Jane ?PA D|Quiet? Modem|12/24/26 09:41p|Oslo?|Linux|21:1/101|Harbour Light|@CLS@\r\n"
-            " 2 Joe       |B|12/23/26 12:05a|Kiel|Amiga|OS|2:5/0.1|Harbour Light|@CLS@\r\n"
+            " 2 Joe       |B|12/23/26 12:05a|Kiel|Amiga?OS|2:5/0.1|Harbour Light|@CLS@\r\n"
             "-- 2\r\n%PA\r\n");
   // A .rip's values are escaped for RIPscrip.
-  EXPECT_NE(ilcArtList(art, ArtForm::rip, s, entries).find("Amiga\\|OS"), std::string::npos);
+  EXPECT_NE(ilcArtList(art, ArtForm::rip, s, entries).find("Amiga?OS"), std::string::npos);
   EXPECT_EQ(ilcArtList(art, ArtForm::asc, s, longest(20)).find("\n16 "), std::string::npos);
   EXPECT_NE(ilcArtList(art, ArtForm::asc, s, longest(20)).find("\n15 "), std::string::npos);
 }

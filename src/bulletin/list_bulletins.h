@@ -1,7 +1,8 @@
 #pragma once
 // The three lists of the last callers, each as the bytes of its file, and
 // the columns they share: an entry is one row of kListRowWidth cells, each
-// field in its own column and cut to it, so no entry is wider than its row.
+// field in its own column and cut to it, so no entry is wider than its row;
+// only the caller number is never cut (its column widens, see listColumns).
 
 #include <algorithm>
 #include <array>
@@ -24,7 +25,8 @@ struct ListColumn {
 inline constexpr int kListRowWidth = 67;
 // Caller number, name, location, speed, logon time, new user; the numbers go
 // through the masks, which right-align them in their width.
-inline constexpr std::array<ListColumn, 6> kListColumns = {{
+using ListColumns = std::array<ListColumn, 6>;
+inline constexpr ListColumns kListColumns = {{
     {1, 7, "Caller#"},
     {9, 19, "Name"},
     {29, 16, "From"},
@@ -63,17 +65,23 @@ class ListCell {
 using ListCells = std::array<ListCell, kListColumns.size()>;
 
 // The caller's fields for the list: texts made harmless, numbers masked, each
-// cut to its column (a number too long for it keeps its leading "%").
+// cut to its column (a speed too long for it keeps its leading "%"; a caller
+// number too long for its column is kept whole, with its sign and commas).
 ListCells listCells(const CallerFields& caller);
 // The same cells straight from a record (what a list of many callers
 // needs); fails as deriveCallerFields does on a speed that overflows.
 ListCells listCells(const CallerRecord& record);
 ListCells listHeadings();
-// The cells at their columns and blanks around them: kListRowWidth bytes.
-std::string listRow(const ListCells& cells);
+// The columns of a list of `shown` (the callers listed): the caller
+// number's as wide as the widest number among them, the name's narrower by
+// as much, so that the row keeps its width.
+ListColumns listColumns(const std::vector<ListCells>& shown);
+// The cells at their columns and blanks around them: kListRowWidth bytes;
+// the caller number stands at the right of its column.
+std::string listRow(const ListCells& cells, const ListColumns& columns = kListColumns);
 using ListRow = std::array<char, kListRowWidth>;
 // The same, without a string of its own.
-ListRow listRowBytes(const ListCells& cells);
+ListRow listRowBytes(const ListCells& cells, const ListColumns& columns = kListColumns);
 
 // Shown instead of the entries while no caller has been seen.
 inline constexpr char kNoCallersText[] = "Nobody has called yet";

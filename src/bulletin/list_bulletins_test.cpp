@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/own_settings.h"
 #include "support/callers.h"
 #include "support/ansi_screen.h"
 #include "support/text.h"
@@ -29,12 +30,63 @@ TEST(ListCells, EachFieldCutToItsColumn) {
   } cases[] = {
       {"a typical caller", johnQPublic(), {" 12,345", "JOHN Q PUBLIC", "Springfield, USA", "14,400", "21:34", "Yep!"}},
       {"an empty record", emptyCaller("My BBS"), {"      0", "", "", "     0", "", "Nope"}},
-      {"the longest texts, numbers beyond the masks keep their %", longestCaller("My BBS"),
-       {"%2.1474", std::string(19, 'N'), std::string(16, 'L'), "%1.000", "12:34:56", "Nope"}},
-      {"control bytes shown as ?", hostileCaller("My BBS"),
-       {"     -5", "?[2J?\?!|1K|\\ X", "??|c0F?", "  -300", "??[5m\\", "Nope"}},
+      {"the longest texts; the speed beyond its mask keeps its %, the caller number widens its column",
+       longestCaller("My BBS"),
+       {"2,147,483,647", std::string(19, 'N'), std::string(16, 'L'), "%1.000", "12:34:56", "Nope"}},
+      {"control bytes and pipes shown as ?", hostileCaller("My BBS"),
+       {"     -5", "?[2J?\?!?1K?\\ X", "???c0F?", "  -300", "??[5m\\", "Nope"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(listCells(c.caller), c.cells) << c.name;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(listCells(c.caller), c.cells);
+  }
+}
+
+// The caller-number column is as wide as the widest number shown, and the
+// name's gives up as much, so the row keeps its width.
+TEST(ListColumns, TheCallerNumberIsNeverCut) {
+  struct Case {
+    std::vector<std::int32_t> numbers;
+    std::string widest;  // as shown
+    std::string row;     // the first caller's row, up to the name
+  } cases[] = {
+      {{}, "", ""},
+      {{999999, 5}, "999,999", " 999,999 JOHN"},
+      {{-999999}, "-999,999", " -999,999 JOHN"},
+      {{5, 1799000}, "1,799,000", "         5 JOHN"},
+      {{-2147483647 - 1}, "-2,147,483,648", " -2,147,483,648 JOHN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widest);
+    std::vector<ListCells> callers;
+    for (std::int32_t number : c.numbers) {
+      CallerFields caller = johnQPublic();
+      caller.callerNumber = number;
+      callers.push_back(listCells(caller));
+    }
+    ListColumns columns = listColumns(callers);
+    int width = std::max<int>(7, static_cast<int>(c.widest.size()));
+    EXPECT_EQ(columns[0].width, width);
+    EXPECT_EQ(columns[1].offset, width + 2);
+    EXPECT_EQ(columns[1].offset + columns[1].width, kListColumns[1].offset + kListColumns[1].width);
+    for (std::size_t i = 2; i < columns.size(); ++i) EXPECT_EQ(columns[i].offset, kListColumns[i].offset);
+    EXPECT_EQ(listRow(listHeadings(), columns).substr(0, columns[1].offset + 4),
+              std::string(static_cast<std::size_t>(width - 6), ' ') + "Caller# Name");
+    if (callers.empty()) continue;
+    std::string row = listRow(callers[0], columns);
+    EXPECT_EQ(row.size(), static_cast<std::size_t>(kListRowWidth));
+    EXPECT_EQ(row.substr(0, c.row.size()), c.row);
+    bool found = false;
+    for (const ListCells& cells : callers) {
+      found = found || listRow(cells, columns).find(" " + c.widest + " ") != std::string::npos;
+    }
+    EXPECT_TRUE(found);
+  }
+  // Only the callers shown count.
+  std::vector<CallerFields> callers = many(kListCountMax);
+  callers.push_back(johnQPublic());
+  callers.back().callerNumber = 123456789;
+  EXPECT_EQ(listColumns(listCellsOf(callers))[0].width, 7);
 }
 
 TEST(ListRow, CellsAtTheirColumns) {
@@ -165,9 +217,9 @@ TEST(AnsiList, LongestFieldsStayInTheirColumns) {
   AnsiScreen screen;
   screen.playCp437(ansiList(s, {longestCaller("My BBS")}));
   expectText(screen, 4, 4, std::string(71, 'B'), 0x0D);
-  expectText(screen, 7, 7, "%2.1474", kYellowOnRed);
-  expectText(screen, 7, 14, "\xD8", kBrightRedOnRed);
-  expectText(screen, 7, 15, std::string(19, 'N'), kYellowOnRed);
+  expectText(screen, 7, 7, "2,147,483,647", kYellowOnRed);
+  expectText(screen, 7, 20, "\xD8", kBrightRedOnRed);
+  expectText(screen, 7, 21, std::string(13, 'N'), kYellowOnRed);
   expectText(screen, 7, 34, "\xD8", kBrightRedOnRed);
   expectText(screen, 7, 35, std::string(16, 'L'), kYellowOnRed);
   expectText(screen, 7, 51, "\xD8", kBrightRedOnRed);
@@ -235,7 +287,7 @@ TEST(RipList, CallerTextsAreCutBeforeTheyAreEscaped) {
   f.callerName = std::string(18, 'A') + "\\|!";  // the cut falls after the backslash
   std::string out = ripList(s, {f});
   EXPECT_NE(out.find("|@5V1V          A\\|B\\!\\\\|c09"), std::string::npos);
-  EXPECT_NE(out.find("|@3G37" + std::string(18, 'A') + "\\\\|@7W37??\\|c0F?|@BO37  -300|@D837??[5m\\\\|@F837Nope"),
+  EXPECT_NE(out.find("|@3G37" + std::string(18, 'A') + "\\\\|@7W37???c0F?|@BO37  -300|@D837??[5m\\\\|@F837Nope"),
             std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/caller_text.h"
@@ -26,6 +27,17 @@ ListCell numberCell(const std::string& masked, std::size_t column) {
   return ListCell(std::string_view(masked).substr(0, static_cast<std::size_t>(kListColumns[column].width)));
 }
 
+// The caller number as the list shows it: in its column's mask, or, when
+// it is too long for that, whole (sign, digits and a comma between groups
+// of three), for a column made as wide as it.
+ListCell callerNumberCell(std::int32_t number) {
+  std::int64_t wide = number;
+  std::size_t digits = std::to_string(wide < 0 ? -wide : wide).size();
+  std::size_t shown = digits + (digits - 1) / 3 + (wide < 0 ? 1 : 0);
+  // Only the width of a mask counts once the number fits it.
+  return ListCell(BulletinWriter::maskedText(number, shown <= 7 ? std::string("###,###") : std::string(shown, '#')));
+}
+
 template <std::size_t N>
 std::string_view fieldText(const std::array<unsigned char, N>& field) {
   std::size_t length = std::min<std::size_t>(field[0], N - 1);
@@ -36,7 +48,7 @@ std::string_view fieldText(const std::array<unsigned char, N>& field) {
 
 ListCells listCells(const CallerFields& caller) {
   return {
-      numberCell(BulletinWriter::maskedText(caller.callerNumber, "###,###"), 0),
+      callerNumberCell(caller.callerNumber),
       harmlessCell(caller.callerName, 1),
       harmlessCell(caller.location, 2),
       numberCell(BulletinWriter::maskedText(caller.bpsRate, "##,###"), 3),
@@ -47,7 +59,7 @@ ListCells listCells(const CallerFields& caller) {
 
 ListCells listCells(const CallerRecord& record) {
   return {
-      numberCell(BulletinWriter::maskedText(record.callerNumber, "###,###"), 0),
+      callerNumberCell(record.callerNumber),
       harmlessCell(fieldText(record.callerName), 1),
       harmlessCell(fieldText(record.location), 2),
       numberCell(BulletinWriter::maskedText(bpsRateOf(record), "##,###"), 3),
@@ -80,18 +92,33 @@ ListCells listHeadings() {
   return cells;
 }
 
-ListRow listRowBytes(const ListCells& cells) {
+ListColumns listColumns(const std::vector<ListCells>& shown) {
+  ListColumns columns = kListColumns;
+  int widest = columns[0].width;
+  std::size_t count = std::min(shown.size(), static_cast<std::size_t>(kListCountMax));
+  for (std::size_t i = 0; i < count; ++i) widest = std::max(widest, static_cast<int>(shown[i][0].size()));
+  int extra = widest - columns[0].width;
+  columns[0].width += extra;
+  columns[1].offset += extra;
+  columns[1].width -= extra;
+  return columns;
+}
+
+ListRow listRowBytes(const ListCells& cells, const ListColumns& columns) {
   ListRow row;
   row.fill(' ');
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    std::size_t width = std::min(cells[i].size(), static_cast<std::size_t>(kListColumns[i].width));
-    std::memcpy(row.data() + kListColumns[i].offset, cells[i].data(), width);
+    std::size_t room = static_cast<std::size_t>(columns[i].width);
+    std::size_t width = std::min(cells[i].size(), room);
+    // The numbers of a widened column stand at its right, as the masks put them.
+    std::size_t at = static_cast<std::size_t>(columns[i].offset) + (i == 0 ? room - width : 0);
+    std::memcpy(row.data() + at, cells[i].data(), width);
   }
   return row;
 }
 
-std::string listRow(const ListCells& cells) {
-  ListRow row = listRowBytes(cells);
+std::string listRow(const ListCells& cells, const ListColumns& columns) {
+  ListRow row = listRowBytes(cells, columns);
   return std::string(row.data(), row.size());
 }
 

@@ -55,9 +55,9 @@ TEST(RipBulletin, HostileCallerDataCanNotAddCommands) {
   Settings s{"A|B!\\", "", "", ""};
   std::string expected =
       scene("!|Y03000100|@5V1V          A\\|B\\!\\\\|c09|R182X9Q3L|B192Y9P3K",
-            "!|@1F5AWas ?[2J??\\!\\|1K\\|\\\\ a new user?|@B55ALogged On :|c0B",
-            "!|@2X2X?[2J??\\!\\|1K\\|\\\\ X|@E72X  -300|@DV45-5 ",
-            "!|@3C45??\\|c0F?|@7S5ANope|@E85A??[5m\\\\|Y06000100");
+            "!|@1F5AWas ?[2J??\\!?1K?\\\\ a new user?|@B55ALogged On :|c0B",
+            "!|@2X2X?[2J??\\!?1K?\\\\ X|@E72X  -300|@DV45-5 ",
+            "!|@3C45???c0F?|@7S5ANope|@E85A??[5m\\\\|Y06000100");
   EXPECT_EQ(ripBulletin(s, hostileCaller(s.bbsName)), expected);
 }
 

@@ -32,8 +32,8 @@ std::string coordinate(int value) { return {kBase36[value / 36 % 36], kBase36[va
 // The cells of one row as text commands at `y`, between `start` and `end`;
 // empty cells are left out. Built in place: every byte of a cell may need
 // its escape.
-void writeRowCommands(BulletinWriter& out, std::string_view start, const ListCells& cells, int y,
-                      std::string_view end = "") {
+void writeRowCommands(BulletinWriter& out, std::string_view start, const ListCells& cells,
+                      const ListColumns& columns, int y, std::string_view end = "") {
   static constexpr auto kEscaped = [] {
     std::array<bool, 256> escaped{};
     escaped['\\'] = escaped['|'] = escaped['!'] = true;
@@ -48,14 +48,21 @@ void writeRowCommands(BulletinWriter& out, std::string_view start, const ListCel
   put(start);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].empty()) continue;
-    int x = kTextLeft + kCellWidth * kListColumns[i].offset;
+    int x = kTextLeft + kCellWidth * columns[i].offset;
     *at++ = '|';
     *at++ = '@';
     *at++ = kBase36[x / 36 % 36];
     *at++ = kBase36[x % 36];
     *at++ = kBase36[y / 36 % 36];
     *at++ = kBase36[y % 36];
-    std::size_t width = std::min(cells[i].size(), static_cast<std::size_t>(kListColumns[i].width));
+    std::size_t room = static_cast<std::size_t>(columns[i].width);
+    std::size_t width = std::min(cells[i].size(), room);
+    // The numbers of a widened column stand at its right, as the masks put
+    // them; a blank needs no escape.
+    if (i == 0) {
+      std::memset(at, ' ', room - width);
+      at += room - width;
+    }
     for (const char* c = cells[i].data(); c != cells[i].data() + width; ++c) {
       *at = '\\';
       at += kEscaped[static_cast<unsigned char>(*c)];
@@ -86,11 +93,12 @@ std::string ripList(const Settings& settings, const std::vector<ListCells>& call
   out.writeText(ripEscaped(settings.bbsName));
   out.line("|c09|R" + coordinate(44) + coordinate(kBoxTop) + coordinate(596) + coordinate(boxBottom) + "|B" +
            coordinate(45) + coordinate(kBoxTop + 1) + coordinate(595) + coordinate(boxBottom - 1));
-  writeRowCommands(out, "!|c0E|Y00000100", listHeadings(), kHeadingY, "|c0B");
+  const ListColumns columns = listColumns(callers);
+  writeRowCommands(out, "!|c0E|Y00000100", listHeadings(), columns, kHeadingY, "|c0B");
   int y = kHeadingY;
-  for (std::size_t i = 0; i < shown; ++i) writeRowCommands(out, "!", callers[i], y += kRowPitch);
+  for (std::size_t i = 0; i < shown; ++i) writeRowCommands(out, "!", callers[i], columns, y += kRowPitch);
   if (shown == 0) {
-    out.line("!|@" + coordinate(kTextLeft + kCellWidth * kListColumns[1].offset) + coordinate(y + kRowPitch) +
+    out.line("!|@" + coordinate(kTextLeft + kCellWidth * columns[1].offset) + coordinate(y + kRowPitch) +
              kNoCallersText);
   }
   out.line("!|Y06000100|1B00000201DS0209000B080300000F07000000|1U73" + coordinate(buttonTop) + "AP" +

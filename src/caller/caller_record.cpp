@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/directory_state.h"
 #include "base/failure.h"
 #include "base/files.h"
 
@@ -48,7 +49,11 @@ LastCaller readLastCaller(const std::string& lastonPath, std::size_t records) {
       if (openForReading(lastonPath, file) == LookupResult::opened) break;
       failSystem(lastonPath, "create", EEXIST);
     case LookupResult::noDirectory:
-      failLookup(lastonPath, "open", LookupResult::noDirectory);
+      try {
+        failLookup(lastonPath, "open", LookupResult::noDirectory);
+      } catch (const Failure& failure) {
+        throw failure.withFix("create the directory " + directoryOf(lastonPath) + ", or give CONFIG the BBS's own path");
+      }
   }
   // Read on the stack, so that only the bytes that are there are copied.
   char bytes[kCallerRecordSize * kMostRecords];

@@ -35,15 +35,17 @@ BoardSettings readBoardSettings(FileHandle& file) {
   board.settings = readSettings(file, &rest);
   board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
   if (!board.own.list.empty() && normalisedPath(board.own.list) == normalisedPath(board.settings.bulletinBase)) {
-    fail(file.path(), "read", "the list has the bulletins' own name " + quoted(board.own.list));
+    throw Failure(file.path(), "read", "the list has the bulletins' own name " + quoted(board.own.list))
+        .withFix("edit the list= line; CONFIG keeps it");
   }
   const std::string& ilcList = board.own.ilc.list;
   if (!ilcList.empty()) {
     for (const std::string* other : {&board.settings.bulletinBase, &board.own.list}) {
       if (normalisedPath(ilcList) == normalisedPath(*other)) {
-        fail(file.path(), "read",
-             "the InterBBS list has the " + std::string(other == &board.own.list ? "list's" : "bulletins'") +
-                 " own name " + quoted(ilcList));
+        throw Failure(file.path(), "read",
+                      "the InterBBS list has the " + std::string(other == &board.own.list ? "list's" : "bulletins'") +
+                          " own name " + quoted(ilcList))
+            .withFix("edit the ilclist= line; CONFIG keeps it");
       }
     }
   }
@@ -57,7 +59,8 @@ BoardSettings readBoardSettings(FileHandle& file) {
     }
     for (const std::string& other : others) {
       if (normalisedPath(json) == normalisedPath(other)) {
-        fail(file.path(), "read", "the JSON feed has the name of " + quoted(other));
+        throw Failure(file.path(), "read", "the JSON feed has the name of " + quoted(other))
+            .withFix("edit the json= line; CONFIG keeps it");
       }
     }
   }

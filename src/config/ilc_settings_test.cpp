@@ -67,7 +67,7 @@ TEST(IlcSettings, Table) {
     try {
       got = parseOwnSettings(c.lines, 5).ilc;
     } catch (const Failure& failure) {
-      reason = failure.cause();
+      reason = failure.reason();  // the fix is the same for every line: OwnSettings tests it
     }
     ASSERT_EQ(got.has_value(), c.want.has_value()) << reason;
     if (c.want) {

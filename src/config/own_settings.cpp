@@ -24,8 +24,11 @@ std::string upperCased(std::string_view text) {
   return out;
 }
 
+// CONFIG writes the four settings and keeps these lines as they are, so
+// only an edit mends them.
 [[noreturn]] void failOnLine(int line, const std::string& what) {
-  fail("", "read the settings", "line " + std::to_string(line) + ": " + what);
+  std::string number = std::to_string(line);
+  throw Failure("", "read the settings", "line " + number + ": " + what).withFix("edit line " + number + "; CONFIG keeps it");
 }
 
 int numberValue(const char* name, std::string_view value, int line, int low, int high) {

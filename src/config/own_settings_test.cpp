@@ -10,7 +10,8 @@
 namespace briskole {
 namespace {
 
-// The settings, or the reason of the failure.
+// The settings, or the reason of the failure (its fix, the same for every
+// line, is checked once below).
 struct Parsed {
   std::optional<OwnSettings> settings;
   std::string reason;
@@ -20,7 +21,7 @@ Parsed parse(std::string_view lines, int firstLine = 5) {
   try {
     return {parseOwnSettings(lines, firstLine), ""};
   } catch (const Failure& failure) {
-    return {std::nullopt, failure.cause()};
+    return {std::nullopt, failure.reason()};
   }
 }
 
@@ -126,12 +127,14 @@ TEST(OwnSettings, Table) {
   }
 }
 
-TEST(OwnSettings, TheCauseNamesTheSettingsFile) {
+// CONFIG rewrites only the four settings, so the cause says what does mend it.
+TEST(OwnSettings, TheCauseNamesTheSettingsFileAndTheFix) {
   try {
-    parseOwnSettings("lst=x\r\n", 6);
+    parseOwnSettings("list=a\r\nlst=x\r\n", 5);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.inFile("briskole.cfg").cause(), "briskole.cfg: line 6: unknown setting \"lst\"");
+    EXPECT_EQ(failure.inFile("briskole.cfg").cause(),
+              "briskole.cfg: line 6: unknown setting \"lst\" (edit line 6; CONFIG keeps it)");
   }
 }
 

@@ -209,7 +209,8 @@ FileHandle lockBoard() {
   FileHandle file = openLockFile(kBoardLockFileName);
   if (!file.lockExclusive(kSettingsLockWait)) {
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kSettingsLockWait).count();
-    fail(file.path(), "lock", "another run of briskole holds its lock (waited " + std::to_string(seconds) + " s)");
+    throw Failure(file.path(), "lock", "another run of briskole holds its lock (waited " + std::to_string(seconds) + " s)")
+        .withFix("let that run end, or stop it");
   }
   return file;
 }

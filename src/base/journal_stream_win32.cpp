@@ -1,0 +1,7 @@
+#include "base/journal_stream.h"
+
+namespace briskole {
+
+bool outputGoesToJournal() { return false; }
+
+}  // namespace briskole
