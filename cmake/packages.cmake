@@ -21,6 +21,9 @@ set(CPACK_STRIP_FILES ON)
 # The example board without the bulletins that runs on it wrote into text/.
 set(briskole_example_board_rules REGEX "/text/[^/]+$" EXCLUDE)
 
+# The pictures README.md links to, installed beside it.
+set(briskole_readme_pictures docs/pictures/lastcall-ans.png docs/pictures/config-form.png)
+
 if(WIN32)
   # The zip unpacks to one directory: the program, README.txt and
   # LICENSE.txt with CR LF line ends for Notepad, and the examples.
@@ -36,6 +39,7 @@ if(WIN32)
     COMMENT "README.txt and LICENSE.txt with CR LF")
   add_custom_target(briskole_windows_texts ALL DEPENDS ${briskole_windows_texts})
   install(FILES ${briskole_windows_texts} DESTINATION .)
+  install(FILES ${briskole_readme_pictures} DESTINATION docs/pictures)
   install(DIRECTORY examples/board DESTINATION examples ${briskole_example_board_rules})
   install(DIRECTORY examples/art DESTINATION examples OPTIONAL)
 
@@ -50,6 +54,8 @@ else()
   install(TARGETS briskole RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES docs/briskole.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The pictures the README shows, where its links look for them.
+  install(FILES ${briskole_readme_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/pictures)
   install(FILES CHANGELOG DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
   install(PROGRAMS examples/make-laston DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   install(DIRECTORY examples/board DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples ${briskole_example_board_rules})

@@ -43,6 +43,12 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ "$("$prefix/bin/briskole" --version)" = "briskole $version" ] || { echo "FAIL: briskole --version is not $version"; exit 1; }
 grep -q "^\.TH BRISKOLE 1 \"[^\"]*\" \"BRISKOLE $version\"" "$page" || { echo "FAIL: the page's .TH does not say $version"; exit 1; }
 head -1 "$prefix/share/doc/briskole/changelog" | grep -q "^briskole $version " || { echo "FAIL: the changelog does not start with $version"; exit 1; }
+# The installed README points only at what is installed: every picture it
+# shows is there beside it.
+doc=$prefix/share/doc/briskole
+for picture in $(grep -o '](docs/pictures/[^)]*)' "$doc/README.md" | sed 's/^](//; s/)$//'); do
+  [ -f "$doc/$picture" ] || { echo "FAIL: the installed README shows $picture, which is not installed"; exit 1; }
+done
 command -v man > /dev/null && command -v groff > /dev/null || { echo "man or groff is not installed"; exit 77; }
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2> "$prefix/man-errors")
 warnings=$(groff -t -man -ww -z "$page" 2>&1; grep -i -A1 warning "$prefix/man-errors" || true)
