@@ -119,6 +119,16 @@ TEST(Check, AGoodBoardAndEachFault) {
        [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "art=art/last\r\n"); },
        "FAIL art/last.rip: the art's directory does not exist (edit the art= line, or mend the file; CONFIG keeps "
        "it)"},
+      {"a feed whose directory is missing",
+       [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "json=web/callers.json\r\n"); },
+       "FAIL JSON feed directory web: create the directory web", "ok   web/callers.json: not there yet"},
+      {"an InterBBS area that is not there",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + "ilcarea=msgbase/fsx\r\nilcaddress=21:1/100\r\nilcpost=yes\r\n");
+       },
+       "FAIL InterBBS area msgbase/fsx: msgbase/fsx.jhr: no such file: the echo area does not exist (the tosser's "
+       "configuration creates it)",
+       "ok   history directory (the current directory): there, and files may be created in it"},
       {"a list template too large",
        [](const TempDir& d) {
          d.write("briskole.cfg", std::string(kFour) + "list=lists/lastten\r\nlistart=art/ten\r\n");

@@ -1,11 +1,14 @@
 #include "app/check_mode.h"
 
+#include "app/interbbs_update.h"
+
 #include <algorithm>
 #include <exception>
 #include <functional>
 
 #include "app/board_art.h"
 #include "app/error_trap.h"
+#include "app/interbbs_update.h"
 #include "app/output_fixes.h"
 #include "base/cp437.h"
 #include "base/directory_state.h"
@@ -265,10 +268,30 @@ std::vector<CheckLine> checkBoard() {
   if (ownRead && !own.list.empty() && own.list != settings.bulletinBase && baseNameProblem(own.list).empty()) {
     checkDirectory(checks, "list directory", directoryOf(own.list));
     for (const char* extension : {".rip", ".ans", ".asc"}) checkOutputFile(checks, own.list + extension);
+  }
+  if (ownRead && !own.json.empty() && baseNameProblem(own.json).empty()) {
+    checkDirectory(checks, "JSON feed directory", directoryOf(own.json));
+    checkOutputFile(checks, own.json);
+  }
+  if (ownRead && !own.ilc.list.empty() && baseNameProblem(own.ilc.list).empty()) {
+    checkDirectory(checks, "InterBBS list directory", directoryOf(own.ilc.list));
+    for (const char* extension : {".rip", ".ans", ".asc"}) checkOutputFile(checks, own.ilc.list + extension);
+  }
+  // The list, the feed and posting keep the history.
+  if (ownRead && (!own.list.empty() || !own.json.empty() || own.ilc.post)) {
     checkDirectory(checks, "history directory", ".");
     checkHistory(checks);
   }
   if (ownRead) checkArt(checks, own, settings);
+  if (ownRead) {
+    if (std::optional<IlcAreaCheck> area = checkIlcArea(own.ilc)) {
+      if (area->ok) {
+        checks.ok(area->text);
+      } else {
+        checks.fail(area->text);
+      }
+    }
+  }
   return std::move(checks).lines();
 }
 
