@@ -1,16 +1,7 @@
-# Build for 64-bit Windows with Debian's mingw-w64 compilers of the posix
-# thread model (GoogleTest needs it); the tests run under wine. Use:
+# Build for 64-bit Windows; the tests run under wine. Use:
 #   cmake -S . -B build-win64 -G Ninja --toolchain cmake/toolchains/mingw64.cmake
-set(CMAKE_SYSTEM_NAME Windows)
+set(BRISKOLE_WINDOWS_TRIPLE x86_64-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Debian's loader for 64-bit programs; a WINEPREFIX of its own keeps the
-# tests away from the user's.
+# Debian's loader for 64-bit programs.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-cross.cmake)
