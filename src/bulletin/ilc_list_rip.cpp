@@ -10,28 +10,16 @@
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
 #include "bulletin/ilc_list.h"
+#include "bulletin/rip_list_scene.h"
 
 namespace briskole {
 namespace {
-
-// Screen positions, in pixels of the 640x350 RIP screen.
-constexpr int kBoxTop = 100;
-constexpr int kHeadingY = 104;
-constexpr int kRowPitch = 11;
-constexpr int kTextLeft = 52;
-constexpr int kCellWidth = 8;
-
-// Two base-36 digits, as RIPscrip writes a coordinate.
-std::string coordinate(int value) {
-  constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  return {kDigits[value / 36 % 36], kDigits[value % 36]};
-}
 
 std::string rowCommands(const IlcCells& cells, int y) {
   std::string commands;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].empty()) continue;
-    commands += "|@" + coordinate(kTextLeft + kCellWidth * kIlcColumns[i].offset) + coordinate(y);
+    commands += "|@" + ripCoordinate(kRipListTextLeft + kRipListCellWidth * kIlcColumns[i].offset) + ripCoordinate(y);
     commands += ripEscaped(cells[i]);
   }
   return commands;
@@ -41,33 +29,17 @@ std::string rowCommands(const IlcCells& cells, int y) {
 
 std::string ripIlcList(const Settings& settings, const std::vector<IlcEntry>& entries) {
   std::size_t shown = std::min(entries.size(), kIlcListMax);
-  int rows = static_cast<int>(std::max<std::size_t>(shown, 1));
-  int boxBottom = kHeadingY + kRowPitch * (rows + 1) + 2;
-  int buttonTop = boxBottom + 8;
-  int buttonBottom = buttonTop + 20;
-  int frameBottom = buttonBottom + 6;
-  std::string name = settings.bbsName;
-
+  RipListScene scene = ripListScene(shown);
   BulletinWriter out;
-  out.line("\f");
-  out.line("!|1K|*|w0010271610|W00|=00000001|c0D|R0K11H8" + coordinate(frameBottom) + "|c0B|S0B02|F0U190D");
-  out.line("!|R2I15FA2J|S0001|B2J16F92I|c0C|Y09000100|@4H11InterBBS Last Callers|c0D");
-  out.writeText("!|Y03000100|@5V1V");
-  out.spaces(12L - static_cast<long>(name.size() / 2));
-  out.writeText(ripEscaped(name));
-  out.line("|c09|R" + coordinate(44) + coordinate(kBoxTop) + coordinate(596) + coordinate(boxBottom) + "|B" +
-           coordinate(45) + coordinate(kBoxTop + 1) + coordinate(595) + coordinate(boxBottom - 1));
-  out.line("!|c0E|Y00000100" + rowCommands(ilcHeadings(), kHeadingY) + "|c0B");
-  int y = kHeadingY;
-  for (std::size_t i = 0; i < shown; ++i) out.line("!" + rowCommands(ilcCells(entries[i]), y += kRowPitch));
+  writeRipListHead(out, scene, "|@4H11InterBBS Last Callers", settings.bbsName);
+  out.line("!|c0E|Y00000100" + rowCommands(ilcHeadings(), kRipListHeadingY) + "|c0B");
+  int y = kRipListHeadingY;
+  for (std::size_t i = 0; i < shown; ++i) out.line("!" + rowCommands(ilcCells(entries[i]), y += kRipListRowPitch));
   if (shown == 0) {
-    out.line("!|@" + coordinate(kTextLeft + kCellWidth * kIlcColumns[1].offset) + coordinate(y + kRowPitch) +
-             kNoIlcText);
+    out.line("!|@" + ripCoordinate(kRipListTextLeft + kRipListCellWidth * kIlcColumns[1].offset) +
+             ripCoordinate(y + kRipListRowPitch) + kNoIlcText);
   }
-  out.line("!|Y06000100|1B00000201DS0209000B080300000F07000000|1U73" + coordinate(buttonTop) + "AP" +
-           coordinate(buttonBottom) + "0000<>Continue<>y");
-  out.line("!|c08|Y02000500|@0K" + coordinate(frameBottom) + "Created by - BRISKOLE v1.20 - By Kestrune|#|#|#");
-  if (wantsPause(settings)) out.line("%PA");
+  writeRipListEnd(out, scene, settings);
   return out.bytes();
 }
 
