@@ -108,7 +108,8 @@ check_example_board() {
 
 echo "== lintian"
 for deb in "${debs[@]}"; do
-  lintian --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 || fail "lintian: $(basename "$deb")"
+  # Its caches go in the stage's own directory, which is removed at the end.
+  TMPDIR="$work" lintian --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 || fail "lintian: $(basename "$deb")"
   grep -v 'running with root privileges' "$work/lintian.log" || true
 done
 
