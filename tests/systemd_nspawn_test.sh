@@ -74,10 +74,21 @@ systemd-nspawn -q -b -D "$tree" --volatile=overlay --register=no --keep-unit --c
   "${binds[@]}" > "$work/console.log" 2>&1 < /dev/null &
 nspawn=$!
 
-# The container's init: the one child of systemd-nspawn.
+# The container's init: the process named systemd below systemd-nspawn
+# (its child, or the child of a helper it starts first); looked for again
+# until it is there, since a helper found early goes away.
+container_init() {
+  local pid
+  for pid in $(ps -o pid= --ppid "$nspawn"); do
+    [ "$(cat "/proc/$pid/comm" 2> /dev/null)" = systemd ] && { echo "$pid"; return; }
+    for pid in $(ps -o pid= --ppid "$pid"); do
+      [ "$(cat "/proc/$pid/comm" 2> /dev/null)" = systemd ] && { echo "$pid"; return; }
+    done
+  done
+}
 leader=
 for _ in $(seq 100); do
-  leader=$(ps -o pid= --ppid "$nspawn" | head -1 | tr -d ' ' || true)
+  leader=$(container_init)
   [ -n "$leader" ] && break
   sleep 0.1
 done
@@ -128,8 +139,9 @@ make_laston --number 2 --name "SECOND CALLER" > "$work/record"
 cat "$work/record" > "$home/bbs/LASTON.DAT"
 check "the second caller within 2 s in every bulletin and list" \
   all_hold 2 "SECOND CALLER" "${files_one[@]}" "${files_two[@]}"
+# Its 24-byte header and two entries of 100 bytes (the record and when it was first seen).
 check "the history of each board holds both callers" \
-  test "$(stat -c %s "$home/bbs/briskole.his")" -eq 184 -a "$(stat -c %s "$home/bbs/briskole/briskole.his")" -eq 184
+  test "$(stat -c %s "$home/bbs/briskole.his")" -eq 224 -a "$(stat -c %s "$home/bbs/briskole/briskole.his")" -eq 224
 
 for unit in briskole@home-bbs.service briskole.service; do
   check "$unit is active" inside systemctl is-active --quiet "$unit"
