@@ -346,6 +346,27 @@ void FileHandle::close() {
   }
 }
 
+namespace {
+
+// The opened `handle` as the program's FileHandle, once it shows a regular
+// file; otherwise it is closed and the open fails.
+FileHandle regularFileHandle(HANDLE handle, const std::string& path) {
+  try {
+    requireRegular(handle, path);
+  } catch (const Failure&) {
+    CloseHandle(handle);
+    throw;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    failWin32(path, "open", ERROR_TOO_MANY_OPEN_FILES);
+  }
+  return FileHandle(fd, path);
+}
+
+}  // namespace
+
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign) {
   std::wstring wide = widePath(path, "open");
   if (checkLinksOnPath(path, "open", true, foreign)) return LookupResult::missing;
@@ -365,18 +386,7 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
     }
     failWin32(path, "open", error);
   }
-  try {
-    requireRegular(handle, path);
-  } catch (const Failure&) {
-    CloseHandle(handle);
-    throw;
-  }
-  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    failWin32(path, "open", ERROR_TOO_MANY_OPEN_FILES);
-  }
-  file = FileHandle(fd, path);
+  file = regularFileHandle(handle, path);
   return LookupResult::opened;
 }
 
@@ -418,18 +428,7 @@ FileHandle openLockFile(const std::string& path) {
   HANDLE handle = CreateFileW(widePath(path, "open").c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) failWin32(path, "open", GetLastError());
-  try {
-    requireRegular(handle, path);
-  } catch (const Failure&) {
-    CloseHandle(handle);
-    throw;
-  }
-  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    failWin32(path, "open", ERROR_TOO_MANY_OPEN_FILES);
-  }
-  return FileHandle(fd, path);
+  return regularFileHandle(handle, path);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
