@@ -71,7 +71,7 @@ TEST(RunMemory, AFreedBlockIsReusedForItsSize) {
     ::operator delete(first);
     void* again = ::operator new(size);
     EXPECT_EQ(first, again);
-    ::operator delete(again, size);
+    ::operator delete(again);
   }
   std::vector<void*> taken;
   for (int round = 0; round < 1000; ++round) {
