@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <ctime>
 #include <climits>
 #include <memory>
@@ -83,9 +84,9 @@ bool trustedOwner(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
 // is read (through an O_PATH descriptor), so that swapping in someone
 // else's link in between gains nothing. Returns false when the name is no
 // longer a link and must be looked at again; a link of anyone else fails.
-bool readTrustedLink(int dirFd, const std::string& name, const std::string& named, const char* operation,
+bool readTrustedLink(int dirFd, const char* name, const std::string& named, const char* operation,
                      std::string& pointsTo) {
-  int fd = ::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
     failSystem(named, "follow", errno);
@@ -103,20 +104,24 @@ bool readTrustedLink(int dirFd, const std::string& name, const std::string& name
   return true;
 }
 
-// The names of `path` between its slashes, last first; empty ones and "."
-// are left out, except a final "." that names a directory itself.
-void pushNames(const std::string& path, std::vector<std::string>& names) {
-  std::size_t end = path.size();
+// Pushes the names of `path` between its slashes, last first, as views
+// into it; empty ones and "." are left out, except a final "." that names a
+// directory itself. Its slashes become NUL bytes, so that every name ends
+// in one and is handed to the system where it stands.
+void pushNames(std::string& path, std::vector<std::string_view>& names) {
+  const std::size_t before = names.size();
+  char* start = path.data();
+  char* const end = start + path.size();
   for (;;) {
-    std::size_t slash = path.rfind('/', end == 0 ? std::string::npos : end - 1);
-    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    if (end > start) {
-      std::string name = path.substr(start, end - start);
-      if (name != "." || (names.empty() && end == path.size())) names.push_back(std::move(name));
-    }
-    if (slash == std::string::npos || slash == 0) break;
-    end = slash;
+    char* slash = static_cast<char*>(std::memchr(start, '/', static_cast<std::size_t>(end - start)));
+    char* stop = slash == nullptr ? end : slash;
+    std::size_t size = static_cast<std::size_t>(stop - start);
+    if (size > 0 && (size != 1 || *start != '.' || (slash == nullptr && before == 0))) names.emplace_back(start, size);
+    if (slash == nullptr) break;
+    *slash = '\0';
+    start = slash + 1;
   }
+  std::reverse(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
 }
 
 FileHandle openRoot(const std::string& named) {
@@ -154,8 +159,13 @@ enum class Opened { file, missing, trustedLink };
 Place walk(const std::string& requested, LastName lastName, const char* operation) {
   Place place;
   place.named = requested;
-  std::vector<std::string> names;  // still to walk, the next one last
-  pushNames(requested, names);
+  // The names still to walk, the next one last. Each is a view into
+  // `split` or into a link's target in `targets`, and ends in a NUL byte.
+  std::string split = requested;
+  std::list<std::string> targets;
+  std::vector<std::string_view> names;
+  names.reserve(8);
+  pushNames(split, names);
   if (names.empty()) names.push_back(".");
   std::string walked;  // the path as walked, for causes
   auto enter = [&](const std::string& path) {
@@ -168,31 +178,33 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
   int cwd = AT_FDCWD;
   enter(requested);
   auto dirFd = [&] { return place.dir.isOpen() ? place.dir.fd() : cwd; };
-  auto shown = [&](const std::string& name) {
-    if (walked.empty()) return name;
-    return walked.back() == '/' ? walked + name : walked + "/" + name;
+  auto shown = [&](std::string_view name) {
+    std::string here = walked;
+    if (!here.empty() && here.back() != '/') here += '/';
+    here += name;
+    return here;
   };
   int links = 0;
   while (!names.empty()) {
-    std::string name = std::move(names.back());
+    std::string_view name = names.back();
     names.pop_back();
     bool last = names.empty();
-    std::string here = shown(name);
     if (last && lastName == LastName::unlooked) {
-      place.name = std::move(name);
+      place.name = name;
       break;
     }
     if (last) {
-      int looked = ::fstatat(dirFd(), name.c_str(), &place.info, AT_SYMLINK_NOFOLLOW);
+      int looked = ::fstatat(dirFd(), name.data(), &place.info, AT_SYMLINK_NOFOLLOW);
       if (looked != 0 && errno != ENOENT) failSystem(requested, operation, errno);
       place.exists = looked == 0;
       if (!place.exists || !S_ISLNK(place.info.st_mode) || !trustedOwner(place.info.st_uid)) {
-        place.name = std::move(name);
+        place.name = name;
         break;
       }
     } else {
-      int fd = ::openat(dirFd(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      int fd = ::openat(dirFd(), name.data(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd >= 0) {
+        std::string here = shown(name);
         place.dir.close();
         place.dir = FileHandle(fd, here);
         walked = std::move(here);
@@ -207,9 +219,9 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     // A link: followed only when it is trusted; what it points to is
     // walked from the directory it is in.
     std::string pointsTo;  // stays empty when the name is no longer a link
-    if (!readTrustedLink(dirFd(), name, here, operation, pointsTo)) {
+    if (!readTrustedLink(dirFd(), name.data(), shown(name), operation, pointsTo)) {
       struct stat info {};
-      if (!last && ::fstatat(dirFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
+      if (!last && ::fstatat(dirFd(), name.data(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
           !S_ISLNK(info.st_mode)) {
         failSystem(requested, operation, ENOTDIR);
       }
@@ -220,14 +232,14 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
       failSystem(requested, "follow", ELOOP);
     }
     if (pointsTo.empty()) {
-      names.push_back(std::move(name));  // changed meanwhile: look again
+      names.push_back(name);  // changed meanwhile: look again
       continue;
     }
-    std::size_t before = names.size();
-    pushNames(pointsTo, names);
-    if (names.size() == before) names.push_back(".");
     enter(pointsTo);
     if (last) place.named = requested + " -> " + pointsTo;
+    std::size_t before = names.size();
+    pushNames(targets.emplace_back(std::move(pointsTo)), names);
+    if (names.size() == before) names.push_back(".");
   }
   return place;
 }
