@@ -97,6 +97,11 @@ bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
   }
 }
 
+void DirectoryReader::close() {
+  walked_ = false;
+  handle_.close();
+}
+
 void removeLeftTemporaries(const std::vector<std::string>& targets) {
   std::vector<bool> done(targets.size(), false);
   for (std::size_t i = 0; i < targets.size(); ++i) {

@@ -63,6 +63,24 @@ enum class ForeignLink { fails, isMissing };
 // missing file.
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign = ForeignLink::fails);
 
+// Opens files for reading as openForReading does, walking the directories
+// on the way only once for all the files in one directory: the part of the
+// path before its last slash, as written. The files of that directory are
+// opened in it as it was found at the first of them, wherever its path
+// leads meanwhile. (On Windows each file is simply opened by its path.)
+class DirectoryReader {
+ public:
+  LookupResult open(const std::string& path, FileHandle& file);
+  // Closes the directory and checks the result.
+  void close();
+
+ private:
+  std::string dir_;     // the path up to its last slash of the directory walked
+  FileHandle handle_;   // open on it; not open for the working directory
+  bool walked_ = false;
+  bool missing_ = false;  // it was not there
+};
+
 // Never returns: fails `operation` on `path`, which `result` (missing or
 // noDirectory) says is not there, in the words the system uses for it.
 [[noreturn]] void failLookup(const std::string& path, const std::string& operation, LookupResult result);

@@ -354,6 +354,31 @@ void FileHandle::close() {
   if (fd >= 0 && ::close(fd) != 0) failSystem(path_, "close", errno);
 }
 
+namespace {
+
+// Opens the file in `dirFd` whose name differs from the last name of
+// `path`, `name`, only in the case of a-z, as openForReading does.
+LookupResult openCaseVariant(int dirFd, const std::string& path, const std::string& name, FileHandle& file,
+                             ForeignLink foreign) {
+  std::string variant;
+  if (!findCaseVariant(dirFd, name, variant)) {
+    if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
+    std::string dir, last;
+    splitPath(path, dir, last);
+    failSystem(dir, "read directory", errno);
+  }
+  if (variant.empty()) return LookupResult::missing;
+  std::string dir, last;
+  splitPath(path, dir, last);
+  std::string variantPath = joinPath(dir, variant);
+  if (openRegularAt(dirFd, variant, variantPath, file, foreign) != Opened::file) {
+    failSystem(variantPath, "open", ENOENT);
+  }
+  return LookupResult::opened;
+}
+
+}  // namespace
+
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign) {
   Place place;
   Opened result = openFollowing(path, place, file, foreign);
@@ -372,22 +397,37 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
       return LookupResult::missing;
     }
   }
-  std::string variant;
-  if (!findCaseVariant(place.at(), place.name, variant)) {
-    if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
-    std::string dir, name;
-    splitPath(path, dir, name);
-    failSystem(dir, "read directory", errno);
+  LookupResult found = openCaseVariant(place.at(), path, place.name, file, foreign);
+  if (found == LookupResult::opened) place.dir.close();
+  return found;
+}
+
+// The directory is walked as openForReading walks it, once; each file is
+// then opened in it with the same rules. A trusted link at a file's name
+// is followed by a walk of its own.
+LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view dir(path.data(), nameStart);
+  const std::string name = path.substr(nameStart);
+  if (name.empty() || name == "." || name == "..") return openForReading(path, file);
+  if (!walked_ || dir != dir_) {
+    handle_.close();
+    walked_ = false;
+    Place place = walk(path, LastName::unlooked, "open");
+    handle_ = std::move(place.dir);
+    missing_ = place.missingDirectory;
+    dir_.assign(dir);
+    walked_ = true;
   }
-  if (variant.empty()) return LookupResult::missing;
-  std::string dir, name;
-  splitPath(path, dir, name);
-  std::string variantPath = joinPath(dir, variant);
-  if (openRegularAt(place.at(), variant, variantPath, file, foreign) != Opened::file) {
-    failSystem(variantPath, "open", ENOENT);
+  if (missing_) return LookupResult::noDirectory;
+  const int at = handle_.isOpen() ? handle_.fd() : AT_FDCWD;
+  switch (openRegularAt(at, name, path, file)) {
+    case Opened::file: return LookupResult::opened;
+    case Opened::trustedLink: return openForReading(path, file);
+    case Opened::missing: break;
   }
-  place.dir.close();
-  return LookupResult::opened;
+  return openCaseVariant(at, path, name, file, ForeignLink::fails);
 }
 
 std::string existingNameOrSelf(const std::string& path) {

@@ -390,6 +390,8 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
   return LookupResult::opened;
 }
 
+LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) { return openForReading(path, file); }
+
 std::string existingNameOrSelf(const std::string& path) {
   // Wildcards would match other names; Windows allows none in a name.
   if (path.find_first_of("*?") != std::string::npos) return path;
