@@ -32,19 +32,31 @@ constexpr std::size_t kRandomDigits = 16;
 constexpr std::string_view kTemporaryEnd = ".tmp";
 constexpr std::size_t kTemporaryExtra = 2 + kRandomDigits + kTemporaryEnd.size();
 
-std::string temporaryStem(const std::string& name) {
-  std::size_t room = kLongestName - kTemporaryExtra;
-  return "." + name.substr(0, std::min(name.size(), room)) + ".";
-}
+// The part of a file's name that its temporary names repeat.
+std::string_view stemName(std::string_view name) { return name.substr(0, kLongestName - kTemporaryExtra); }
 
-bool isTemporaryOf(std::string_view entry, const std::string& stem) {
-  if (entry.size() != stem.size() + kRandomDigits + kTemporaryEnd.size() || !entry.starts_with(stem) ||
-      !entry.ends_with(kTemporaryEnd)) {
+std::string temporaryStem(const std::string& name) { return "." + std::string(stemName(name)) + "."; }
+
+bool isTemporaryOf(std::string_view entry, std::string_view name) {
+  const std::string_view stem = stemName(name);
+  if (entry.size() != stem.size() + kTemporaryExtra || entry.front() != '.' || entry[stem.size() + 1] != '.' ||
+      !entry.ends_with(kTemporaryEnd) || entry.substr(1, stem.size()) != stem) {
     return false;
   }
-  std::string_view digits = entry.substr(stem.size(), kRandomDigits);
+  std::string_view digits = entry.substr(stem.size() + 2, kRandomDigits);
   return std::all_of(digits.begin(), digits.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The directory part of `path` as splitPath gives it, and its last name.
+std::string_view directoryPart(std::string_view path, std::string_view& name) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
+    name = path;
+    return ".";
+  }
+  name = path.substr(slash + 1);
+  return slash == 0 ? std::string_view("/") : path.substr(0, slash);
 }
 
 // 64 bits from the system's random source as 16 hexadecimal digits.
@@ -102,24 +114,27 @@ void DirectoryReader::close() {
   handle_.close();
 }
 
+bool isTemporaryOfAny(std::string_view entry, const std::vector<std::string_view>& names) {
+  // Most entries are told apart by their first byte.
+  if (entry.empty() || entry.front() != '.') return false;
+  return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return isTemporaryOf(entry, name); });
+}
+
 void removeLeftTemporaries(const std::vector<std::string>& targets) {
+  std::vector<std::string_view> dirs(targets.size()), names(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) dirs[i] = directoryPart(targets[i], names[i]);
   std::vector<bool> done(targets.size(), false);
+  std::vector<std::string_view> beside;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     if (done[i]) continue;
     // One look at each directory, for all the targets in it.
-    std::string dir, name;
-    splitPath(targets[i], dir, name);
-    std::vector<std::string> stems;
+    beside.clear();
     for (std::size_t j = i; j < targets.size(); ++j) {
-      std::string otherDir, otherName;
-      splitPath(targets[j], otherDir, otherName);
-      if (otherDir != dir) continue;
+      if (dirs[j] != dirs[i]) continue;
       done[j] = true;
-      stems.push_back(temporaryStem(otherName));
+      beside.push_back(names[j]);
     }
-    removeMatchingBeside(targets[i], [&](std::string_view entry) {
-      return std::any_of(stems.begin(), stems.end(), [&](const std::string& stem) { return isTemporaryOf(entry, stem); });
-    });
+    removeTemporariesBeside(targets[i], beside);
   }
 }
 

@@ -549,28 +549,33 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
   return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
 }
 
-void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
+void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names) {
   Place place = walk(path, LastName::followed, "replace");
   if (place.missingDirectory) return;
   int fd = ::openat(place.at(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) failSystem(path, "look for temporary files beside", errno);
-  DIR* handle = ::fdopendir(fd);
-  if (handle == nullptr) {
-    FileHandle(fd, path).close();
-    failSystem(path, "look for temporary files beside", errno);
-  }
+  // The entries are read straight into a buffer on the stack: a directory
+  // stream would allocate one and look at the descriptor first.
+  alignas(dirent64) char buffer[4096];
   std::vector<std::string> found;
-  errno = 0;
-  while (dirent* entry = readdir(handle)) {
-    if (matches(entry->d_name)) found.emplace_back(entry->d_name);
-  }
-  int readError = errno;
-  if (closedir(handle) != 0 && readError == 0) readError = errno;
-  if (readError != 0) {
-    failSystem(path, "look for temporary files beside", readError);
+  for (;;) {
+    ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      int readError = got < 0 ? errno : 0;
+      if (::close(fd) != 0 && readError == 0) readError = errno;
+      if (readError != 0) failSystem(path, "look for temporary files beside", readError);
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      std::string_view entryName(entry->d_name);
+      if (isTemporaryOfAny(entryName, names)) found.emplace_back(entryName);
+    }
   }
   std::string dir, name;
-  splitPath(path, dir, name);
+  if (!found.empty()) splitPath(path, dir, name);
   for (const std::string& entry : found) {
     // One that is not ours to remove (in a sticky directory) stays.
     if (::unlinkat(place.at(), entry.c_str(), 0) != 0 && errno != ENOENT && errno != EPERM && errno != EACCES &&

@@ -458,7 +458,7 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
-void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
+void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names) {
   checkLinksOnPath(path, "look for temporary files beside", false);
   std::string dir, name;
   splitBeforeName(path, dir, name);
@@ -472,7 +472,7 @@ void removeMatchingBeside(const std::string& path, const std::function<bool(std:
   std::vector<std::wstring> matching;
   do {
     std::string entry = narrowText(found.cFileName);
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && matches(entry)) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && isTemporaryOfAny(entry, names)) {
       matching.push_back(widePath(dir, "remove") + found.cFileName);
     }
   } while (FindNextFileW(search, &found));
