@@ -61,17 +61,22 @@ BoardArt readBoardArt(const OwnSettings& own) {
   BoardArt art;
   // The templates are mostly in one directory, walked once for all of them.
   DirectoryReader reader;
+  std::string path;  // one buffer for every template's name
+  auto read = [&](const std::string& base, std::string_view part, const char* extension, std::string_view setting) {
+    path.assign(base).append(part).append(extension);
+    return readArtTemplate(path, setting, reader);
+  };
   for (std::size_t i = 0; i < kArtForms.size(); ++i) {
-    std::string extension = artExtension(kArtForms[i]);
-    if (!own.art.empty()) art.bulletins[i] = readArtTemplate(own.art + "." + extension, "art", reader);
+    const char* extension = artExtension(kArtForms[i]);
+    if (!own.art.empty()) art.bulletins[i] = read(own.art, ".", extension, "art");
     auto listArt = [&](const std::string& base, std::string_view setting) -> std::optional<ListArt> {
       if (base.empty()) return std::nullopt;
       // Every part is read, so that a bad .top fails even without a .mid.
-      std::optional<ArtTemplate> top = readArtTemplate(base + ".top." + extension, setting, reader);
-      std::optional<ArtTemplate> mid = readArtTemplate(base + ".mid." + extension, setting, reader);
-      std::optional<ArtTemplate> bot = readArtTemplate(base + ".bot." + extension, setting, reader);
+      std::optional<ArtTemplate> top = read(base, ".top.", extension, setting);
+      std::optional<ArtTemplate> mid = read(base, ".mid.", extension, setting);
+      std::optional<ArtTemplate> bot = read(base, ".bot.", extension, setting);
       if (!mid) return std::nullopt;
-      return ListArt{top.value_or(ArtTemplate{}), *mid, bot.value_or(ArtTemplate{})};
+      return ListArt{top ? std::move(*top) : ArtTemplate{}, std::move(*mid), bot ? std::move(*bot) : ArtTemplate{}};
     };
     art.lists[i] = listArt(own.listart, "listart");
     art.interbbs[i] = listArt(own.ilc.art, "ilcart");

@@ -251,15 +251,15 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
 // follow, another user's fails (or, `foreign` says, is no file). No such
 // file is `missing`; every other error, and anything but a regular file,
 // fails.
-Opened openRegularAt(int dirFd, const std::string& name, const std::string& named, FileHandle& file,
+Opened openRegularAt(int dirFd, const char* name, const std::string& named, FileHandle& file,
                      ForeignLink foreign = ForeignLink::fails, int flags = 0, mode_t mode = 0,
                      struct stat* seen = nullptr) {
-  int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | flags, mode);
+  int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | flags, mode);
   if (fd < 0) {
     int error = errno;
     if (error == ENOENT) return Opened::missing;
     struct stat info {};
-    if ((error == ENXIO || error == ELOOP) && ::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if ((error == ENXIO || error == ELOOP) && ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
       // A socket can not be opened at all; say what it is rather than ENXIO.
       if (error == ENXIO && S_ISSOCK(info.st_mode)) failNotRegular(named, info.st_mode);
       if (error == ELOOP && S_ISLNK(info.st_mode)) {
@@ -285,12 +285,12 @@ Opened openFollowing(const std::string& path, Place& place, FileHandle& file, Fo
                      mode_t mode = 0, struct stat* seen = nullptr) {
   place = walk(path, LastName::unlooked, "open");
   if (place.missingDirectory) return Opened::missing;
-  Opened result = openRegularAt(place.at(), place.name, path, file, foreign, flags, mode, seen);
+  Opened result = openRegularAt(place.at(), place.name.c_str(), path, file, foreign, flags, mode, seen);
   if (result != Opened::trustedLink) return result;
   place.dir.close();
   place = walk(path, LastName::followed, "open");
   if (place.missingDirectory) return Opened::missing;
-  result = openRegularAt(place.at(), place.name, path, file, foreign, flags, mode, seen);
+  result = openRegularAt(place.at(), place.name.c_str(), path, file, foreign, flags, mode, seen);
   if (result != Opened::trustedLink) return result;
   failSystem(path, "open", ELOOP);  // swapped for another link meanwhile
 }
@@ -371,7 +371,7 @@ LookupResult openCaseVariant(int dirFd, const std::string& path, const std::stri
   std::string dir, last;
   splitPath(path, dir, last);
   std::string variantPath = joinPath(dir, variant);
-  if (openRegularAt(dirFd, variant, variantPath, file, foreign) != Opened::file) {
+  if (openRegularAt(dirFd, variant.c_str(), variantPath, file, foreign) != Opened::file) {
     failSystem(variantPath, "open", ENOENT);
   }
   return LookupResult::opened;
@@ -406,10 +406,10 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
 // then opened in it with the same rules. A trusted link at a file's name
 // is followed by a walk of its own.
 LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const auto* slash = static_cast<const char*>(::memrchr(path.data(), '/', path.size()));
+  const std::size_t nameStart = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path.data()) + 1;
   const std::string_view dir(path.data(), nameStart);
-  const std::string name = path.substr(nameStart);
+  const std::string_view name = std::string_view(path).substr(nameStart);
   if (name.empty() || name == "." || name == "..") return openForReading(path, file);
   if (!walked_ || dir != dir_) {
     handle_.close();
@@ -422,12 +422,13 @@ LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) {
   }
   if (missing_) return LookupResult::noDirectory;
   const int at = handle_.isOpen() ? handle_.fd() : AT_FDCWD;
-  switch (openRegularAt(at, name, path, file)) {
+  // The name ends the path, so it ends in its NUL byte.
+  switch (openRegularAt(at, name.data(), path, file)) {
     case Opened::file: return LookupResult::opened;
     case Opened::trustedLink: return openForReading(path, file);
     case Opened::missing: break;
   }
-  return openCaseVariant(at, path, name, file, ForeignLink::fails);
+  return openCaseVariant(at, path, std::string(name), file, ForeignLink::fails);
 }
 
 std::string existingNameOrSelf(const std::string& path) {
