@@ -35,8 +35,6 @@ constexpr std::size_t kTemporaryExtra = 2 + kRandomDigits + kTemporaryEnd.size()
 // The part of a file's name that its temporary names repeat.
 std::string_view stemName(std::string_view name) { return name.substr(0, kLongestName - kTemporaryExtra); }
 
-std::string temporaryStem(const std::string& name) { return "." + std::string(stemName(name)) + "."; }
-
 bool isTemporaryOf(std::string_view entry, std::string_view name) {
   const std::string_view stem = stemName(name);
   if (entry.size() != stem.size() + kTemporaryExtra || entry.front() != '.' || entry[stem.size() + 1] != '.' ||
@@ -59,13 +57,6 @@ std::string_view directoryPart(std::string_view path, std::string_view& name) {
   return slash == 0 ? std::string_view("/") : path.substr(0, slash);
 }
 
-// 64 bits from the system's random source as 16 hexadecimal digits.
-std::string randomPart(const std::string& named) {
-  unsigned char bits[8];
-  randomBits(bits, sizeof bits, named);
-  return hexDigits(bits, sizeof bits);
-}
-
 // True when the file in place holds exactly `bytes`. It is read at most one
 // byte beyond the new size; one read normally tells, since a regular file
 // gives fewer bytes than asked for only at its end.
@@ -85,9 +76,17 @@ bool holdsAlready(SystemReplace& replace, std::string_view bytes) {
   return got == bytes.size() && std::string_view(old.get(), got) == bytes;
 }
 
+// The name is made once; each try draws its 64 random bits anew.
 void createTemporary(SystemReplace& replace) {
+  const std::string_view stem = stemName(replace.name());
+  std::string temporary(stem.size() + kTemporaryExtra, '.');
+  stem.copy(temporary.data() + 1, stem.size());
+  char* const digits = temporary.data() + stem.size() + 2;
+  kTemporaryEnd.copy(digits + kRandomDigits, kTemporaryEnd.size());
   for (int attempt = 1;; ++attempt) {
-    std::string temporary = temporaryStem(replace.name()) + randomPart(replace.named()) + std::string(kTemporaryEnd);
+    unsigned char bits[kRandomDigits / 2];
+    randomBits(bits, sizeof bits, replace.named());
+    writeHexDigits(bits, sizeof bits, digits);
     if (replace.createTemporary(temporary, attempt == kTemporaryNameTries)) return;
   }
 }
