@@ -109,8 +109,9 @@ bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
 }
 
 void DirectoryReader::close() {
-  walked_ = false;
-  handle_.close();
+  std::vector<Walked> walked = std::move(walked_);
+  walked_.clear();
+  for (Walked& directory : walked) directory.handle.close();
 }
 
 bool isTemporaryOfAny(std::string_view entry, const std::vector<std::string_view>& names) {
@@ -143,12 +144,13 @@ bool replaceFile(const std::string& requested, std::string_view bytes, Durabilit
 
 std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
   std::vector<bool> replaced(files.size(), false);
+  DirectoryReader directories;  // before the replacements, which use it
   std::vector<std::unique_ptr<SystemReplace>> replaces(files.size());
   // The signals that end a run wait from the creation of the first
   // temporary file to the last move, so that a kill never leaves one behind.
   std::unique_ptr<HeldSignals> held;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    auto replace = std::make_unique<SystemReplace>(files[i].path);
+    auto replace = std::make_unique<SystemReplace>(files[i].path, directories);
     if (holdsAlready(*replace, files[i].bytes)) {
       replace->finish();
       continue;
@@ -173,6 +175,8 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
     if (waiting) pauseFor(std::chrono::milliseconds(50));
   }
   if (held) held->release();
+  replaces.clear();
+  directories.close();
   return replaced;
 }
 

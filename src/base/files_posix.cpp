@@ -147,8 +147,9 @@ struct Place {
   bool missingDirectory = false;  // a directory on the way is not there
   bool exists = false;            // LastName::followed: something has the last name
   struct stat info {};            // and what it is, not followed
+  int borrowed = AT_FDCWD;        // the directory reached when `dir` is not open: one that is kept elsewhere
 
-  int at() const { return dir.isOpen() ? dir.fd() : AT_FDCWD; }
+  int at() const { return dir.isOpen() ? dir.fd() : borrowed; }
 };
 
 Place walk(const std::string& requested, LastName last, const char* operation);
@@ -405,23 +406,35 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
 // The directory is walked as openForReading walks it, once; each file is
 // then opened in it with the same rules. A trusted link at a file's name
 // is followed by a walk of its own.
-LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) {
+namespace {
+
+// Where the last name of `path` starts.
+std::size_t nameStartOf(const std::string& path) {
   const auto* slash = static_cast<const char*>(::memrchr(path.data(), '/', path.size()));
-  const std::size_t nameStart = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path.data()) + 1;
-  const std::string_view dir(path.data(), nameStart);
-  const std::string_view name = std::string_view(path).substr(nameStart);
-  if (name.empty() || name == "." || name == "..") return openForReading(path, file);
-  if (!walked_ || dir != dir_) {
-    handle_.close();
-    walked_ = false;
-    Place place = walk(path, LastName::unlooked, "open");
-    handle_ = std::move(place.dir);
-    missing_ = place.missingDirectory;
-    dir_.assign(dir);
-    walked_ = true;
+  return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path.data()) + 1;
+}
+
+// A last name that is no entry of its own directory's: walked as a whole.
+bool walkedAsAWhole(std::string_view name) { return name.empty() || name == "." || name == ".."; }
+
+}  // namespace
+
+int DirectoryReader::walkedTo(const std::string& path, std::string_view dir, const char* operation) {
+  auto known = std::find_if(walked_.begin(), walked_.end(), [&](const Walked& directory) { return directory.dir == dir; });
+  if (known == walked_.end()) {
+    Place place = walk(path, LastName::unlooked, operation);
+    known = walked_.insert(walked_.end(), Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
   }
-  if (missing_) return LookupResult::noDirectory;
-  const int at = handle_.isOpen() ? handle_.fd() : AT_FDCWD;
+  if (known->missing) return -1;
+  return known->handle.isOpen() ? known->handle.fd() : AT_FDCWD;
+}
+
+LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) {
+  const std::size_t nameStart = nameStartOf(path);
+  const std::string_view name = std::string_view(path).substr(nameStart);
+  if (walkedAsAWhole(name)) return openForReading(path, file);
+  const int at = walkedTo(path, std::string_view(path.data(), nameStart), "open");
+  if (at == -1) return LookupResult::noDirectory;
   // The name ends the path, so it ends in its NUL byte.
   switch (openRegularAt(at, name.data(), path, file)) {
     case Opened::file: return LookupResult::opened;
@@ -608,11 +621,32 @@ struct SystemReplace::State {
 
 // Anyone's link at the last name may be replaced as a name; only a trusted
 // one is followed, so that nobody else can steer where the file is written.
-SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_unique<State>()) {
+SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& directories)
+    : state_(std::make_unique<State>()) {
   State& s = *state_;
-  s.place = walk(requested, LastName::followed, "replace");
-  if (s.place.missingDirectory) {
-    failSystem(requested, "replace", ENOENT);
+  // The last name looked at in the directory as the walk does it; a trusted
+  // link there is followed by a walk of its own.
+  bool found = false;
+  const std::size_t nameStart = nameStartOf(requested);
+  const std::string_view name = std::string_view(requested).substr(nameStart);
+  if (!walkedAsAWhole(name)) {
+    const int at = directories.walkedTo(requested, std::string_view(requested.data(), nameStart), "replace");
+    if (at == -1) failSystem(requested, "replace", ENOENT);
+    s.place.named = requested;
+    s.place.borrowed = at;
+    int looked = ::fstatat(at, name.data(), &s.place.info, AT_SYMLINK_NOFOLLOW);
+    if (looked != 0 && errno != ENOENT) failSystem(requested, "replace", errno);
+    s.place.exists = looked == 0;
+    if (!s.place.exists || !S_ISLNK(s.place.info.st_mode) || !trustedOwner(s.place.info.st_uid)) {
+      s.place.name = name;
+      found = true;
+    }
+  }
+  if (!found) {
+    s.place = walk(requested, LastName::followed, "replace");
+    if (s.place.missingDirectory) {
+      failSystem(requested, "replace", ENOENT);
+    }
   }
   if (!s.place.exists) return;
   s.info = s.place.info;

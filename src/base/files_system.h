@@ -44,10 +44,12 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
 // One replacement of a file, step by step. The constructor finds the file
 // the name asked for leads to (following only the links that may be
 // followed) and fails when it can not be replaced; the destructor removes
-// a temporary file that was not moved into place.
+// a temporary file that was not moved into place. The replacements of one
+// set find their directories through one `directories`, which outlives
+// them, so that each directory is walked once for all its files.
 class SystemReplace {
  public:
-  explicit SystemReplace(const std::string& requested);
+  SystemReplace(const std::string& requested, DirectoryReader& directories);
   ~SystemReplace();
   SystemReplace(const SystemReplace&) = delete;
   SystemReplace& operator=(const SystemReplace&) = delete;

@@ -594,10 +594,12 @@ TEST(DirectoryReader, TheFilesAreReadFromTheDirectoryAsItWasFirstFound) {
   std::filesystem::rename(dir.file("art"), dir.file("old"));
   ASSERT_EQ(symlink("elsewhere", dir.file("art").c_str()), 0);
   EXPECT_EQ(readThrough(reader, dir.file("art/last.ans")), "ans art");
-  // Another directory is walked anew.
+  // Another directory is walked anew, and the first one still kept.
   EXPECT_EQ(readThrough(reader, dir.file("elsewhere/last.ans")), "planted");
-  EXPECT_EQ(readThrough(reader, dir.file("art/last.ans")), "planted");
+  EXPECT_EQ(readThrough(reader, dir.file("art/last.ans")), "ans art");
   reader.close();
+  // Closed, it walks again.
+  EXPECT_EQ(readThrough(reader, dir.file("art/last.ans")), "planted");
 }
 
 TEST(FileLock, AHolderInAnotherProcessIsWaitedFor) {

@@ -515,7 +515,7 @@ struct SystemReplace::State {
   }
 };
 
-SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_unique<State>()) {
+SystemReplace::SystemReplace(const std::string& requested, DirectoryReader&) : state_(std::make_unique<State>()) {
   State& s = *state_;
   // An existing file keeps the name it is stored under, whatever the case
   // of the name asked for.
