@@ -32,29 +32,40 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+// Calls `each` with the name of every entry of the directory `dirFd`. The
+// entries are read straight into a buffer on the stack: a directory stream
+// would allocate one and look at the descriptor first. Returns 0, or the
+// error that kept the directory from being read.
+template <class Each>
+int forEachEntry(int dirFd, Each each) {
+  int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  alignas(dirent64) char buffer[4096];
+  for (;;) {
+    ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      int readError = got < 0 ? errno : 0;
+      if (::close(fd) != 0 && readError == 0) readError = errno;
+      return readError;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      each(std::string_view(entry->d_name));
+    }
+  }
+}
+
 // Looks for a case variant of `name` in the directory `dirFd`. Returns
 // false when the directory can not be read (errno tells why).
 bool findCaseVariant(int dirFd, const std::string& name, std::string& found) {
-  int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* handle = ::fdopendir(fd);
-  if (handle == nullptr) {
-    int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return false;
-  }
   found.clear();
-  errno = 0;
-  while (dirent* entry = readdir(handle)) {
-    if (sameIgnoringCase(entry->d_name, name) && (found.empty() || found > entry->d_name)) {
-      found = entry->d_name;
-    }
-  }
-  int readError = errno;
-  if (closedir(handle) != 0 && readError == 0) readError = errno;
-  errno = readError;
-  return readError == 0;
+  int error = forEachEntry(dirFd, [&](std::string_view entry) {
+    if (sameIgnoringCase(entry, name) && (found.empty() || found > entry)) found = entry;
+  });
+  errno = error;
+  return error == 0;
 }
 
 const char* kindOf(mode_t mode) {
@@ -566,28 +577,11 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
 void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names) {
   Place place = walk(path, LastName::followed, "replace");
   if (place.missingDirectory) return;
-  int fd = ::openat(place.at(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failSystem(path, "look for temporary files beside", errno);
-  // The entries are read straight into a buffer on the stack: a directory
-  // stream would allocate one and look at the descriptor first.
-  alignas(dirent64) char buffer[4096];
   std::vector<std::string> found;
-  for (;;) {
-    ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      int readError = got < 0 ? errno : 0;
-      if (::close(fd) != 0 && readError == 0) readError = errno;
-      if (readError != 0) failSystem(path, "look for temporary files beside", readError);
-      break;
-    }
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      std::string_view entryName(entry->d_name);
-      if (isTemporaryOfAny(entryName, names)) found.emplace_back(entryName);
-    }
-  }
+  int error = forEachEntry(place.at(), [&](std::string_view entry) {
+    if (isTemporaryOfAny(entry, names)) found.emplace_back(entry);
+  });
+  if (error != 0) failSystem(path, "look for temporary files beside", error);
   std::string dir, name;
   if (!found.empty()) splitPath(path, dir, name);
   for (const std::string& entry : found) {
