@@ -36,8 +36,10 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path, DirectoryRea
     case LookupResult::noDirectory: fail(path, "read the art", "the art's directory does not exist");
   }
   // One byte more than the limit tells a file of the limit from a larger one.
-  // On the stack and never cleared, as the history is read.
-  char bytes[kArtReadLimit + 1];
+  // Never cleared, as the history is read, and not on the stack, which a
+  // board's service may keep to 64 KiB. The program reads one template at a
+  // time, and what is kept of it is copied out before the next.
+  static char bytes[kArtReadLimit + 1];
   std::size_t got = file.readUpTo(bytes, sizeof bytes);
   if (got > kArtReadLimit) {
     std::string name = file.path();
