@@ -35,5 +35,16 @@ TEST(SmallStack, EveryModeRunsInSixtyFourKilobytes) {
   }
 }
 
+TEST(SmallStack, TheSysopsArtIsReadInSixtyFourKilobytes) {
+  Board board;
+  board.withSettings(kTestSettings, "art=art/lastcall\r\n").withLastCallers(recordBytes());
+  board.dir().makeDir("art");
+  board.withFile("art/lastcall.asc", "@BBS@\r\n");
+  ProcessResult r = runProcess({"sh", "-c", "ulimit -s 64 && " + briskoleShellCommand()},
+                               {.dir = board.path(), .closedInput = true});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(board.read("text/lastcall.asc"), "My BBS\r\n%PA\r\n");
+}
+
 }  // namespace
 }  // namespace briskole

@@ -9,8 +9,14 @@
 namespace briskole {
 
 std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting) {
+  DirectoryReader reader;
+  return readArtTemplate(path, setting, reader);
+}
+
+std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting,
+                                           DirectoryReader& reader) {
   try {
-    return readArtTemplate(path);
+    return readArtTemplate(path, reader);
   } catch (const Failure& failure) {
     // CONFIG writes the four settings only.
     throw failure.withFix("edit the " + std::string(setting) + "= line, or mend the file; CONFIG keeps it");
@@ -18,19 +24,29 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_
 }
 
 std::optional<ArtTemplate> readArtTemplate(const std::string& path) {
+  DirectoryReader reader;
+  return readArtTemplate(path, reader);
+}
+
+std::optional<ArtTemplate> readArtTemplate(const std::string& path, DirectoryReader& reader) {
   FileHandle file;
-  switch (openForReading(path, file)) {
+  switch (reader.open(path, file)) {
     case LookupResult::opened: break;
     case LookupResult::missing: return std::nullopt;
     case LookupResult::noDirectory: fail(path, "read the art", "the art's directory does not exist");
   }
   // One byte more than the limit tells a file of the limit from a larger one.
-  // On the stack and never cleared, as the history is read.
-  char bytes[kArtReadLimit + 1];
+  // Never cleared, as the history is read, and not on the stack, which a
+  // board's service may keep to 64 KiB. The program reads one template at a
+  // time, and what is kept of it is copied out before the next.
+  static char bytes[kArtReadLimit + 1];
   std::size_t got = file.readUpTo(bytes, sizeof bytes);
-  std::string name = file.path();
+  if (got > kArtReadLimit) {
+    std::string name = file.path();
+    file.close();
+    fail(name, "read the art", "larger than 64 KiB");
+  }
   file.close();
-  if (got > kArtReadLimit) fail(name, "read the art", "larger than 64 KiB");
   return ArtTemplate::parse(artWithoutSauce(std::string_view(bytes, got)));
 }
 
@@ -45,21 +61,29 @@ const char* artExtension(ArtForm form) {
 
 BoardArt readBoardArt(const OwnSettings& own) {
   BoardArt art;
+  // The templates are mostly in one directory, walked once for all of them.
+  DirectoryReader reader;
+  std::string path;  // one buffer for every template's name
+  auto read = [&](const std::string& base, std::string_view part, const char* extension, std::string_view setting) {
+    path.assign(base).append(part).append(extension);
+    return readArtTemplate(path, setting, reader);
+  };
   for (std::size_t i = 0; i < kArtForms.size(); ++i) {
-    std::string extension = artExtension(kArtForms[i]);
-    if (!own.art.empty()) art.bulletins[i] = readArtTemplate(own.art + "." + extension, "art");
+    const char* extension = artExtension(kArtForms[i]);
+    if (!own.art.empty()) art.bulletins[i] = read(own.art, ".", extension, "art");
     auto listArt = [&](const std::string& base, std::string_view setting) -> std::optional<ListArt> {
       if (base.empty()) return std::nullopt;
       // Every part is read, so that a bad .top fails even without a .mid.
-      std::optional<ArtTemplate> top = readArtTemplate(base + ".top." + extension, setting);
-      std::optional<ArtTemplate> mid = readArtTemplate(base + ".mid." + extension, setting);
-      std::optional<ArtTemplate> bot = readArtTemplate(base + ".bot." + extension, setting);
+      std::optional<ArtTemplate> top = read(base, ".top.", extension, setting);
+      std::optional<ArtTemplate> mid = read(base, ".mid.", extension, setting);
+      std::optional<ArtTemplate> bot = read(base, ".bot.", extension, setting);
       if (!mid) return std::nullopt;
-      return ListArt{top.value_or(ArtTemplate{}), *mid, bot.value_or(ArtTemplate{})};
+      return ListArt{top ? std::move(*top) : ArtTemplate{}, std::move(*mid), bot ? std::move(*bot) : ArtTemplate{}};
     };
     art.lists[i] = listArt(own.listart, "listart");
     art.interbbs[i] = listArt(own.ilc.art, "ilcart");
   }
+  reader.close();
   return art;
 }
 

@@ -32,26 +32,29 @@ constexpr std::size_t kRandomDigits = 16;
 constexpr std::string_view kTemporaryEnd = ".tmp";
 constexpr std::size_t kTemporaryExtra = 2 + kRandomDigits + kTemporaryEnd.size();
 
-std::string temporaryStem(const std::string& name) {
-  std::size_t room = kLongestName - kTemporaryExtra;
-  return "." + name.substr(0, std::min(name.size(), room)) + ".";
-}
+// The part of a file's name that its temporary names repeat.
+std::string_view stemName(std::string_view name) { return name.substr(0, kLongestName - kTemporaryExtra); }
 
-bool isTemporaryOf(std::string_view entry, const std::string& stem) {
-  if (entry.size() != stem.size() + kRandomDigits + kTemporaryEnd.size() || !entry.starts_with(stem) ||
-      !entry.ends_with(kTemporaryEnd)) {
+bool isTemporaryOf(std::string_view entry, std::string_view name) {
+  const std::string_view stem = stemName(name);
+  if (entry.size() != stem.size() + kTemporaryExtra || entry.front() != '.' || entry[stem.size() + 1] != '.' ||
+      !entry.ends_with(kTemporaryEnd) || entry.substr(1, stem.size()) != stem) {
     return false;
   }
-  std::string_view digits = entry.substr(stem.size(), kRandomDigits);
+  std::string_view digits = entry.substr(stem.size() + 2, kRandomDigits);
   return std::all_of(digits.begin(), digits.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// 64 bits from the system's random source as 16 hexadecimal digits.
-std::string randomPart(const std::string& named) {
-  unsigned char bits[8];
-  randomBits(bits, sizeof bits, named);
-  return hexDigits(bits, sizeof bits);
+// The directory part of `path` as splitPath gives it, and its last name.
+std::string_view directoryPart(std::string_view path, std::string_view& name) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
+    name = path;
+    return ".";
+  }
+  name = path.substr(slash + 1);
+  return slash == 0 ? std::string_view("/") : path.substr(0, slash);
 }
 
 // True when the file in place holds exactly `bytes`. It is read at most one
@@ -73,9 +76,17 @@ bool holdsAlready(SystemReplace& replace, std::string_view bytes) {
   return got == bytes.size() && std::string_view(old.get(), got) == bytes;
 }
 
+// The name is made once; each try draws its 64 random bits anew.
 void createTemporary(SystemReplace& replace) {
+  const std::string_view stem = stemName(replace.name());
+  std::string temporary(stem.size() + kTemporaryExtra, '.');
+  stem.copy(temporary.data() + 1, stem.size());
+  char* const digits = temporary.data() + stem.size() + 2;
+  kTemporaryEnd.copy(digits + kRandomDigits, kTemporaryEnd.size());
   for (int attempt = 1;; ++attempt) {
-    std::string temporary = temporaryStem(replace.name()) + randomPart(replace.named()) + std::string(kTemporaryEnd);
+    unsigned char bits[kRandomDigits / 2];
+    randomBits(bits, sizeof bits, replace.named());
+    writeHexDigits(bits, sizeof bits, digits);
     if (replace.createTemporary(temporary, attempt == kTemporaryNameTries)) return;
   }
 }
@@ -97,24 +108,33 @@ bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
   }
 }
 
+void DirectoryReader::close() {
+  std::vector<Walked> walked = std::move(walked_);
+  walked_.clear();
+  for (Walked& directory : walked) directory.handle.close();
+}
+
+bool isTemporaryOfAny(std::string_view entry, const std::vector<std::string_view>& names) {
+  // Most entries are told apart by their first byte.
+  if (entry.empty() || entry.front() != '.') return false;
+  return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return isTemporaryOf(entry, name); });
+}
+
 void removeLeftTemporaries(const std::vector<std::string>& targets) {
+  std::vector<std::string_view> dirs(targets.size()), names(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) dirs[i] = directoryPart(targets[i], names[i]);
   std::vector<bool> done(targets.size(), false);
+  std::vector<std::string_view> beside;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     if (done[i]) continue;
     // One look at each directory, for all the targets in it.
-    std::string dir, name;
-    splitPath(targets[i], dir, name);
-    std::vector<std::string> stems;
+    beside.clear();
     for (std::size_t j = i; j < targets.size(); ++j) {
-      std::string otherDir, otherName;
-      splitPath(targets[j], otherDir, otherName);
-      if (otherDir != dir) continue;
+      if (dirs[j] != dirs[i]) continue;
       done[j] = true;
-      stems.push_back(temporaryStem(otherName));
+      beside.push_back(names[j]);
     }
-    removeMatchingBeside(targets[i], [&](std::string_view entry) {
-      return std::any_of(stems.begin(), stems.end(), [&](const std::string& stem) { return isTemporaryOf(entry, stem); });
-    });
+    removeTemporariesBeside(targets[i], beside);
   }
 }
 
@@ -124,12 +144,13 @@ bool replaceFile(const std::string& requested, std::string_view bytes, Durabilit
 
 std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
   std::vector<bool> replaced(files.size(), false);
+  DirectoryReader directories;  // before the replacements, which use it
   std::vector<std::unique_ptr<SystemReplace>> replaces(files.size());
   // The signals that end a run wait from the creation of the first
   // temporary file to the last move, so that a kill never leaves one behind.
   std::unique_ptr<HeldSignals> held;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    auto replace = std::make_unique<SystemReplace>(files[i].path);
+    auto replace = std::make_unique<SystemReplace>(files[i].path, directories);
     if (holdsAlready(*replace, files[i].bytes)) {
       replace->finish();
       continue;
@@ -154,6 +175,8 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
     if (waiting) pauseFor(std::chrono::milliseconds(50));
   }
   if (held) held->release();
+  replaces.clear();
+  directories.close();
   return replaced;
 }
 

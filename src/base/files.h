@@ -63,6 +63,34 @@ enum class ForeignLink { fails, isMissing };
 // missing file.
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign = ForeignLink::fails);
 
+// Opens files for reading as openForReading does, walking the directories
+// on the way only once for all the files in one directory: the part of the
+// path before its last slash, as written. The files of that directory are
+// opened in it as it was found at the first of them, wherever its path
+// leads meanwhile; each directory walked stays open until close(). (On
+// Windows each file is simply opened by its path.)
+class DirectoryReader {
+ public:
+  LookupResult open(const std::string& path, FileHandle& file);
+  // Closes the directories and checks the result.
+  void close();
+
+ private:
+  friend class SystemReplace;
+  // Where names of the directory `dir`, the part of `path` up to its last
+  // slash, are opened: walked for `operation` unless it was walked before.
+  // A descriptor (AT_FDCWD for the working directory), or -1 when the
+  // directory is not there. (POSIX only.)
+  int walkedTo(const std::string& path, std::string_view dir, const char* operation);
+
+  struct Walked {
+    std::string dir;    // the path up to its last slash
+    FileHandle handle;  // open on the directory; not open for the working directory
+    bool missing;       // it was not there
+  };
+  std::vector<Walked> walked_;
+};
+
 // Never returns: fails `operation` on `path`, which `result` (missing or
 // noDirectory) says is not there, in the words the system uses for it.
 [[noreturn]] void failLookup(const std::string& path, const std::string& operation, LookupResult result);

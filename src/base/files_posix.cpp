@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <ctime>
 #include <climits>
 #include <memory>
@@ -31,29 +32,40 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+// Calls `each` with the name of every entry of the directory `dirFd`. The
+// entries are read straight into a buffer on the stack: a directory stream
+// would allocate one and look at the descriptor first. Returns 0, or the
+// error that kept the directory from being read.
+template <class Each>
+int forEachEntry(int dirFd, Each each) {
+  int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  alignas(dirent64) char buffer[4096];
+  for (;;) {
+    ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      int readError = got < 0 ? errno : 0;
+      if (::close(fd) != 0 && readError == 0) readError = errno;
+      return readError;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      each(std::string_view(entry->d_name));
+    }
+  }
+}
+
 // Looks for a case variant of `name` in the directory `dirFd`. Returns
 // false when the directory can not be read (errno tells why).
 bool findCaseVariant(int dirFd, const std::string& name, std::string& found) {
-  int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* handle = ::fdopendir(fd);
-  if (handle == nullptr) {
-    int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return false;
-  }
   found.clear();
-  errno = 0;
-  while (dirent* entry = readdir(handle)) {
-    if (sameIgnoringCase(entry->d_name, name) && (found.empty() || found > entry->d_name)) {
-      found = entry->d_name;
-    }
-  }
-  int readError = errno;
-  if (closedir(handle) != 0 && readError == 0) readError = errno;
-  errno = readError;
-  return readError == 0;
+  int error = forEachEntry(dirFd, [&](std::string_view entry) {
+    if (sameIgnoringCase(entry, name) && (found.empty() || found > entry)) found = entry;
+  });
+  errno = error;
+  return error == 0;
 }
 
 const char* kindOf(mode_t mode) {
@@ -83,9 +95,9 @@ bool trustedOwner(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
 // is read (through an O_PATH descriptor), so that swapping in someone
 // else's link in between gains nothing. Returns false when the name is no
 // longer a link and must be looked at again; a link of anyone else fails.
-bool readTrustedLink(int dirFd, const std::string& name, const std::string& named, const char* operation,
+bool readTrustedLink(int dirFd, const char* name, const std::string& named, const char* operation,
                      std::string& pointsTo) {
-  int fd = ::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
     failSystem(named, "follow", errno);
@@ -103,20 +115,24 @@ bool readTrustedLink(int dirFd, const std::string& name, const std::string& name
   return true;
 }
 
-// The names of `path` between its slashes, last first; empty ones and "."
-// are left out, except a final "." that names a directory itself.
-void pushNames(const std::string& path, std::vector<std::string>& names) {
-  std::size_t end = path.size();
+// Pushes the names of `path` between its slashes, last first, as views
+// into it; empty ones and "." are left out, except a final "." that names a
+// directory itself. Its slashes become NUL bytes, so that every name ends
+// in one and is handed to the system where it stands.
+void pushNames(std::string& path, std::vector<std::string_view>& names) {
+  const std::size_t before = names.size();
+  char* start = path.data();
+  char* const end = start + path.size();
   for (;;) {
-    std::size_t slash = path.rfind('/', end == 0 ? std::string::npos : end - 1);
-    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    if (end > start) {
-      std::string name = path.substr(start, end - start);
-      if (name != "." || (names.empty() && end == path.size())) names.push_back(std::move(name));
-    }
-    if (slash == std::string::npos || slash == 0) break;
-    end = slash;
+    char* slash = static_cast<char*>(std::memchr(start, '/', static_cast<std::size_t>(end - start)));
+    char* stop = slash == nullptr ? end : slash;
+    std::size_t size = static_cast<std::size_t>(stop - start);
+    if (size > 0 && (size != 1 || *start != '.' || (slash == nullptr && before == 0))) names.emplace_back(start, size);
+    if (slash == nullptr) break;
+    *slash = '\0';
+    start = slash + 1;
   }
+  std::reverse(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
 }
 
 FileHandle openRoot(const std::string& named) {
@@ -142,8 +158,9 @@ struct Place {
   bool missingDirectory = false;  // a directory on the way is not there
   bool exists = false;            // LastName::followed: something has the last name
   struct stat info {};            // and what it is, not followed
+  int borrowed = AT_FDCWD;        // the directory reached when `dir` is not open: one that is kept elsewhere
 
-  int at() const { return dir.isOpen() ? dir.fd() : AT_FDCWD; }
+  int at() const { return dir.isOpen() ? dir.fd() : borrowed; }
 };
 
 Place walk(const std::string& requested, LastName last, const char* operation);
@@ -154,8 +171,13 @@ enum class Opened { file, missing, trustedLink };
 Place walk(const std::string& requested, LastName lastName, const char* operation) {
   Place place;
   place.named = requested;
-  std::vector<std::string> names;  // still to walk, the next one last
-  pushNames(requested, names);
+  // The names still to walk, the next one last. Each is a view into
+  // `split` or into a link's target in `targets`, and ends in a NUL byte.
+  std::string split = requested;
+  std::list<std::string> targets;
+  std::vector<std::string_view> names;
+  names.reserve(8);
+  pushNames(split, names);
   if (names.empty()) names.push_back(".");
   std::string walked;  // the path as walked, for causes
   auto enter = [&](const std::string& path) {
@@ -168,31 +190,33 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
   int cwd = AT_FDCWD;
   enter(requested);
   auto dirFd = [&] { return place.dir.isOpen() ? place.dir.fd() : cwd; };
-  auto shown = [&](const std::string& name) {
-    if (walked.empty()) return name;
-    return walked.back() == '/' ? walked + name : walked + "/" + name;
+  auto shown = [&](std::string_view name) {
+    std::string here = walked;
+    if (!here.empty() && here.back() != '/') here += '/';
+    here += name;
+    return here;
   };
   int links = 0;
   while (!names.empty()) {
-    std::string name = std::move(names.back());
+    std::string_view name = names.back();
     names.pop_back();
     bool last = names.empty();
-    std::string here = shown(name);
     if (last && lastName == LastName::unlooked) {
-      place.name = std::move(name);
+      place.name = name;
       break;
     }
     if (last) {
-      int looked = ::fstatat(dirFd(), name.c_str(), &place.info, AT_SYMLINK_NOFOLLOW);
+      int looked = ::fstatat(dirFd(), name.data(), &place.info, AT_SYMLINK_NOFOLLOW);
       if (looked != 0 && errno != ENOENT) failSystem(requested, operation, errno);
       place.exists = looked == 0;
       if (!place.exists || !S_ISLNK(place.info.st_mode) || !trustedOwner(place.info.st_uid)) {
-        place.name = std::move(name);
+        place.name = name;
         break;
       }
     } else {
-      int fd = ::openat(dirFd(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      int fd = ::openat(dirFd(), name.data(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd >= 0) {
+        std::string here = shown(name);
         place.dir.close();
         place.dir = FileHandle(fd, here);
         walked = std::move(here);
@@ -207,9 +231,9 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     // A link: followed only when it is trusted; what it points to is
     // walked from the directory it is in.
     std::string pointsTo;  // stays empty when the name is no longer a link
-    if (!readTrustedLink(dirFd(), name, here, operation, pointsTo)) {
+    if (!readTrustedLink(dirFd(), name.data(), shown(name), operation, pointsTo)) {
       struct stat info {};
-      if (!last && ::fstatat(dirFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
+      if (!last && ::fstatat(dirFd(), name.data(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
           !S_ISLNK(info.st_mode)) {
         failSystem(requested, operation, ENOTDIR);
       }
@@ -220,14 +244,14 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
       failSystem(requested, "follow", ELOOP);
     }
     if (pointsTo.empty()) {
-      names.push_back(std::move(name));  // changed meanwhile: look again
+      names.push_back(name);  // changed meanwhile: look again
       continue;
     }
-    std::size_t before = names.size();
-    pushNames(pointsTo, names);
-    if (names.size() == before) names.push_back(".");
     enter(pointsTo);
     if (last) place.named = requested + " -> " + pointsTo;
+    std::size_t before = names.size();
+    pushNames(targets.emplace_back(std::move(pointsTo)), names);
+    if (names.size() == before) names.push_back(".");
   }
   return place;
 }
@@ -239,15 +263,15 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
 // follow, another user's fails (or, `foreign` says, is no file). No such
 // file is `missing`; every other error, and anything but a regular file,
 // fails.
-Opened openRegularAt(int dirFd, const std::string& name, const std::string& named, FileHandle& file,
+Opened openRegularAt(int dirFd, const char* name, const std::string& named, FileHandle& file,
                      ForeignLink foreign = ForeignLink::fails, int flags = 0, mode_t mode = 0,
                      struct stat* seen = nullptr) {
-  int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | flags, mode);
+  int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | flags, mode);
   if (fd < 0) {
     int error = errno;
     if (error == ENOENT) return Opened::missing;
     struct stat info {};
-    if ((error == ENXIO || error == ELOOP) && ::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if ((error == ENXIO || error == ELOOP) && ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
       // A socket can not be opened at all; say what it is rather than ENXIO.
       if (error == ENXIO && S_ISSOCK(info.st_mode)) failNotRegular(named, info.st_mode);
       if (error == ELOOP && S_ISLNK(info.st_mode)) {
@@ -273,12 +297,12 @@ Opened openFollowing(const std::string& path, Place& place, FileHandle& file, Fo
                      mode_t mode = 0, struct stat* seen = nullptr) {
   place = walk(path, LastName::unlooked, "open");
   if (place.missingDirectory) return Opened::missing;
-  Opened result = openRegularAt(place.at(), place.name, path, file, foreign, flags, mode, seen);
+  Opened result = openRegularAt(place.at(), place.name.c_str(), path, file, foreign, flags, mode, seen);
   if (result != Opened::trustedLink) return result;
   place.dir.close();
   place = walk(path, LastName::followed, "open");
   if (place.missingDirectory) return Opened::missing;
-  result = openRegularAt(place.at(), place.name, path, file, foreign, flags, mode, seen);
+  result = openRegularAt(place.at(), place.name.c_str(), path, file, foreign, flags, mode, seen);
   if (result != Opened::trustedLink) return result;
   failSystem(path, "open", ELOOP);  // swapped for another link meanwhile
 }
@@ -342,6 +366,31 @@ void FileHandle::close() {
   if (fd >= 0 && ::close(fd) != 0) failSystem(path_, "close", errno);
 }
 
+namespace {
+
+// Opens the file in `dirFd` whose name differs from the last name of
+// `path`, `name`, only in the case of a-z, as openForReading does.
+LookupResult openCaseVariant(int dirFd, const std::string& path, const std::string& name, FileHandle& file,
+                             ForeignLink foreign) {
+  std::string variant;
+  if (!findCaseVariant(dirFd, name, variant)) {
+    if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
+    std::string dir, last;
+    splitPath(path, dir, last);
+    failSystem(dir, "read directory", errno);
+  }
+  if (variant.empty()) return LookupResult::missing;
+  std::string dir, last;
+  splitPath(path, dir, last);
+  std::string variantPath = joinPath(dir, variant);
+  if (openRegularAt(dirFd, variant.c_str(), variantPath, file, foreign) != Opened::file) {
+    failSystem(variantPath, "open", ENOENT);
+  }
+  return LookupResult::opened;
+}
+
+}  // namespace
+
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign) {
   Place place;
   Opened result = openFollowing(path, place, file, foreign);
@@ -360,22 +409,50 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
       return LookupResult::missing;
     }
   }
-  std::string variant;
-  if (!findCaseVariant(place.at(), place.name, variant)) {
-    if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
-    std::string dir, name;
-    splitPath(path, dir, name);
-    failSystem(dir, "read directory", errno);
+  LookupResult found = openCaseVariant(place.at(), path, place.name, file, foreign);
+  if (found == LookupResult::opened) place.dir.close();
+  return found;
+}
+
+// The directory is walked as openForReading walks it, once; each file is
+// then opened in it with the same rules. A trusted link at a file's name
+// is followed by a walk of its own.
+namespace {
+
+// Where the last name of `path` starts.
+std::size_t nameStartOf(const std::string& path) {
+  const auto* slash = static_cast<const char*>(::memrchr(path.data(), '/', path.size()));
+  return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path.data()) + 1;
+}
+
+// A last name that is no entry of its own directory's: walked as a whole.
+bool walkedAsAWhole(std::string_view name) { return name.empty() || name == "." || name == ".."; }
+
+}  // namespace
+
+int DirectoryReader::walkedTo(const std::string& path, std::string_view dir, const char* operation) {
+  auto known = std::find_if(walked_.begin(), walked_.end(), [&](const Walked& directory) { return directory.dir == dir; });
+  if (known == walked_.end()) {
+    Place place = walk(path, LastName::unlooked, operation);
+    known = walked_.insert(walked_.end(), Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
   }
-  if (variant.empty()) return LookupResult::missing;
-  std::string dir, name;
-  splitPath(path, dir, name);
-  std::string variantPath = joinPath(dir, variant);
-  if (openRegularAt(place.at(), variant, variantPath, file, foreign) != Opened::file) {
-    failSystem(variantPath, "open", ENOENT);
+  if (known->missing) return -1;
+  return known->handle.isOpen() ? known->handle.fd() : AT_FDCWD;
+}
+
+LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) {
+  const std::size_t nameStart = nameStartOf(path);
+  const std::string_view name = std::string_view(path).substr(nameStart);
+  if (walkedAsAWhole(name)) return openForReading(path, file);
+  const int at = walkedTo(path, std::string_view(path.data(), nameStart), "open");
+  if (at == -1) return LookupResult::noDirectory;
+  // The name ends the path, so it ends in its NUL byte.
+  switch (openRegularAt(at, name.data(), path, file)) {
+    case Opened::file: return LookupResult::opened;
+    case Opened::trustedLink: return openForReading(path, file);
+    case Opened::missing: break;
   }
-  place.dir.close();
-  return LookupResult::opened;
+  return openCaseVariant(at, path, std::string(name), file, ForeignLink::fails);
 }
 
 std::string existingNameOrSelf(const std::string& path) {
@@ -497,28 +574,16 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
   return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
 }
 
-void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
+void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names) {
   Place place = walk(path, LastName::followed, "replace");
   if (place.missingDirectory) return;
-  int fd = ::openat(place.at(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failSystem(path, "look for temporary files beside", errno);
-  DIR* handle = ::fdopendir(fd);
-  if (handle == nullptr) {
-    FileHandle(fd, path).close();
-    failSystem(path, "look for temporary files beside", errno);
-  }
   std::vector<std::string> found;
-  errno = 0;
-  while (dirent* entry = readdir(handle)) {
-    if (matches(entry->d_name)) found.emplace_back(entry->d_name);
-  }
-  int readError = errno;
-  if (closedir(handle) != 0 && readError == 0) readError = errno;
-  if (readError != 0) {
-    failSystem(path, "look for temporary files beside", readError);
-  }
+  int error = forEachEntry(place.at(), [&](std::string_view entry) {
+    if (isTemporaryOfAny(entry, names)) found.emplace_back(entry);
+  });
+  if (error != 0) failSystem(path, "look for temporary files beside", error);
   std::string dir, name;
-  splitPath(path, dir, name);
+  if (!found.empty()) splitPath(path, dir, name);
   for (const std::string& entry : found) {
     // One that is not ours to remove (in a sticky directory) stays.
     if (::unlinkat(place.at(), entry.c_str(), 0) != 0 && errno != ENOENT && errno != EPERM && errno != EACCES &&
@@ -550,11 +615,32 @@ struct SystemReplace::State {
 
 // Anyone's link at the last name may be replaced as a name; only a trusted
 // one is followed, so that nobody else can steer where the file is written.
-SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_unique<State>()) {
+SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& directories)
+    : state_(std::make_unique<State>()) {
   State& s = *state_;
-  s.place = walk(requested, LastName::followed, "replace");
-  if (s.place.missingDirectory) {
-    failSystem(requested, "replace", ENOENT);
+  // The last name looked at in the directory as the walk does it; a trusted
+  // link there is followed by a walk of its own.
+  bool found = false;
+  const std::size_t nameStart = nameStartOf(requested);
+  const std::string_view name = std::string_view(requested).substr(nameStart);
+  if (!walkedAsAWhole(name)) {
+    const int at = directories.walkedTo(requested, std::string_view(requested.data(), nameStart), "replace");
+    if (at == -1) failSystem(requested, "replace", ENOENT);
+    s.place.named = requested;
+    s.place.borrowed = at;
+    int looked = ::fstatat(at, name.data(), &s.place.info, AT_SYMLINK_NOFOLLOW);
+    if (looked != 0 && errno != ENOENT) failSystem(requested, "replace", errno);
+    s.place.exists = looked == 0;
+    if (!s.place.exists || !S_ISLNK(s.place.info.st_mode) || !trustedOwner(s.place.info.st_uid)) {
+      s.place.name = name;
+      found = true;
+    }
+  }
+  if (!found) {
+    s.place = walk(requested, LastName::followed, "replace");
+    if (s.place.missingDirectory) {
+      failSystem(requested, "replace", ENOENT);
+    }
   }
   if (!s.place.exists) return;
   s.info = s.place.info;

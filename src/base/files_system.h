@@ -8,10 +8,10 @@
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/files.h"
 
@@ -31,19 +31,25 @@ void pauseFor(std::chrono::microseconds pause);
 // Fills `bits` from the system's random source; fails naming `named`.
 void randomBits(unsigned char* bits, std::size_t size, const std::string& named);
 
+// Whether `entry` is one of the temporary names replaceFile makes for a
+// file whose last name is one of `names`.
+bool isTemporaryOfAny(std::string_view entry, const std::vector<std::string_view>& names);
+
 // Removes each entry of the directory that holds the last name of `path`
-// (walked as a replacement walks it) whose name `matches`. A directory
-// that is not there has nothing to remove; an entry that may not be
-// removed is left.
-void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches);
+// (walked as a replacement walks it) that is a temporary name of one of
+// `names`, the last names of files in it. A directory that is not there
+// has nothing to remove; an entry that may not be removed is left.
+void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names);
 
 // One replacement of a file, step by step. The constructor finds the file
 // the name asked for leads to (following only the links that may be
 // followed) and fails when it can not be replaced; the destructor removes
-// a temporary file that was not moved into place.
+// a temporary file that was not moved into place. The replacements of one
+// set find their directories through one `directories`, which outlives
+// them, so that each directory is walked once for all its files.
 class SystemReplace {
  public:
-  explicit SystemReplace(const std::string& requested);
+  SystemReplace(const std::string& requested, DirectoryReader& directories);
   ~SystemReplace();
   SystemReplace(const SystemReplace&) = delete;
   SystemReplace& operator=(const SystemReplace&) = delete;

@@ -501,6 +501,107 @@ TEST(OpenForReading, SwappingLinksNeverLeadsARootRunToAnotherUsersTarget) {
   EXPECT_GT(publicReads, 0);
 }
 
+// What a DirectoryReader gives for `path`: the file's bytes, "missing" or
+// "no directory", or (thrown) the cause of a failure.
+std::string readThrough(DirectoryReader& reader, const std::string& path) {
+  FileHandle file;
+  switch (reader.open(path, file)) {
+    case LookupResult::missing: return "missing";
+    case LookupResult::noDirectory: return "no directory";
+    case LookupResult::opened: break;
+  }
+  char bytes[64];
+  return std::string(bytes, file.readUpTo(bytes, sizeof bytes));
+}
+
+TEST(DirectoryReader, EachFileOfTheDirectoryIsOpenedByTheRulesOfOpenForReading) {
+  REQUIRE_ROOT();
+  TempDir dir;
+  dir.makeDir("art");
+  dir.write("art/last.rip", "rip art");
+  dir.write("art/LAST.ANS", "ans art");
+  dir.write("secret", "root only");
+  ASSERT_EQ(mkfifo(dir.file("art/last.asc").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("../secret", dir.file("art/list.mid.rip").c_str()), 0);
+  ASSERT_EQ(lchown(dir.file("art/list.mid.rip").c_str(), kUser, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(symlink("last.rip", dir.file("art/list.mid.ans").c_str()), 0);  // root's own
+  struct Case {
+    const char* name;
+    std::string outcome;
+  } cases[] = {
+      {"art/last.rip", "rip art"},
+      {"art/last.ans", "ans art"},  // by the case rule
+      {"art/last.asc", dir.file("art/last.asc") + ": not a regular file (a FIFO)"},
+      {"art/list.mid.rip",
+       dir.file("art/list.mid.rip") + ": a symbolic link of another user (uid 64531), not followed"},
+      {"art/list.mid.ans", "rip art"},
+      {"art/list.top.rip", "missing"},
+      {"none/list.top.rip", "no directory"},
+      {"art/list.bot.rip", "missing"},
+  };
+  // One reader for all of them, in this order, as the templates are read.
+  EXPECT_EQ(inChild(kRoot,
+                    [&] {
+                      DirectoryReader reader;
+                      for (const auto& c : cases) {
+                        std::string outcome;
+                        try {
+                          outcome = readThrough(reader, dir.file(c.name));
+                        } catch (const Failure& failure) {
+                          outcome = failure.cause();
+                        }
+                        if (outcome != c.outcome) throw Failure(c.name, "read", outcome);
+                      }
+                      reader.close();
+                    }),
+            "");
+}
+
+TEST(DirectoryReader, ALinkOfAnotherUserInPlaceOfTheDirectoryIsNotFollowed) {
+  REQUIRE_ROOT();
+  TempDir dir;
+  dir.makeDir("elsewhere");
+  dir.write("elsewhere/last.rip", "not the board's");
+  ASSERT_EQ(symlink("elsewhere", dir.file("art").c_str()), 0);
+  ASSERT_EQ(lchown(dir.file("art").c_str(), kUser, static_cast<gid_t>(-1)), 0);
+  const std::string refused = dir.file("art") + ": a symbolic link of another user (uid 64531), not followed";
+  // Nor for the next file: a walk that failed is not kept.
+  EXPECT_EQ(inChild(kRoot,
+                    [&] {
+                      DirectoryReader reader;
+                      std::string first;
+                      try {
+                        readThrough(reader, dir.file("art/last.rip"));
+                      } catch (const Failure& failure) {
+                        first = failure.cause();
+                      }
+                      if (first != refused) throw Failure("first", "read", first);
+                      readThrough(reader, dir.file("art/last.rip"));
+                    }),
+            refused);
+}
+
+TEST(DirectoryReader, TheFilesAreReadFromTheDirectoryAsItWasFirstFound) {
+  TempDir dir;
+  dir.makeDir("art");
+  dir.write("art/last.rip", "rip art");
+  dir.write("art/last.ans", "ans art");
+  dir.makeDir("elsewhere");
+  dir.write("elsewhere/last.ans", "planted");
+  DirectoryReader reader;
+  EXPECT_EQ(readThrough(reader, dir.file("art/last.rip")), "rip art");
+  // Swapped for a link between two reads: the directory walked is kept.
+  std::filesystem::rename(dir.file("art"), dir.file("old"));
+  ASSERT_EQ(symlink("elsewhere", dir.file("art").c_str()), 0);
+  EXPECT_EQ(readThrough(reader, dir.file("art/last.ans")), "ans art");
+  // Another directory is walked anew, and the first one still kept.
+  EXPECT_EQ(readThrough(reader, dir.file("elsewhere/last.ans")), "planted");
+  EXPECT_EQ(readThrough(reader, dir.file("art/last.ans")), "ans art");
+  reader.close();
+  // Closed, it walks again.
+  EXPECT_EQ(readThrough(reader, dir.file("art/last.ans")), "planted");
+}
+
 TEST(FileLock, AHolderInAnotherProcessIsWaitedFor) {
   TempDir dir;
   dir.write("briskole.cfg", "");

@@ -390,6 +390,8 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
   return LookupResult::opened;
 }
 
+LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) { return openForReading(path, file); }
+
 std::string existingNameOrSelf(const std::string& path) {
   // Wildcards would match other names; Windows allows none in a name.
   if (path.find_first_of("*?") != std::string::npos) return path;
@@ -456,7 +458,7 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
-void removeMatchingBeside(const std::string& path, const std::function<bool(std::string_view)>& matches) {
+void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names) {
   checkLinksOnPath(path, "look for temporary files beside", false);
   std::string dir, name;
   splitBeforeName(path, dir, name);
@@ -470,7 +472,7 @@ void removeMatchingBeside(const std::string& path, const std::function<bool(std:
   std::vector<std::wstring> matching;
   do {
     std::string entry = narrowText(found.cFileName);
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && matches(entry)) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && isTemporaryOfAny(entry, names)) {
       matching.push_back(widePath(dir, "remove") + found.cFileName);
     }
   } while (FindNextFileW(search, &found));
@@ -513,7 +515,7 @@ struct SystemReplace::State {
   }
 };
 
-SystemReplace::SystemReplace(const std::string& requested) : state_(std::make_unique<State>()) {
+SystemReplace::SystemReplace(const std::string& requested, DirectoryReader&) : state_(std::make_unique<State>()) {
   State& s = *state_;
   // An existing file keeps the name it is stored under, whatever the case
   // of the name asked for.

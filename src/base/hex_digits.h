@@ -3,19 +3,17 @@
 // file's name.
 
 #include <cstddef>
-#include <string>
 
 namespace briskole {
 
-// Each byte as two lower-case hexadecimal digits.
-inline std::string hexDigits(const unsigned char* bytes, std::size_t size) {
+// Writes each byte as two lower-case hexadecimal digits to `out`, which
+// has room for 2 * `size` of them.
+inline void writeHexDigits(const unsigned char* bytes, std::size_t size, char* out) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
   for (std::size_t i = 0; i < size; ++i) {
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 15];
+    *out++ = kHex[bytes[i] >> 4];
+    *out++ = kHex[bytes[i] & 15];
   }
-  return text;
 }
 
 }  // namespace briskole
