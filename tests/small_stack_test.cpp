@@ -31,7 +31,9 @@ TEST(SmallStack, EveryModeRunsInSixtyFourKilobytes) {
     ProcessResult r = runProcess({"sh", "-c", "ulimit -s 64 && " + briskoleShellCommand() + " " + c.command},
                                  {.dir = board.path(), .closedInput = true});
     EXPECT_EQ(r.status, 0) << r.err;
-    if (c.writesBulletins) EXPECT_TRUE(board.bulletins() == board.bulletinsFor(recordBytes()));
+    if (c.writesBulletins) {
+      EXPECT_TRUE(board.bulletins() == board.bulletinsFor(recordBytes()));
+    }
   }
 }
 
