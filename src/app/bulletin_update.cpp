@@ -81,11 +81,11 @@ ListedShown listedShown(const std::vector<ListedCaller>& callers, const Settings
   shown.seen.reserve(callers.size());
   for (const ListedCaller& caller : callers) {
     try {
-      // Each of these fails on the speed as bpsRateOf does, before any is kept.
+      // Each of these fails on the speed as bpsRateOf does, so either both
+      // are kept or neither.
       if (fields) {
-        CallerFields derived = deriveCallerFields(caller.record, settings);
+        shown.fields.push_back(deriveCallerFields(caller.record, settings));
         if (cells) shown.cells.push_back(listCells(caller.record));
-        shown.fields.push_back(std::move(derived));
       } else if (cells) {
         shown.cells.push_back(listCells(caller.record));
       } else {

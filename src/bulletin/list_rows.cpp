@@ -38,12 +38,6 @@ ListCell callerNumberCell(std::int32_t number) {
   return ListCell(BulletinWriter::maskedText(number, shown <= 7 ? std::string("###,###") : std::string(shown, '#')));
 }
 
-template <std::size_t N>
-std::string_view fieldText(const std::array<unsigned char, N>& field) {
-  std::size_t length = std::min<std::size_t>(field[0], N - 1);
-  return std::string_view(reinterpret_cast<const char*>(field.data()) + 1, length);
-}
-
 }  // namespace
 
 ListCells listCells(const CallerFields& caller) {
@@ -60,10 +54,10 @@ ListCells listCells(const CallerFields& caller) {
 ListCells listCells(const CallerRecord& record) {
   return {
       callerNumberCell(record.callerNumber),
-      harmlessCell(fieldText(record.callerName), 1),
-      harmlessCell(fieldText(record.location), 2),
+      harmlessCell(pascalText(record.callerName), 1),
+      harmlessCell(pascalText(record.location), 2),
       numberCell(BulletinWriter::maskedText(bpsRateOf(record), "##,###"), 3),
-      harmlessCell(fieldText(record.logonTime), 4),
+      harmlessCell(pascalText(record.logonTime), 4),
       ListCell(record.newUserFlag > 0 ? "Yep!" : "Nope"),
   };
 }
