@@ -31,13 +31,25 @@ class BulletinWriter {
   void numberText(std::int32_t v);
   // `v` through "##,###" or "###,###": right-aligned in the mask's width, "%"
   // in front when it does not fit.
-  void masked(float v, std::string_view mask) { bytes_ += maskedText(v, mask); }
-  void masked(std::int32_t v, std::string_view mask) { bytes_ += maskedText(v, mask); }
+  void masked(float v, std::string_view mask) { bytes_ += maskedNumber(v, mask).view(); }
+  void masked(std::int32_t v, std::string_view mask) { bytes_ += maskedNumber(v, mask).view(); }
 
   const std::string& bytes() const { return bytes_; }
 
-  static std::string maskedText(float v, std::string_view mask);
-  static std::string maskedText(std::int32_t v, std::string_view mask);
+  // A number through a mask of at most kMostMaskWidth bytes, kept in place
+  // rather than in a string of its own.
+  static constexpr std::size_t kMostMaskWidth = 64;
+  struct MaskedNumber {
+    char bytes[kMostMaskWidth + 16];
+    std::size_t size = 0;
+    std::string_view view() const { return std::string_view(bytes, size); }
+  };
+  static MaskedNumber maskedNumber(float v, std::string_view mask);
+  static MaskedNumber maskedNumber(std::int32_t v, std::string_view mask);
+  static std::string maskedText(float v, std::string_view mask) { return std::string(maskedNumber(v, mask).view()); }
+  static std::string maskedText(std::int32_t v, std::string_view mask) {
+    return std::string(maskedNumber(v, mask).view());
+  }
   static int roundCount(float count);
 
  private:
