@@ -233,7 +233,7 @@ std::string ansiList(const Settings& settings, const std::vector<ListCells>& cal
   out.line(edgeRow(row++, '\xD4', '\xCF', '\xBE'));
   out.line(at(row, kPanelLeft) + "\x1b[0;1;30;40m-\x1b[CBRISKOLE\x1b[Cv1.20\x1b[C-\x1b[CBy\x1b[CKestrune\x1b[0m");
   if (wantsPause(settings)) out.line("%PA");
-  return out.bytes();
+  return out.release();
 }
 
 }  // namespace briskole

@@ -59,7 +59,7 @@ std::string asciiList(const Settings& settings, const std::vector<ListCells>& ca
   out.line(frameLine('\xD3', '\xC4', '\xBD'));
   out.line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");
   if (wantsPause(settings)) out.line("%PA");
-  return out.bytes();
+  return out.release();
 }
 
 }  // namespace briskole

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/failure.h"
+#include "bulletin/caller_text.h"
 
 namespace briskole {
 namespace {
@@ -92,6 +93,12 @@ MaskedNumber fitMask(std::uint32_t magnitude, bool negative, double exact, std::
 }
 
 }  // namespace
+
+void BulletinWriter::writeHarmless(std::string_view bytes) { appendHarmless(bytes_, bytes); }
+
+void BulletinWriter::writeRipHarmless(std::string_view bytes) { appendRipHarmless(bytes_, bytes); }
+
+void BulletinWriter::writeRipEscaped(std::string_view bytes) { appendRipEscaped(bytes_, bytes); }
 
 void BulletinWriter::spaces(long n) {
   if (n <= 0) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace briskole {
 
@@ -14,6 +15,12 @@ class BulletinWriter {
   void writeText(std::string_view bytes) { bytes_ += bytes; }
   // Room for `size` bytes, so that a bulletin is not moved as it grows.
   void reserve(std::size_t size) { bytes_.reserve(size); }
+  // `bytes` made harmless (caller_text.h), and made harmless then
+  // RIP-escaped, as they are written.
+  void writeHarmless(std::string_view bytes);
+  void writeRipHarmless(std::string_view bytes);
+  // `bytes` RIP-escaped (ripEscaped).
+  void writeRipEscaped(std::string_view bytes);
   // CR LF.
   void endLine() { bytes_ += "\r\n"; }
   // `bytes` and CR LF.
@@ -35,6 +42,8 @@ class BulletinWriter {
   void masked(std::int32_t v, std::string_view mask) { bytes_ += maskedNumber(v, mask).view(); }
 
   const std::string& bytes() const { return bytes_; }
+  // The bytes, moved out: the writer is empty after.
+  std::string release() { return std::move(bytes_); }
 
   // A number through a mask of at most kMostMaskWidth bytes, kept in place
   // rather than in a string of its own.

@@ -82,7 +82,7 @@ std::string ripList(const Settings& settings, const std::vector<ListCells>& call
              ripCoordinate(y + kRipListRowPitch) + kNoCallersText);
   }
   writeRipListEnd(out, scene, settings);
-  return out.bytes();
+  return out.release();
 }
 
 }  // namespace briskole
