@@ -128,7 +128,7 @@ BulletinWriter::MaskedNumber BulletinWriter::maskedNumber(float v, std::string_v
   // comes to rounding half away from zero, done without text (speeds are
   // such values, and every list formats fifteen of them).
   if (magnitude < 8388608.0) {
-    auto whole = static_cast<std::uint32_t>(std::floor(magnitude));
+    auto whole = static_cast<std::uint32_t>(magnitude);  // not negative: cut is floor
     if (magnitude - whole >= 0.5) ++whole;
     return fitMask(whole, v < 0, static_cast<double>(v), mask);
   }
