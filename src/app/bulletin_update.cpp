@@ -84,7 +84,14 @@ ListedShown listedShown(const std::vector<ListedCaller>& callers, const Settings
       // Each of these fails on the speed as bpsRateOf does, so either both
       // are kept or neither.
       if (fields) {
-        shown.fields.push_back(deriveCallerFields(caller.record, settings));
+        // Made in place rather than moved in.
+        CallerFields& derived = shown.fields.emplace_back();
+        try {
+          deriveCallerFields(caller.record, settings, derived);
+        } catch (const Failure&) {
+          shown.fields.pop_back();
+          throw;
+        }
         if (cells) shown.cells.push_back(listCells(caller.record));
       } else if (cells) {
         shown.cells.push_back(listCells(caller.record));

@@ -26,8 +26,7 @@ float bpsRateOf(const CallerRecord& record) {
   }
 }
 
-CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings) {
-  CallerFields fields;
+void deriveCallerFields(const CallerRecord& record, const Settings& settings, CallerFields& fields) {
   // The speed first: it is what can fail.
   fields.bpsRate = bpsRateOf(record);
   std::string_view name = pascalText(record.callerName);
@@ -40,6 +39,11 @@ CallerFields deriveCallerFields(const CallerRecord& record, const Settings& sett
   fields.newUserWas.assign(newUser ? std::string_view("Was") : std::string_view("Wasn't"));
   fields.callerNumber = record.callerNumber;
   fields.centerPad = centerPadFor(settings.bbsName);
+}
+
+CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings) {
+  CallerFields fields;
+  deriveCallerFields(record, settings, fields);
   return fields;
 }
 
