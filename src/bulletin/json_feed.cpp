@@ -34,7 +34,14 @@ void appendJsonString(std::string& out, std::string_view text) {
     return plain;
   }();
   out += '"';
-  // A piece at a time into a buffer on the stack: a byte takes at most six.
+  // The bytes up to the first that needs more than itself (all of most
+  // texts) go in with one append.
+  std::size_t plain = 0;
+  while (plain < text.size() && kPlain[static_cast<unsigned char>(text[plain])]) ++plain;
+  out.append(text.data(), plain);
+  text.remove_prefix(plain);
+  // The rest a piece at a time into a buffer on the stack: a byte takes at
+  // most six.
   constexpr std::size_t kPiece = 64;
   char buffer[6 * kPiece];
   for (std::size_t start = 0; start < text.size(); start += kPiece) {
