@@ -45,8 +45,9 @@ class BulletinWriter {
   // The bytes, moved out: the writer is empty after.
   std::string release() { return std::move(bytes_); }
 
-  // A number through a mask of at most kMostMaskWidth bytes, kept in place
-  // rather than in a string of its own.
+  // A number through a mask, as maskedText makes it, kept in place rather
+  // than in a string of its own; a mask wider than kMostMaskWidth counts
+  // as that wide.
   static constexpr std::size_t kMostMaskWidth = 64;
   struct MaskedNumber {
     char bytes[kMostMaskWidth + 16];
