@@ -138,6 +138,45 @@ TEST_F(LastCallers, HiddenCallersAreKeptButNotListed) {
   }
 }
 
+// A caller in the history whose speed can not be shown is left out of
+// every list, drawn by the sysop or built in, and the others are listed.
+TEST_F(LastCallers, ACallerWhoseSpeedCanNotBeShownIsLeftOutOfTheLists) {
+  RecordFields bad = kCaller;
+  bad.number = 2;
+  bad.name = "BAD SPEED";
+  bad.speed = "9E99";
+  dir.makeDir("art");
+  board.withFile("art/ten.mid.rip", "@NAME@;").withFile("art/ten.mid.ans", "@NAME@;").withFile("art/ten.mid.asc",
+                                                                                                 "@NAME@;");
+  const struct {
+    const char* name;
+    const char* art;  // the listart line, or none
+  } cases[] = {
+      {"built-in lists", ""},
+      {"every form drawn", "listart=art/ten\r\n"},
+      {"one form drawn", "listart=art/one\r\n"},
+  };
+  board.withFile("art/one.mid.ans", "@NAME@;");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("briskole.cfg", kFour + "list=text/lastten\r\n" + c.art);
+    dir.write("briskole.his", recordOf(1, "JOHN Q PUBLIC") + recordBytes(bad));
+    dir.write("LASTON.DAT", recordOf(3, "MARY SMITH"));
+    ProcessResult r = run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "briskole: briskole.his: caller 2 left out of the list: the speed \"9E99\" is too large\n");
+    EXPECT_TRUE(recordsOf(dir.read("briskole.his")) ==
+                recordOf(1, "JOHN Q PUBLIC") + recordBytes(bad) + recordOf(3, "MARY SMITH"));
+    for (const char* list : {"text/lastten.rip", "text/lastten.ans", "text/lastten.asc"}) {
+      std::string shown = dir.read(list);
+      EXPECT_NE(shown.find("MARY SMITH"), std::string::npos) << list;
+      EXPECT_NE(shown.find("JOHN Q PUBLIC"), std::string::npos) << list;
+      EXPECT_EQ(shown.find("BAD SPEED"), std::string::npos) << list;
+    }
+  }
+  EXPECT_EQ(dir.read("text/lastten.ans"), "MARY SMITH;JOHN Q PUBLIC;");
+}
+
 TEST_F(LastCallers, ARunWithNothingNewWritesNoFile) {
   dir.write("briskole.cfg", kFour + "list=text/lastten\r\n");
   dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));

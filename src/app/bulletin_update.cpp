@@ -61,27 +61,43 @@ std::string damageNotice(const std::string& damage, std::size_t read, std::size_
   return damage + "; kept the newest " + std::to_string(kept) + " of its " + std::to_string(read) + records;
 }
 
-// The listed callers as the lists show them: their cells, and with
-// `fields` their fields and moments too, for the sysop's art. A record in
-// the history whose speed can not be shown is left out of the list, with a
-// notice, rather than keeping every list from being written until it has
-// aged out.
+// The listed callers as the lists show them: with `cells` their cells,
+// for the built-in lists, and with `fields` their fields and moments too,
+// for the sysop's art. A record in the history whose speed can not be
+// shown is left out of the list, with a notice, rather than keeping every
+// list from being written until it has aged out; that is decided by the
+// speed alone, so a list drawn only by the sysop makes no cells.
 struct ListedShown {
   std::vector<ListCells> cells;
   std::vector<CallerFields> fields;
   std::vector<std::int64_t> seen;
 };
 
-ListedShown listedShown(const std::vector<ListedCaller>& callers, const Settings& settings, bool fields,
+ListedShown listedShown(const std::vector<ListedCaller>& callers, const Settings& settings, bool cells, bool fields,
                         std::vector<std::string>& notices) {
   ListedShown shown;
-  shown.cells.reserve(callers.size());
+  if (cells) shown.cells.reserve(callers.size());
+  if (fields) shown.fields.reserve(callers.size());
   shown.seen.reserve(callers.size());
   for (const ListedCaller& caller : callers) {
     try {
-      ListCells cells = listCells(caller.record);
-      if (fields) shown.fields.push_back(deriveCallerFields(caller.record, settings));
-      shown.cells.push_back(std::move(cells));
+      // Each of these fails on the speed as bpsRateOf does, so either both
+      // are kept or neither.
+      if (fields) {
+        // Made in place rather than moved in.
+        CallerFields& derived = shown.fields.emplace_back();
+        try {
+          deriveCallerFields(caller.record, settings, derived);
+        } catch (const Failure&) {
+          shown.fields.pop_back();
+          throw;
+        }
+        if (cells) shown.cells.push_back(listCells(caller.record));
+      } else if (cells) {
+        shown.cells.push_back(listCells(caller.record));
+      } else {
+        bpsRateOf(caller.record);
+      }
       shown.seen.push_back(caller.seen);
     } catch (const Failure& failure) {
       notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(caller.record.callerNumber) +
@@ -221,7 +237,8 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     std::vector<ListedCaller> callers = listedCallers(history, own.hide, own.list.empty() ? 1 : own.count);
     if (!own.list.empty()) {
       bool drawn = art.lists[0] || art.lists[1] || art.lists[2];
-      ListedShown listed = listedShown(callers, settings, drawn, notices);
+      bool builtIn = !art.lists[0] || !art.lists[1] || !art.lists[2];
+      ListedShown listed = listedShown(callers, settings, builtIn, drawn, notices);
       // The callers' codes are reckoned once for the three forms.
       std::vector<ArtValues> callerCodes;
       if (drawn) {

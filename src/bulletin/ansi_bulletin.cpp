@@ -7,6 +7,9 @@
 // that follow the VT rules (xterm, tmux, PuTTY) leave the cursor where it
 // was, on row 2, and the top row of the picture would be lost.
 
+#include <string>
+#include <string_view>
+
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
@@ -15,7 +18,7 @@ namespace briskole {
 namespace {
 
 // Rows 1-4 of "LAST", ending with the position saved at row 4, column 38.
-const char* const kPictureHead[] = {
+constexpr const char* kPictureHead[] = {
     "\x1b[40m\x1b[2J\x1b[H\x1b[4C\x1b[1;32m\xDE\xDB\x1b[0;32m\xDB\x1b[6C\x1b[1m\xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDC\x1b[C\xDC\xDB\xDB\xDB\xDB\xDB\xDB\xDB\x1b[0;32m\xDB\x1b[C\x1b[1;42m\xDF\xDF\xDF\xDF\xDF\xDF\xDF\x1b[0;32m\xDB",
     "\x1b[2;5H\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[6C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[3C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[9C\x1b[1m\xDE\xDB\x1b[0;32m\xDB",
     "\x1b[3;5H\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[6C\x1b[1m\xDE\xDB\x1b[0;32m\xDB\x1b[1;42m\xDF\xDF\xDF\x1b[40m\xDE\xDB\x1b[0;32m\xDB\x1b[C\x1b[1m\xDF\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDC\x1b[3C\xDE\xDB\x1b[0;32m\xDB",
@@ -25,7 +28,7 @@ const char* const kPictureHead[] = {
 // From row 5, column 6: the rest of the top word, the panel with its
 // labels, the credit and the bottom word; the last line is finished by
 // the caller's name.
-const char* const kPictureBody[] = {
+constexpr const char* kPictureBody[] = {
     "\x1b[u\x1b[41m\xDB\x1b[42m\xDF\xDF\xDF\xDF\xDF\x1b[0;32;41m\xDB\x1b[31;40m\xD1\x1b[1;32;41m\xDE\xDB\x1b[0;32;41m\xDB\x1b[31;40m\xD1\x1b[1;41m\xD1\xD1\x1b[32m\xDE\xDB\x1b[0;32;41m\xDB\x1b[s",
     "\x1b[u\x1b[31;40m\xD1\x1b[1;32;42m\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\x1b[0;32;41m\xDB\x1b[31;40m\xD1\x1b[1;41m\xD1\xD1\x1b[32m\xDE\xDB\x1b[0;32;41m\xDB\x1b[31;40m\xD1\x1b[1;41m\xD1\xD1\xD1\xD1\xD1\xD1\xD1\x1b[s",
     "\x1b[u\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xB8",
@@ -53,40 +56,70 @@ const char* const kPictureBody[] = {
     "\x1b[u\x1b[2C\x1b[1m\xDE\xDB\x1b[0;32m\xDB",
 };
 
+// Lines joined, each but the last of `open` ended with CR LF, when the
+// program is built: the picture is the same in every bulletin.
+template <std::size_t N>
+constexpr std::size_t joinedSize(const char* const (&lines)[N]) {
+  std::size_t size = 0;
+  for (const char* line : lines) size += std::char_traits<char>::length(line) + 2;
+  return size;
+}
+
+template <std::size_t Size>
+struct Joined {
+  char bytes[Size]{};
+  std::size_t size = 0;
+  constexpr std::string_view view() const { return std::string_view(bytes, size); }
+};
+
+template <std::size_t Size, std::size_t N>
+constexpr Joined<Size> joined(const char* const (&lines)[N], bool open) {
+  Joined<Size> text;
+  for (std::size_t i = 0; i < N; ++i) {
+    for (const char* c = lines[i]; *c != '\0'; ++c) text.bytes[text.size++] = *c;
+    if (open && i + 1 == N) break;
+    text.bytes[text.size++] = '\r';
+    text.bytes[text.size++] = '\n';
+  }
+  return text;
+}
+
+constexpr auto kHead = joined<joinedSize(kPictureHead)>(kPictureHead, false);
+constexpr auto kBody = joined<joinedSize(kPictureBody)>(kPictureBody, true);
+
 }  // namespace
 
-std::string ansiBulletin(const Settings& settings, const CallerFields& callerFields) {
-  CallerFields f = harmlessFields(callerFields);
+std::string ansiBulletin(const Settings& settings, const CallerFields& f) {
+  // The caller's texts are made harmless as they are written.
   BulletinWriter out;
+  out.reserve(4096);
   out.line("");
-  for (const char* text : kPictureHead) out.line(text);
+  out.writeText(kHead.view());
   out.writeText("\x1b[u\x1b[0;32m\xDB\x1b[6C\x1b[1;35m");
   out.writeText(settings.bbsName);
   out.line("\x1b[5;4H\x1b[31;41m\xD5\x1b[32m\xDE\x1b[40m\x1b[s");
-  std::size_t bodyLines = sizeof kPictureBody / sizeof kPictureBody[0];
-  for (std::size_t i = 0; i + 1 < bodyLines; ++i) out.line(kPictureBody[i]);
-  out.writeText(kPictureBody[bodyLines - 1]);
+  out.writeText(kBody.view());
   out.writeText("\x1b[8;14H\x1b[1;33;41m");
-  out.writeText(f.callerName);
+  out.writeHarmless(f.callerName);
   out.line("\x1b[41m\x1b[s");
 
   out.writeText("\x1b[u\x1b[38C\x1b[8;63H\x1b[1;33;41m");
   out.masked(f.bpsRate, "##,###");
   out.writeText("\x1b[10;14H");
-  out.writeText(f.location);
+  out.writeHarmless(f.location);
   out.writeText("\x1b[33C\x1b[10;62H");
   out.masked(f.callerNumber, "###,###");
   out.line("\x1b[40m");
   out.writeText("\x1b[12;7H\x1b[41m");
-  out.writeText(f.firstName);
+  out.writeHarmless(f.firstName);
   out.writeText(" ");
   out.writeText(f.newUserWas);
   out.writeText(" a New User\x1b[33C\x1b[12;63H\x1b[41m");
-  out.writeText(f.logonTime);
+  out.writeHarmless(f.logonTime);
   out.line("\x1b[0m");
   out.line("\x1b[20;7H\x1b[0m");
   if (wantsPause(settings)) out.line("%PA");
-  return out.bytes();
+  return out.release();
 }
 
 }  // namespace briskole

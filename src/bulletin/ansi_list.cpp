@@ -195,6 +195,58 @@ void writePanelRow(BulletinWriter& out, int row, std::string_view cells, std::st
   out.line(std::string_view(line, size));
 }
 
+// The callers' rows, laid out once for a list's columns: the edges, the
+// fill between the columns and the colours, with blanks where each
+// column's cell goes, as writePanelRow writes them.
+struct CallerRows {
+  char bytes[2 * kListRowWidth + 16 * 12];
+  std::size_t size = 0;
+  std::array<std::size_t, kListColumns.size()> slot{};  // where each column starts
+};
+
+CallerRows callerRows(const ListColumns& columns) {
+  CallerRows rows;
+  auto put = [&](std::string_view text) {
+    std::memcpy(rows.bytes + rows.size, text.data(), text.size());
+    rows.size += text.size();
+  };
+  auto fill = [&](int count, char byte) {
+    std::memset(rows.bytes + rows.size, byte, static_cast<std::size_t>(count));
+    rows.size += static_cast<std::size_t>(count);
+  };
+  put(kBrightRedOnRed);
+  put("\xC6\xD8");
+  int next = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    fill(columns[i].offset - next, '\xD8');
+    put(kYellowOnRed);
+    rows.slot[i] = rows.size;
+    fill(columns[i].width, ' ');
+    put(kBrightRedOnRed);
+    next = columns[i].offset + columns[i].width;
+  }
+  fill(kListRowWidth - next, '\xD8');
+  put("\xD8\xB5");
+  return rows;
+}
+
+// A caller's row: its cells put into the laid-out row, each at its
+// column as listRowBytes puts it.
+void writeCallerRow(BulletinWriter& out, int row, const CallerRows& rows, const ListCells& cells,
+                    const ListColumns& columns) {
+  char line[sizeof rows.bytes + 16];
+  std::size_t size = putAt(line, row, kPanelLeft);
+  char* at = line + size;
+  std::memcpy(at, rows.bytes, rows.size);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    std::size_t room = static_cast<std::size_t>(columns[i].width);
+    std::size_t width = std::min(cells[i].size(), room);
+    // The numbers of a widened column stand at its right, as the masks put them.
+    std::memcpy(at + rows.slot[i] + (i == 0 ? room - width : 0), cells[i].data(), width);
+  }
+  out.line(std::string_view(line, size + rows.size));
+}
+
 std::string edgeRow(int row, char left, char fill, char right) {
   std::string line = at(row, kPanelLeft);
   line.reserve(line.size() + 16 + kPanelWidth);
@@ -220,10 +272,8 @@ std::string ansiList(const Settings& settings, const std::vector<ListCells>& cal
   const ListColumns columns = listColumns(callers);
   writePanelRow(out, row++, listRow(listHeadings(), columns), kGreyOnRed, &columns);
   std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
-  for (std::size_t i = 0; i < shown; ++i) {
-    ListRow cells = listRowBytes(callers[i], columns);
-    writePanelRow(out, row++, std::string_view(cells.data(), cells.size()), kYellowOnRed, &columns);
-  }
+  const CallerRows rows = callerRows(columns);
+  for (std::size_t i = 0; i < shown; ++i) writeCallerRow(out, row++, rows, callers[i], columns);
   if (shown == 0) {
     std::string text(kNoCallersText);
     std::string centred(kListRowWidth, ' ');
@@ -233,7 +283,7 @@ std::string ansiList(const Settings& settings, const std::vector<ListCells>& cal
   out.line(edgeRow(row++, '\xD4', '\xCF', '\xBE'));
   out.line(at(row, kPanelLeft) + "\x1b[0;1;30;40m-\x1b[CBRISKOLE\x1b[Cv1.20\x1b[C-\x1b[CBy\x1b[CKestrune\x1b[0m");
   if (wantsPause(settings)) out.line("%PA");
-  return out.bytes();
+  return out.release();
 }
 
 }  // namespace briskole

@@ -1,6 +1,7 @@
 // The plain code-page-437 bulletin: a double-sided frame 74 columns wide.
 
 #include <string>
+#include <string_view>
 
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
@@ -9,70 +10,79 @@
 namespace briskole {
 namespace {
 
-const std::string kIndent(5, ' ');
+// A row of the frame, 74 bytes from column 1: the indent, the left edge,
+// 67 of `fill` and the right edge; the same in every bulletin, so made
+// when the program is built.
+struct FrameRow {
+  char bytes[74];
+  constexpr std::string_view view() const { return std::string_view(bytes, sizeof bytes); }
+};
 
-std::string frameLine(char left, char fill, char right) {
-  return kIndent + left + std::string(67, fill) + right;
+constexpr FrameRow frameRow(char left, char fill, char right) {
+  FrameRow row{};
+  for (char& c : row.bytes) c = fill;
+  for (int i = 0; i < 5; ++i) row.bytes[i] = ' ';
+  row.bytes[5] = left;
+  row.bytes[73] = right;
+  return row;
 }
+
+constexpr FrameRow kTopBorder = frameRow('\xD6', '\xC4', '\xB7');
+constexpr FrameRow kSeparator = frameRow('\xC7', '\xC4', '\xB6');
+constexpr FrameRow kEmptyRow = frameRow('\xBA', ' ', '\xBA');
+constexpr FrameRow kBottomBorder = frameRow('\xD3', '\xC4', '\xBD');
 
 }  // namespace
 
-std::string asciiBulletin(const Settings& settings, const CallerFields& callerFields) {
-  CallerFields f = harmlessFields(callerFields);
-  const std::string topBorder = frameLine('\xD6', '\xC4', '\xB7');
-  const std::string titleRow =
-      kIndent + "\xBA" + std::string(24, ' ') + "The Last Caller To" + std::string(25, ' ') + "\xBA";
-  const std::string separator = frameLine('\xC7', '\xC4', '\xB6');
-  const std::string emptyRow = frameLine('\xBA', ' ', '\xBA');
-  const std::string bottomBorder = frameLine('\xD3', '\xC4', '\xBD');
-  const std::string rowEnd = kIndent + "\xBA";
-
+std::string asciiBulletin(const Settings& settings, const CallerFields& f) {
+  // The caller's texts are made harmless as they are written.
   BulletinWriter out;
+  out.reserve(1536);
   out.line("%CL");
   out.line("");
   out.line("");
-  out.line(topBorder);
-  out.line(titleRow);
-  out.writeText(kIndent + "\xBA" + std::string(21, ' '));
+  out.line(kTopBorder.view());
+  out.line("     \xBA                        The Last Caller To                         \xBA");
+  out.writeText("     \xBA                     ");
   out.spacesRounded(f.centerPad);
   out.writeText(settings.bbsName);
   out.spacesRounded(46.0f - f.centerPad - static_cast<float>(settings.bbsName.size()));
   out.line("\xBA");
-  out.line(separator);
-  out.line(emptyRow);
+  out.line(kSeparator.view());
+  out.line(kEmptyRow.view());
   out.writeText("     \xBA  Was : ");
-  out.writeText(f.callerName);
+  out.writeHarmless(f.callerName);
   out.spaces(35 - std::ssize(f.callerName));
   out.writeText("Baud Rate : ");
   out.masked(f.bpsRate, "###,###");
-  out.line(rowEnd);
-  out.line(emptyRow);
+  out.line("     \xBA");
+  out.line(kEmptyRow.view());
   out.writeText("     \xBA From : ");
-  out.writeText(f.location);
+  out.writeHarmless(f.location);
   out.spaces(35 - std::ssize(f.location));
   out.writeText(" Caller # : ");
   out.masked(f.callerNumber, "###,###");
-  out.line(rowEnd);
-  out.line(emptyRow);
+  out.line("     \xBA");
+  out.line(kEmptyRow.view());
   out.writeText("     \xBA ");
-  out.writeText(f.firstName);
+  out.writeHarmless(f.firstName);
   out.writeText(" ");
   out.writeText(f.newUserWas);
   out.writeText(" a new user");
   out.spaces(12 - std::ssize(f.firstName));
   out.spaces(6 - std::ssize(f.newUserWas));
   out.writeText("       Time Logged on :  ");
-  out.writeText(f.logonTime);
+  out.writeHarmless(f.logonTime);
   // The frame closes in column 74 for any time up to its 8 bytes; a
   // six-byte time gets the five blanks of every other row's end.
   out.spaces(11 - std::ssize(f.logonTime));
   out.line("\xBA");
-  out.line(emptyRow);
-  out.line(bottomBorder);
+  out.line(kEmptyRow.view());
+  out.line(kBottomBorder.view());
   out.line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");
   out.line("");
   if (wantsPause(settings)) out.line("%PA");
-  return out.bytes();
+  return out.release();
 }
 
 }  // namespace briskole

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace briskole {
 
@@ -14,6 +15,12 @@ class BulletinWriter {
   void writeText(std::string_view bytes) { bytes_ += bytes; }
   // Room for `size` bytes, so that a bulletin is not moved as it grows.
   void reserve(std::size_t size) { bytes_.reserve(size); }
+  // `bytes` made harmless (caller_text.h), and made harmless then
+  // RIP-escaped, as they are written.
+  void writeHarmless(std::string_view bytes);
+  void writeRipHarmless(std::string_view bytes);
+  // `bytes` RIP-escaped (ripEscaped).
+  void writeRipEscaped(std::string_view bytes);
   // CR LF.
   void endLine() { bytes_ += "\r\n"; }
   // `bytes` and CR LF.
@@ -31,13 +38,28 @@ class BulletinWriter {
   void numberText(std::int32_t v);
   // `v` through "##,###" or "###,###": right-aligned in the mask's width, "%"
   // in front when it does not fit.
-  void masked(float v, std::string_view mask) { bytes_ += maskedText(v, mask); }
-  void masked(std::int32_t v, std::string_view mask) { bytes_ += maskedText(v, mask); }
+  void masked(float v, std::string_view mask) { bytes_ += maskedNumber(v, mask).view(); }
+  void masked(std::int32_t v, std::string_view mask) { bytes_ += maskedNumber(v, mask).view(); }
 
   const std::string& bytes() const { return bytes_; }
+  // The bytes, moved out: the writer is empty after.
+  std::string release() { return std::move(bytes_); }
 
-  static std::string maskedText(float v, std::string_view mask);
-  static std::string maskedText(std::int32_t v, std::string_view mask);
+  // A number through a mask, as maskedText makes it, kept in place rather
+  // than in a string of its own; a mask wider than kMostMaskWidth counts
+  // as that wide.
+  static constexpr std::size_t kMostMaskWidth = 64;
+  struct MaskedNumber {
+    char bytes[kMostMaskWidth + 16];
+    std::size_t size = 0;
+    std::string_view view() const { return std::string_view(bytes, size); }
+  };
+  static MaskedNumber maskedNumber(float v, std::string_view mask);
+  static MaskedNumber maskedNumber(std::int32_t v, std::string_view mask);
+  static std::string maskedText(float v, std::string_view mask) { return std::string(maskedNumber(v, mask).view()); }
+  static std::string maskedText(std::int32_t v, std::string_view mask) {
+    return std::string(maskedNumber(v, mask).view());
+  }
   static int roundCount(float count);
 
  private:

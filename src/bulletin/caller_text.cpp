@@ -4,16 +4,41 @@
 
 namespace briskole {
 
+namespace {
+
+constexpr auto kHarmful = [] {
+  std::array<bool, 256> harmful{};
+  for (int b = 0; b < 0x20; ++b) harmful[static_cast<std::size_t>(b)] = true;
+  harmful[0x7F] = harmful['%'] = harmful['|'] = true;
+  return harmful;
+}();
+
+}  // namespace
+
 void makeHarmless(char* text, std::size_t size) {
-  static constexpr auto kHarmful = [] {
-    std::array<bool, 256> harmful{};
-    for (int b = 0; b < 0x20; ++b) harmful[static_cast<std::size_t>(b)] = true;
-    harmful[0x7F] = harmful['%'] = harmful['|'] = true;
-    return harmful;
-  }();
   for (char* c = text; c != text + size; ++c) {
     if (kHarmful[static_cast<unsigned char>(*c)]) *c = '?';
   }
+}
+
+void appendHarmless(std::string& out, std::string_view text) {
+  std::size_t start = out.size();
+  out += text;
+  makeHarmless(out.data() + start, text.size());
+}
+
+void appendRipHarmless(std::string& out, std::string_view text) {
+  // A harmless text holds no "|": only "\" and "!" are escaped.
+  std::size_t start = out.size();
+  out.resize(start + 2 * text.size());
+  char* at = out.data() + start;
+  for (char c : text) {
+    if (kHarmful[static_cast<unsigned char>(c)]) c = '?';
+    *at = '\\';
+    at += c == '\\' || c == '!';
+    *at++ = c;
+  }
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::string harmless(std::string_view text) {

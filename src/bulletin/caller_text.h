@@ -17,6 +17,11 @@ std::string harmless(std::string_view text);
 // The same, in place.
 void makeHarmless(char* text, std::size_t size);
 
+// `text` made harmless, appended to `out`.
+void appendHarmless(std::string& out, std::string_view text);
+// `text` made harmless, then RIP-escaped (ripEscaped), appended to `out`.
+void appendRipHarmless(std::string& out, std::string_view text);
+
 // The fields with `callerName`, `firstName`, `location` and `logonTime`
 // made harmless.
 CallerFields harmlessFields(const CallerFields& fields);

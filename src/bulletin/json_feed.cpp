@@ -23,12 +23,6 @@ void appendMoment(std::string& out, std::int64_t moment) {
   out += '"';
 }
 
-template <std::size_t N>
-std::string_view fieldText(const std::array<unsigned char, N>& field) {
-  std::size_t length = field[0] < N - 1 ? field[0] : N - 1;
-  return std::string_view(reinterpret_cast<const char*>(field.data()) + 1, length);
-}
-
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
@@ -40,7 +34,14 @@ void appendJsonString(std::string& out, std::string_view text) {
     return plain;
   }();
   out += '"';
-  // A piece at a time into a buffer on the stack: a byte takes at most six.
+  // The bytes up to the first that needs more than itself (all of most
+  // texts) go in with one append.
+  std::size_t plain = 0;
+  while (plain < text.size() && kPlain[static_cast<unsigned char>(text[plain])]) ++plain;
+  out.append(text.data(), plain);
+  text.remove_prefix(plain);
+  // The rest a piece at a time into a buffer on the stack: a byte takes at
+  // most six.
   constexpr std::size_t kPiece = 64;
   char buffer[6 * kPiece];
   for (std::size_t start = 0; start < text.size(); start += kPiece) {
@@ -94,13 +95,13 @@ std::string jsonFeed(const std::string& bbsName, std::int64_t updated, const std
     auto [end, error] = std::to_chars(number, number + sizeof number, r.callerNumber);
     out.append(number, static_cast<std::size_t>(end - number));
     out += ", \"name\": "sv;
-    appendJsonString(out, fieldText(r.callerName));
+    appendJsonString(out, pascalText(r.callerName));
     out += ", \"location\": "sv;
-    appendJsonString(out, fieldText(r.location));
+    appendJsonString(out, pascalText(r.location));
     out += ", \"speed\": "sv;
-    appendJsonString(out, fieldText(r.speedText));
+    appendJsonString(out, pascalText(r.speedText));
     out += ", \"logon\": "sv;
-    appendJsonString(out, fieldText(r.logonTime));
+    appendJsonString(out, pascalText(r.logonTime));
     out += ", \"new\": "sv;
     out += r.newUserFlag > 0 ? "true" : "false";
     out += ", \"seen\": "sv;

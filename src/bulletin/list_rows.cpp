@@ -23,25 +23,25 @@ ListCell harmlessCell(std::string_view text, std::size_t column) {
 }
 
 // A masked number cut to its column: a number too long keeps its "%".
-ListCell numberCell(const std::string& masked, std::size_t column) {
-  return ListCell(std::string_view(masked).substr(0, static_cast<std::size_t>(kListColumns[column].width)));
+ListCell numberCell(const BulletinWriter::MaskedNumber& masked, std::size_t column) {
+  return ListCell(masked.view().substr(0, static_cast<std::size_t>(kListColumns[column].width)));
 }
 
 // The caller number as the list shows it: in its column's mask, or, when
 // it is too long for that, whole (sign, digits and a comma between groups
 // of three), for a column made as wide as it.
 ListCell callerNumberCell(std::int32_t number) {
-  std::int64_t wide = number;
-  std::size_t digits = std::to_string(wide < 0 ? -wide : wide).size();
-  std::size_t shown = digits + (digits - 1) / 3 + (wide < 0 ? 1 : 0);
+  static constexpr std::string_view kWidest = "##############";  // -2,147,483,648
+  std::uint32_t magnitude = number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+  std::size_t digits = 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++digits;
+  }
+  std::size_t shown = digits + (digits - 1) / 3 + (number < 0 ? 1 : 0);
   // Only the width of a mask counts once the number fits it.
-  return ListCell(BulletinWriter::maskedText(number, shown <= 7 ? std::string("###,###") : std::string(shown, '#')));
-}
-
-template <std::size_t N>
-std::string_view fieldText(const std::array<unsigned char, N>& field) {
-  std::size_t length = std::min<std::size_t>(field[0], N - 1);
-  return std::string_view(reinterpret_cast<const char*>(field.data()) + 1, length);
+  return ListCell(
+      BulletinWriter::maskedNumber(number, shown <= 7 ? std::string_view("###,###") : kWidest.substr(0, shown)).view());
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ ListCells listCells(const CallerFields& caller) {
       callerNumberCell(caller.callerNumber),
       harmlessCell(caller.callerName, 1),
       harmlessCell(caller.location, 2),
-      numberCell(BulletinWriter::maskedText(caller.bpsRate, "##,###"), 3),
+      numberCell(BulletinWriter::maskedNumber(caller.bpsRate, "##,###"), 3),
       harmlessCell(caller.logonTime, 4),
       ListCell(std::string_view(caller.newUserYesNo).substr(0, static_cast<std::size_t>(kListColumns[5].width))),
   };
@@ -60,10 +60,10 @@ ListCells listCells(const CallerFields& caller) {
 ListCells listCells(const CallerRecord& record) {
   return {
       callerNumberCell(record.callerNumber),
-      harmlessCell(fieldText(record.callerName), 1),
-      harmlessCell(fieldText(record.location), 2),
-      numberCell(BulletinWriter::maskedText(bpsRateOf(record), "##,###"), 3),
-      harmlessCell(fieldText(record.logonTime), 4),
+      harmlessCell(pascalText(record.callerName), 1),
+      harmlessCell(pascalText(record.location), 2),
+      numberCell(BulletinWriter::maskedNumber(bpsRateOf(record), "##,###"), 3),
+      harmlessCell(pascalText(record.logonTime), 4),
       ListCell(record.newUserFlag > 0 ? "Yep!" : "Nope"),
   };
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -21,16 +22,52 @@ namespace {
 constexpr char kBase36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 
+constexpr auto kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  escaped['\\'] = escaped['|'] = escaped['!'] = true;
+  return escaped;
+}();
+
+// True when no byte of `text` needs an escape; eight bytes are looked at a
+// time (a word holds one of the bytes when the word XOR that byte in every
+// lane has a zero lane).
+bool needsNoEscape(const char* text, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  auto holds = [](std::uint64_t word, unsigned char byte) {
+    std::uint64_t lanes = word ^ (kOnes * byte);
+    return ((lanes - kOnes) & ~lanes & kHighs) != 0;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    if (holds(word, '\\') || holds(word, '|') || holds(word, '!')) return false;
+  }
+  for (; i < size; ++i) {
+    if (kEscaped[static_cast<unsigned char>(text[i])]) return false;
+  }
+  return true;
+}
+
+// Where each column's text starts: two base-36 digits, the same for every
+// row of a list.
+using ColumnPlaces = std::array<std::array<char, 2>, kListColumns.size()>;
+
+ColumnPlaces columnPlaces(const ListColumns& columns) {
+  ColumnPlaces places{};
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    int x = kRipListTextLeft + kRipListCellWidth * columns[i].offset;
+    places[i] = {kBase36[x / 36 % 36], kBase36[x % 36]};
+  }
+  return places;
+}
+
 // The cells of one row as text commands at `y`, between `start` and `end`;
 // empty cells are left out. Built in place: every byte of a cell may need
 // its escape.
 void writeRowCommands(BulletinWriter& out, std::string_view start, const ListCells& cells,
-                      const ListColumns& columns, int y, std::string_view end = "") {
-  static constexpr auto kEscaped = [] {
-    std::array<bool, 256> escaped{};
-    escaped['\\'] = escaped['|'] = escaped['!'] = true;
-    return escaped;
-  }();
+                      const ListColumns& columns, const ColumnPlaces& places, int y, std::string_view end = "") {
   char line[32 + 6 * 6 + 2 * kListRowWidth + 16];
   char* at = line;
   auto put = [&at](std::string_view text) {
@@ -38,15 +75,16 @@ void writeRowCommands(BulletinWriter& out, std::string_view start, const ListCel
     at += text.size();
   };
   put(start);
+  const char row[2] = {kBase36[y / 36 % 36], kBase36[y % 36]};
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].empty()) continue;
-    int x = kRipListTextLeft + kRipListCellWidth * columns[i].offset;
-    *at++ = '|';
-    *at++ = '@';
-    *at++ = kBase36[x / 36 % 36];
-    *at++ = kBase36[x % 36];
-    *at++ = kBase36[y / 36 % 36];
-    *at++ = kBase36[y % 36];
+    at[0] = '|';
+    at[1] = '@';
+    at[2] = places[i][0];
+    at[3] = places[i][1];
+    at[4] = row[0];
+    at[5] = row[1];
+    at += 6;
     std::size_t room = static_cast<std::size_t>(columns[i].width);
     std::size_t width = std::min(cells[i].size(), room);
     // The numbers of a widened column stand at its right, as the masks put
@@ -55,7 +93,13 @@ void writeRowCommands(BulletinWriter& out, std::string_view start, const ListCel
       std::memset(at, ' ', room - width);
       at += room - width;
     }
-    for (const char* c = cells[i].data(); c != cells[i].data() + width; ++c) {
+    const char* text = cells[i].data();
+    if (needsNoEscape(text, width)) {
+      std::memcpy(at, text, width);
+      at += width;
+      continue;
+    }
+    for (const char* c = text; c != text + width; ++c) {
       *at = '\\';
       at += kEscaped[static_cast<unsigned char>(*c)];
       *at++ = *c;
@@ -74,15 +118,18 @@ std::string ripList(const Settings& settings, const std::vector<ListCells>& call
   out.reserve(4096);
   writeRipListHead(out, scene, "|@5311The Last Callers To", settings.bbsName);
   const ListColumns columns = listColumns(callers);
-  writeRowCommands(out, "!|c0E|Y00000100", listHeadings(), columns, kRipListHeadingY, "|c0B");
+  const ColumnPlaces places = columnPlaces(columns);
+  writeRowCommands(out, "!|c0E|Y00000100", listHeadings(), columns, places, kRipListHeadingY, "|c0B");
   int y = kRipListHeadingY;
-  for (std::size_t i = 0; i < shown; ++i) writeRowCommands(out, "!", callers[i], columns, y += kRipListRowPitch);
+  for (std::size_t i = 0; i < shown; ++i) {
+    writeRowCommands(out, "!", callers[i], columns, places, y += kRipListRowPitch);
+  }
   if (shown == 0) {
     out.line("!|@" + ripCoordinate(kRipListTextLeft + kRipListCellWidth * columns[1].offset) +
              ripCoordinate(y + kRipListRowPitch) + kNoCallersText);
   }
   writeRipListEnd(out, scene, settings);
-  return out.bytes();
+  return out.release();
 }
 
 }  // namespace briskole

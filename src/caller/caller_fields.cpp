@@ -1,6 +1,7 @@
 #include "caller/caller_fields.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/failure.h"
 #include "caller/numeric_value.h"
@@ -10,8 +11,14 @@ namespace briskole {
 float centerPadFor(std::string_view bbsName) { return 12.0f - static_cast<float>(bbsName.size() / 2); }
 
 float bpsRateOf(const CallerRecord& record) {
-  std::size_t length = std::min<std::size_t>(record.speedText[0], record.speedText.size() - 1);
-  std::string_view speed(reinterpret_cast<const char*>(record.speedText.data()) + 1, length);
+  std::string_view speed = pascalText(record.speedText);
+  // A speed of digits alone, as every BBS writes it, is its own value (at
+  // most five digits: exact in a float); numericValue gives the same.
+  if (!speed.empty() && std::all_of(speed.begin(), speed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::uint32_t whole = 0;
+    for (char c : speed) whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
+    return static_cast<float>(whole);
+  }
   try {
     return toSingle(numericValue(speed));
   } catch (const Failure&) {
@@ -19,18 +26,24 @@ float bpsRateOf(const CallerRecord& record) {
   }
 }
 
-CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings) {
-  CallerFields fields;
-  fields.callerName = pascalToString(record.callerName);
-  fields.firstName = fields.callerName.substr(0, fields.callerName.find(' '));
-  fields.location = pascalToString(record.location);
-  fields.logonTime = pascalToString(record.logonTime);
-  bool newUser = record.newUserFlag > 0;
-  fields.newUserYesNo = newUser ? "Yep!" : "Nope";
-  fields.newUserWas = newUser ? "Was" : "Wasn't";
+void deriveCallerFields(const CallerRecord& record, const Settings& settings, CallerFields& fields) {
+  // The speed first: it is what can fail.
   fields.bpsRate = bpsRateOf(record);
+  std::string_view name = pascalText(record.callerName);
+  fields.callerName.assign(name);
+  fields.firstName.assign(name.substr(0, name.find(' ')));
+  fields.location.assign(pascalText(record.location));
+  fields.logonTime.assign(pascalText(record.logonTime));
+  bool newUser = record.newUserFlag > 0;
+  fields.newUserYesNo.assign(newUser ? std::string_view("Yep!") : std::string_view("Nope"));
+  fields.newUserWas.assign(newUser ? std::string_view("Was") : std::string_view("Wasn't"));
   fields.callerNumber = record.callerNumber;
   fields.centerPad = centerPadFor(settings.bbsName);
+}
+
+CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings) {
+  CallerFields fields;
+  deriveCallerFields(record, settings, fields);
   return fields;
 }
 

@@ -28,6 +28,8 @@ float centerPadFor(std::string_view bbsName);
 
 // Fails when the speed text overflows.
 CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings);
+// The same into `fields`, in place; on a failure `fields` is as it was.
+void deriveCallerFields(const CallerRecord& record, const Settings& settings, CallerFields& fields);
 
 // The record's speed as `bpsRate` holds it; fails as deriveCallerFields does.
 float bpsRateOf(const CallerRecord& record);

@@ -40,11 +40,16 @@ struct LastCaller {
 // is only ever opened for reading when it exists.
 LastCaller readLastCaller(const std::string& lastonPath, std::size_t records = 1);
 
-// The text of a length-prefixed field: its length byte, then storage.
+// The text of a length-prefixed field: its length byte, then storage; a
+// length past the storage reads as all of it.
+template <std::size_t N>
+std::string_view pascalText(const std::array<unsigned char, N>& field) {
+  std::size_t length = field[0] < N - 1 ? field[0] : N - 1;
+  return std::string_view(reinterpret_cast<const char*>(field.data()) + 1, length);
+}
 template <std::size_t N>
 std::string pascalToString(const std::array<unsigned char, N>& field) {
-  std::size_t length = field[0] < N - 1 ? field[0] : N - 1;
-  return std::string(field.begin() + 1, field.begin() + 1 + static_cast<std::ptrdiff_t>(length));
+  return std::string(pascalText(field));
 }
 
 }  // namespace briskole
