@@ -15,6 +15,16 @@ void appendGlyphUtf8(std::string& out, unsigned char b);
 
 // The UTF-8 form of every byte of `text`, each as its glyph.
 std::string toUtf8(std::string_view text);
+// Appends toUtf8(text) to `out`.
+void appendUtf8Text(std::string& out, std::string_view text);
+
+// The number of bytes from `at` on that are printable ASCII (20h-7Eh):
+// bytes whose glyph is the same character in every form the program sends.
+inline std::size_t printableAsciiRun(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && static_cast<unsigned char>(text[end] - 0x20) < 0x5F) ++end;
+  return end - at;
+}
 
 // The byte 20h-FEh or FFh whose glyph is `cp`; -1 when code page 437 has no
 // printable byte for it (control glyphs and 7Fh are not taken from input).

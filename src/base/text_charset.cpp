@@ -65,11 +65,24 @@ void appendGlyph(std::string& out, unsigned char b, Charset charset) {
   }
 }
 
+void appendText(std::string& out, std::string_view text, Charset charset) {
+  if (charset == Charset::utf8) {
+    appendUtf8Text(out, text);
+    return;
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    // Printable ASCII goes as it is, in runs.
+    std::size_t run = printableAsciiRun(text, at);
+    out.append(text.data() + at, run);
+    at += run;
+    if (at < text.size()) appendGlyph(out, static_cast<unsigned char>(text[at++]), charset);
+  }
+}
+
 std::string encodeText(std::string_view text, Charset charset) {
-  if (charset == Charset::utf8) return toUtf8(text);
   std::string out;
   out.reserve(text.size());
-  for (char c : text) appendGlyph(out, static_cast<unsigned char>(c), charset);
+  appendText(out, text, charset);
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 
 namespace briskole {
@@ -61,6 +62,23 @@ TEST(TextCharset, Cp437SendsTheBytesButNoControls) {
   text += '\0';
   EXPECT_EQ(encodeText(text, Charset::cp437), "A\xB0\xDB\xFF???" " ");
   EXPECT_EQ(encodeText("A\xB0", Charset::utf8), "A\u2591");
+}
+
+// Runs of plain ASCII are copied whole: every byte, among its neighbours
+// 00h-FFh, comes out as its own glyph would.
+TEST(TextCharset, EveryByteInARowIsSentAsItsGlyph) {
+  std::string text;
+  for (int b = 0; b < 256; ++b) text += static_cast<char>(b);
+  for (Charset charset : {Charset::utf8, Charset::cp437}) {
+    SCOPED_TRACE(charset == Charset::utf8 ? "utf-8" : "cp437");
+    std::string oneByOne;
+    for (unsigned char b : text) appendGlyph(oneByOne, b, charset);
+    EXPECT_EQ(encodeText(text, charset), oneByOne);
+    std::string appended = "x";
+    appendText(appended, text, charset);
+    EXPECT_EQ(appended, "x" + oneByOne);
+  }
+  EXPECT_EQ(toUtf8(text), encodeText(text, Charset::utf8));
 }
 
 }  // namespace

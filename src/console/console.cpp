@@ -37,13 +37,14 @@ class RawMode {
 Console::Console(TerminalIo& io) : io_(io), plain_(!io.outputIsTerminal()) {}
 
 void Console::print(std::string_view text, bool endLine) {
-  model_.print(text, endLine);
+  // Plain lines are never drawn from the model, so it is left as it is.
   if (plain_) {
-    pendingPlain_ += encodeText(text, charset_);
+    appendText(pendingPlain_, text, charset_);
     if (endLine) pendingPlain_ += kLineEnd;
-  } else if (endLine) {
-    refresh();
+    return;
   }
+  model_.print(text, endLine);
+  if (endLine) refresh();
 }
 
 bool Console::textModeOk() {
