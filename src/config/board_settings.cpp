@@ -14,13 +14,17 @@ namespace {
 // separator between names, and on DOS paths one case.
 std::string normalisedPath(const std::string& path) {
   std::string out;
+  out.reserve(path.size() + 1);
   if (!path.empty() && kPathStyle.isSeparator(path.front())) out = "/";
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
     while (end < path.size() && !kPathStyle.isSeparator(path[end])) ++end;
-    std::string name = path.substr(start, end - start);
-    if (!name.empty() && name != ".") out += (out.empty() || out.back() == '/' ? "" : "/") + name;
+    std::string_view name = std::string_view(path).substr(start, end - start);
+    if (!name.empty() && name != ".") {
+      if (!out.empty() && out.back() != '/') out += '/';
+      out += name;
+    }
     start = end + 1;
   }
   if (kPathStyle.upperCase) std::transform(out.begin(), out.end(), out.begin(), upperCaseAscii);

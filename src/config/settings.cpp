@@ -33,6 +33,9 @@ std::string readStart(FileHandle& file, bool& cut) {
   return std::string(start.get(), std::min(got, kSettingsReadLimit));
 }
 
+// The bytes that end an unquoted item or are not stored in it.
+bool isItemControl(char c) { return c == ',' || c == '\r' || c == '\n' || c == '\0'; }
+
 bool needsQuotes(const std::string& value) {
   if (value.find('"') != std::string::npos) return false;
   // A board name that starts with the bytes of a byte-order mark would be
@@ -143,7 +146,9 @@ std::string ItemReader::readItem() {
   bool quoted = peek() == '"';
   if (quoted) {
     ++pos_;
-    for (int b; (b = peek()) >= 0 && b != '"'; ++pos_) value += static_cast<char>(b);
+    std::size_t close = std::min(buffer_.find('"', pos_), end_);
+    value.assign(buffer_, pos_, close - pos_);
+    pos_ = close;
     ranOut();
     if (peek() == '"') ++pos_;
     while (peek() == ' ') ++pos_;
@@ -155,6 +160,15 @@ std::string ItemReader::readItem() {
   } else {
     bool afterLineFeed = false;
     for (int b; (b = peek()) >= 0;) {
+      // The bytes that are simply stored go in one piece.
+      std::size_t plain = pos_;
+      while (plain < end_ && !isItemControl(buffer_[plain])) ++plain;
+      if (plain > pos_) {
+        value.append(buffer_, pos_, plain - pos_);
+        pos_ = plain;
+        afterLineFeed = false;
+        continue;
+      }
       if (b == ',') {
         ++pos_;
         break;
