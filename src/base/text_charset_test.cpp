@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
+#ifndef _WIN32
+#include <unistd.h>  // environ
+#endif
 
 #include "base/cp437.h"
 #include "base/failure.h"
@@ -56,6 +60,42 @@ TEST(TextCharset, ChosenFromTheEnvironment) {
     }
   }
 }
+
+#ifndef _WIN32
+// The five names are looked up in one walk of the process's environment:
+// whole names only, and the first entry of a name, as getenv finds them.
+TEST(TextCharset, LookedUpInTheProcessEnvironment) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> entries;
+    std::optional<Charset> want;
+  } cases[] = {
+      {"empty", {}, Charset::utf8},
+      {"a BBS terminal in the C locale", {"HOME=/bbs", "TERM=syncterm", "LANG=C"}, Charset::cp437},
+      {"a longer name is another one", {"TERMINAL=xterm", "TERM=syncterm", "LANG=C"}, Charset::cp437},
+      {"the first of two", {"TERM=syncterm", "TERM=xterm", "LANG=C"}, Charset::cp437},
+      {"LC_ALL, not LC_ALLX", {"TERM=ansi", "LC_ALLX=en_US.UTF-8", "LC_ALL=C", "LANG=en_US.UTF-8"}, Charset::cp437},
+      {"LC_CTYPE before LANG", {"LANG=C", "TERM=ansi", "LC_CTYPE=en_US.UTF-8"}, Charset::utf8},
+      {"forced", {"TERM=syncterm", "LANG=C", "BRISKOLE_CHARSET=utf-8"}, Charset::utf8},
+      {"a bad choice", {"BRISKOLE_CHARSET=latin1"}, std::nullopt},
+  };
+  char** saved = environ;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char*> entries;
+    for (const char* entry : c.entries) entries.push_back(const_cast<char*>(entry));
+    entries.push_back(nullptr);
+    environ = entries.data();
+    std::optional<Charset> got;
+    try {
+      got = charsetFromEnvironment();
+    } catch (const Failure&) {
+    }
+    environ = saved;
+    EXPECT_EQ(got, c.want);
+  }
+}
+#endif
 
 TEST(TextCharset, Cp437SendsTheBytesButNoControls) {
   std::string text("A\xB0\xDB\xFF\x01\x1b\x7f", 7);
