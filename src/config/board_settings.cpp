@@ -10,16 +10,25 @@
 namespace briskole {
 namespace {
 
+// One of kPathStyle's separators; a loop the compiler unrolls, where a
+// find would be a call for each byte.
+bool isSeparator(char c) {
+  for (char separator : kPathStyle.separators) {
+    if (c == separator) return true;
+  }
+  return false;
+}
+
 // `path` as the system reads it, for comparing: no empty or "." names, one
 // separator between names, and on DOS paths one case.
 std::string normalisedPath(const std::string& path) {
   std::string out;
   out.reserve(path.size() + 1);
-  if (!path.empty() && kPathStyle.isSeparator(path.front())) out = "/";
+  if (!path.empty() && isSeparator(path.front())) out = "/";
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
-    while (end < path.size() && !kPathStyle.isSeparator(path[end])) ++end;
+    while (end < path.size() && !isSeparator(path[end])) ++end;
     std::string_view name = std::string_view(path).substr(start, end - start);
     if (!name.empty() && name != ".") {
       if (!out.empty() && out.back() != '/') out += '/';
