@@ -43,10 +43,10 @@ std::string normalisedPath(const std::string& path) {
 }  // namespace
 
 BoardSettings readBoardSettings(FileHandle& file) {
-  BoardSettings board;
   ItemReader::Rest rest;
-  board.settings = readSettings(file, &rest);
-  board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
+  // Made in place, in this order: the own lines are the rest after the four.
+  BoardSettings board{readSettings(file, &rest),
+                      withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); })};
   if (!board.own.list.empty() && normalisedPath(board.own.list) == normalisedPath(board.settings.bulletinBase)) {
     throw Failure(file.path(), "read", "the list has the bulletins' own name " + quoted(board.own.list))
         .withFix("edit the list= line; CONFIG keeps it");

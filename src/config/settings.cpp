@@ -188,11 +188,13 @@ std::string ItemReader::readItem() {
       if (b != '\n' && b != 0) value += static_cast<char>(b);
     }
     ranOut();
-    std::size_t end = value.find_last_not_of(" \t");
-    value.erase(end == std::string::npos ? 0 : end + 1);
+    std::size_t end = value.size();
+    while (end > 0 && (value[end - 1] == ' ' || value[end - 1] == '\t')) --end;
+    value.erase(end);
   }
-  std::size_t start = value.find_first_not_of(" \t\n");
-  value.erase(0, start == std::string::npos ? value.size() : start);
+  std::size_t start = 0;
+  while (start < value.size() && (value[start] == ' ' || value[start] == '\t' || value[start] == '\n')) ++start;
+  if (start > 0) value.erase(0, start);
   return value;
 }
 
