@@ -10,6 +10,9 @@ namespace {
 
 constexpr char kEndOfFile = '\x1A';
 
+// Longer than the name of any setting of these lines.
+constexpr std::size_t kLongestName = 32;
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view text) {
@@ -96,9 +99,14 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
     // The system would cut a path at a zero byte: "LASTON.DAT\0" as the
     // list would have the lists written over the last-callers file.
     if (value.find('\0') != std::string_view::npos) failOnLine(line, "the value holds a zero byte");
-    // Compared as a view: the length decides before any byte does.
-    std::string upper = upperCased(name);
-    std::string_view key = upper;
+    // Upper-cased on the stack and compared as a view: the length decides
+    // before any byte does. A name too long for the buffer is no known one.
+    char upper[kLongestName];
+    std::string_view key;
+    if (name.size() <= sizeof upper) {
+      for (std::size_t i = 0; i < name.size(); ++i) upper[i] = upperCaseAscii(name[i]);
+      key = std::string_view(upper, name.size());
+    }
     if (key == "LIST") {
       once(listLine, line, "list");
       settings.list = value;
