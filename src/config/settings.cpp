@@ -199,11 +199,8 @@ std::string ItemReader::readItem() {
 }
 
 Settings readSettingsFrom(ItemReader& reader) {
-  Settings settings;
-  settings.bbsName = reader.readItem();
-  settings.lastonPath = reader.readItem();
-  settings.bulletinBase = reader.readItem();
-  settings.pauseAnswer = reader.readItem();
+  // In file order: a braced list is read from left to right.
+  Settings settings{reader.readItem(), reader.readItem(), reader.readItem(), reader.readItem()};
   for (const std::string* path : {&settings.lastonPath, &settings.bulletinBase}) {
     if (path->find('\0') != std::string::npos) {
       fail("", "read", std::string(path == &settings.lastonPath ? "the last-callers path" : "the bulletin name") +
