@@ -5,6 +5,7 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "bulletin/sauce.h"
+#include "config/date_format.h"
 
 namespace briskole {
 
@@ -96,10 +97,11 @@ std::string withBoardSauce(std::string bytes, ArtForm form, const OwnSettings& o
 
 std::string localDateText() {
   std::time_t now = std::time(nullptr);
-  // The program has one thread, so the shared result of localtime is safe.
-  const std::tm* local = std::localtime(&now);
+  std::tm local{};
   char text[16];
-  if (!local || std::strftime(text, sizeof text, "%Y%m%d", local) == 0) fail("", "read the clock", "no local date");
+  if (!localCalendar(now, local) || std::strftime(text, sizeof text, "%Y%m%d", &local) == 0) {
+    fail("", "read the clock", "no local date");
+  }
   return text;
 }
 

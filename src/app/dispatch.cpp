@@ -130,11 +130,12 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
   }
   // Configuration mode is a dialogue: it is shown, quiet or not.
   QuietTerminal quiet(terminal);
-  TerminalIo& io = line.quiet && !selectsConfigMode(commandTail(line.words)) ? quiet : terminal;
+  const std::string tail = commandTail(line.words);
+  TerminalIo& io = line.quiet && !selectsConfigMode(tail) ? quiet : terminal;
   if (std::optional<int> status = runServiceCommand(line.words, io)) return *status;
   // Watch mode writes plain lines, in a terminal too, and has no screen.
-  if (selectsWatchMode(commandTail(line.words))) return runWatchMode(io);
-  if (selectsCheckMode(commandTail(line.words))) return runCheckMode(io);
+  if (selectsWatchMode(tail)) return runWatchMode(io);
+  if (selectsCheckMode(tail)) return runCheckMode(io);
   Charset charset = Charset::utf8;
   try {
     charset = charsetFromEnvironment();

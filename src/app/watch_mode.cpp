@@ -8,6 +8,7 @@
 #include "app/error_trap.h"
 #include "app/update_retry.h"
 #include "app/watch_log.h"
+#include "config/date_format.h"
 #include "config/settings.h"
 #include "base/platform.h"
 #include "base/cp437.h"
@@ -126,6 +127,8 @@ bool update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
   bool ok = attempt(
       traps,
       [&] {
+        // The dates of a watch that runs for months follow a new zone.
+        takeLocalZone();
         done = updateBulletins(current, traps, quiet, notices);
         traps.armTrap(ErrorTrap::settingsCorrupt);  // the trap that read it
         if (settingsFile.isOpen()) settingsFile.close();

@@ -46,10 +46,19 @@ char32_t cp437Glyph(unsigned char b) { return kGlyphs[b]; }
 
 void appendGlyphUtf8(std::string& out, unsigned char b) { appendUtf8(out, kGlyphs[b]); }
 
+void appendUtf8Text(std::string& out, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t run = printableAsciiRun(text, at);
+    out.append(text.data() + at, run);
+    at += run;
+    if (at < text.size()) appendGlyphUtf8(out, static_cast<unsigned char>(text[at++]));
+  }
+}
+
 std::string toUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char b : text) appendGlyphUtf8(out, b);
+  appendUtf8Text(out, text);
   return out;
 }
 

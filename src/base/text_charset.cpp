@@ -1,6 +1,9 @@
 #include "base/text_charset.h"
 
 #include <cstdlib>
+#ifndef _WIN32
+#include <unistd.h>  // environ
+#endif
 
 #include "base/cp437.h"
 #include "base/failure.h"
@@ -49,8 +52,40 @@ Charset chooseCharset(const char* briskoleCharset, const char* term, const char*
 }
 
 Charset charsetFromEnvironment() {
+#ifdef _WIN32
+  // Names of the Windows environment are found in any case.
   return chooseCharset(std::getenv("BRISKOLE_CHARSET"), std::getenv("TERM"), std::getenv("LC_ALL"),
                        std::getenv("LC_CTYPE"), std::getenv("LANG"));
+#else
+  // One walk of the environment for the five names rather than one for
+  // each; the first entry of a name counts, as for getenv.
+  const char* charset = nullptr;
+  const char* term = nullptr;
+  const char* lcAll = nullptr;
+  const char* lcCtype = nullptr;
+  const char* lang = nullptr;
+  auto take = [](const char* entry, std::string_view nameAndEquals, const char*& value) {
+    if (value != nullptr) return;
+    for (std::size_t i = 0; i < nameAndEquals.size(); ++i) {
+      if (entry[i] != nameAndEquals[i]) return;
+    }
+    value = entry + nameAndEquals.size();
+  };
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const char* text = *entry;
+    switch (text[0]) {
+      case 'B': take(text, "BRISKOLE_CHARSET=", charset); break;
+      case 'T': take(text, "TERM=", term); break;
+      case 'L':
+        take(text, "LC_ALL=", lcAll);
+        take(text, "LC_CTYPE=", lcCtype);
+        take(text, "LANG=", lang);
+        break;
+      default: break;
+    }
+  }
+  return chooseCharset(charset, term, lcAll, lcCtype, lang);
+#endif
 }
 
 void appendGlyph(std::string& out, unsigned char b, Charset charset) {
@@ -65,11 +100,24 @@ void appendGlyph(std::string& out, unsigned char b, Charset charset) {
   }
 }
 
+void appendText(std::string& out, std::string_view text, Charset charset) {
+  if (charset == Charset::utf8) {
+    appendUtf8Text(out, text);
+    return;
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    // Printable ASCII goes as it is, in runs.
+    std::size_t run = printableAsciiRun(text, at);
+    out.append(text.data() + at, run);
+    at += run;
+    if (at < text.size()) appendGlyph(out, static_cast<unsigned char>(text[at++]), charset);
+  }
+}
+
 std::string encodeText(std::string_view text, Charset charset) {
-  if (charset == Charset::utf8) return toUtf8(text);
   std::string out;
   out.reserve(text.size());
-  for (char c : text) appendGlyph(out, static_cast<unsigned char>(c), charset);
+  appendText(out, text, charset);
   return out;
 }
 

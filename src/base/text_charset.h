@@ -30,6 +30,9 @@ Charset charsetFromEnvironment();
 // control (00h-1Fh, 7Fh) goes as "?" (00h, which shows a blank, as " ").
 void appendGlyph(std::string& out, unsigned char b, Charset charset);
 
+// Appends every byte of `text` as appendGlyph() sends it.
+void appendText(std::string& out, std::string_view text, Charset charset);
+
 // Every byte of `text` as appendGlyph() sends it.
 std::string encodeText(std::string_view text, Charset charset);
 

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
+#ifndef _WIN32
+#include <unistd.h>  // environ
+#endif
 
+#include "base/cp437.h"
 #include "base/failure.h"
 
 namespace briskole {
@@ -56,11 +61,64 @@ TEST(TextCharset, ChosenFromTheEnvironment) {
   }
 }
 
+#ifndef _WIN32
+// The five names are looked up in one walk of the process's environment:
+// whole names only, and the first entry of a name, as getenv finds them.
+TEST(TextCharset, LookedUpInTheProcessEnvironment) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> entries;
+    std::optional<Charset> want;
+  } cases[] = {
+      {"empty", {}, Charset::utf8},
+      {"a BBS terminal in the C locale", {"HOME=/bbs", "TERM=syncterm", "LANG=C"}, Charset::cp437},
+      {"a longer name is another one", {"TERMINAL=xterm", "TERM=syncterm", "LANG=C"}, Charset::cp437},
+      {"the first of two", {"TERM=syncterm", "TERM=xterm", "LANG=C"}, Charset::cp437},
+      {"LC_ALL, not LC_ALLX", {"TERM=ansi", "LC_ALLX=en_US.UTF-8", "LC_ALL=C", "LANG=en_US.UTF-8"}, Charset::cp437},
+      {"LC_CTYPE before LANG", {"LANG=C", "TERM=ansi", "LC_CTYPE=en_US.UTF-8"}, Charset::utf8},
+      {"forced", {"TERM=syncterm", "LANG=C", "BRISKOLE_CHARSET=utf-8"}, Charset::utf8},
+      {"a bad choice", {"BRISKOLE_CHARSET=latin1"}, std::nullopt},
+  };
+  char** saved = environ;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char*> entries;
+    for (const char* entry : c.entries) entries.push_back(const_cast<char*>(entry));
+    entries.push_back(nullptr);
+    environ = entries.data();
+    std::optional<Charset> got;
+    try {
+      got = charsetFromEnvironment();
+    } catch (const Failure&) {
+    }
+    environ = saved;
+    EXPECT_EQ(got, c.want);
+  }
+}
+#endif
+
 TEST(TextCharset, Cp437SendsTheBytesButNoControls) {
   std::string text("A\xB0\xDB\xFF\x01\x1b\x7f", 7);
   text += '\0';
   EXPECT_EQ(encodeText(text, Charset::cp437), "A\xB0\xDB\xFF???" " ");
   EXPECT_EQ(encodeText("A\xB0", Charset::utf8), "A\u2591");
+}
+
+// Runs of plain ASCII are copied whole: every byte, among its neighbours
+// 00h-FFh, comes out as its own glyph would.
+TEST(TextCharset, EveryByteInARowIsSentAsItsGlyph) {
+  std::string text;
+  for (int b = 0; b < 256; ++b) text += static_cast<char>(b);
+  for (Charset charset : {Charset::utf8, Charset::cp437}) {
+    SCOPED_TRACE(charset == Charset::utf8 ? "utf-8" : "cp437");
+    std::string oneByOne;
+    for (unsigned char b : text) appendGlyph(oneByOne, b, charset);
+    EXPECT_EQ(encodeText(text, charset), oneByOne);
+    std::string appended = "x";
+    appendText(appended, text, charset);
+    EXPECT_EQ(appended, "x" + oneByOne);
+  }
+  EXPECT_EQ(toUtf8(text), encodeText(text, Charset::utf8));
 }
 
 }  // namespace

@@ -10,17 +10,30 @@
 namespace briskole {
 namespace {
 
+// One of kPathStyle's separators; a loop the compiler unrolls, where a
+// find would be a call for each byte.
+bool isSeparator(char c) {
+  for (char separator : kPathStyle.separators) {
+    if (c == separator) return true;
+  }
+  return false;
+}
+
 // `path` as the system reads it, for comparing: no empty or "." names, one
 // separator between names, and on DOS paths one case.
 std::string normalisedPath(const std::string& path) {
   std::string out;
-  if (!path.empty() && kPathStyle.isSeparator(path.front())) out = "/";
+  out.reserve(path.size() + 1);
+  if (!path.empty() && isSeparator(path.front())) out = "/";
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
-    while (end < path.size() && !kPathStyle.isSeparator(path[end])) ++end;
-    std::string name = path.substr(start, end - start);
-    if (!name.empty() && name != ".") out += (out.empty() || out.back() == '/' ? "" : "/") + name;
+    while (end < path.size() && !isSeparator(path[end])) ++end;
+    std::string_view name = std::string_view(path).substr(start, end - start);
+    if (!name.empty() && name != ".") {
+      if (!out.empty() && out.back() != '/') out += '/';
+      out += name;
+    }
     start = end + 1;
   }
   if (kPathStyle.upperCase) std::transform(out.begin(), out.end(), out.begin(), upperCaseAscii);
@@ -30,10 +43,10 @@ std::string normalisedPath(const std::string& path) {
 }  // namespace
 
 BoardSettings readBoardSettings(FileHandle& file) {
-  BoardSettings board;
   ItemReader::Rest rest;
-  board.settings = readSettings(file, &rest);
-  board.own = withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); });
+  // Made in place, in this order: the own lines are the rest after the four.
+  BoardSettings board{readSettings(file, &rest),
+                      withFile(file.path(), [&] { return parseOwnSettings(rest.bytes, rest.firstLine); })};
   if (!board.own.list.empty() && normalisedPath(board.own.list) == normalisedPath(board.settings.bulletinBase)) {
     throw Failure(file.path(), "read", "the list has the bulletins' own name " + quoted(board.own.list))
         .withFix("edit the list= line; CONFIG keeps it");

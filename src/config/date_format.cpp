@@ -92,14 +92,30 @@ WallTime utcWallTime(long long seconds) {
   return t;
 }
 
-WallTime localWallTime(long long seconds) {
-  std::time_t when = static_cast<std::time_t>(seconds);
-  // One thread: the C library's own buffer is safe here, and the same call
-  // works on every system the program is built for.
+bool localCalendar(std::time_t when, std::tm& out) {
+#ifdef _WIN32
+  // One thread: the C library's own buffer is safe here.
   const std::tm* local = std::localtime(&when);
-  if (local == nullptr) return utcWallTime(seconds);
-  return WallTime{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_wday,
-                  local->tm_hour,        local->tm_min,     local->tm_sec};
+  if (local == nullptr) return false;
+  out = *local;
+  return true;
+#else
+  // Unlike localtime, which looks up TZ and the zone file again each time.
+  return localtime_r(&when, &out) != nullptr;
+#endif
+}
+
+void takeLocalZone() {
+#ifndef _WIN32
+  tzset();
+#endif
+}
+
+WallTime localWallTime(long long seconds) {
+  std::tm local{};
+  if (!localCalendar(static_cast<std::time_t>(seconds), local)) return utcWallTime(seconds);
+  return WallTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+                  local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 std::size_t iso8601Utc(long long seconds, char (&text)[24]) {

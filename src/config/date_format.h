@@ -4,6 +4,7 @@
 // locale's English, so a bulletin has the same bytes on every system.
 
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,15 @@ WallTime utcWallTime(long long seconds);
 
 // The local wall time of `seconds` (the system's time zone).
 WallTime localWallTime(long long seconds);
+
+// `when` in the system's time zone as the zone stood when it was last
+// taken (at the first conversion, or at takeLocalZone()); false when the
+// C library can not convert it. A run asks for the zone once, not once
+// for each date it shows.
+bool localCalendar(std::time_t when, std::tm& out);
+// Takes the time zone anew from TZ and the system's zone file, for a long
+// run that may outlive a change of them.
+void takeLocalZone();
 
 // "2026-12-24T11:32:27Z".
 std::string iso8601Utc(long long seconds);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace briskole {
 namespace {
 
@@ -64,6 +68,30 @@ TEST(DateFormat, UtcFromSeconds) {
     EXPECT_EQ(utcWallTime(c.seconds).weekday, c.weekday);
   }
 }
+
+#ifndef _WIN32
+// The zone is taken once and kept; takeLocalZone() takes a changed one, as
+// a watch does before each update.
+TEST(DateFormat, LocalTimeInTheZoneLastTaken) {
+  const char* saved = std::getenv("TZ");
+  std::string before = saved != nullptr ? saved : "";
+  setenv("TZ", "UTC0", 1);
+  takeLocalZone();
+  WallTime utc = localWallTime(0);
+  EXPECT_EQ((std::vector<int>{utc.year, utc.month, utc.day, utc.hour}), (std::vector<int>{1970, 1, 1, 0}));
+  setenv("TZ", "EST5", 1);
+  takeLocalZone();
+  WallTime east = localWallTime(0);
+  EXPECT_EQ((std::vector<int>{east.year, east.month, east.day, east.weekday, east.hour}),
+            (std::vector<int>{1969, 12, 31, 3, 19}));
+  if (saved != nullptr) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  takeLocalZone();
+}
+#endif
 
 }  // namespace
 }  // namespace briskole

@@ -9,13 +9,16 @@ namespace briskole {
 namespace {
 
 constexpr char kEndOfFile = '\x1A';
-constexpr std::string_view kBlanks = " \t";
+
+// Longer than the name of any setting of these lines.
+constexpr std::size_t kLongestName = 32;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view text) {
-  std::size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos) return {};
-  std::size_t end = text.find_last_not_of(kBlanks);
-  return text.substr(start, end - start + 1);
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 std::string upperCased(std::string_view text) {
@@ -96,7 +99,14 @@ OwnSettings parseOwnSettings(std::string_view lines, int firstLine) {
     // The system would cut a path at a zero byte: "LASTON.DAT\0" as the
     // list would have the lists written over the last-callers file.
     if (value.find('\0') != std::string_view::npos) failOnLine(line, "the value holds a zero byte");
-    std::string key = upperCased(name);
+    // Upper-cased on the stack and compared as a view: the length decides
+    // before any byte does. A name too long for the buffer is no known one.
+    char upper[kLongestName];
+    std::string_view key;
+    if (name.size() <= sizeof upper) {
+      for (std::size_t i = 0; i < name.size(); ++i) upper[i] = upperCaseAscii(name[i]);
+      key = std::string_view(upper, name.size());
+    }
     if (key == "LIST") {
       once(listLine, line, "list");
       settings.list = value;

@@ -72,6 +72,8 @@ TEST(OwnSettings, Table) {
       {"unknown name, numbered from firstLine", "list=a\r\n\r\nlst=b\r\n", std::nullopt,
        "line 7: unknown setting \"lst\""},
       {"empty name", "=a\r\n", std::nullopt, "line 5: unknown setting \"\""},
+      {"a name longer than any", "ListListListListListListListListList=a\r\n", std::nullopt,
+       "line 5: unknown setting \"ListListListListListListListListList\""},
       {"a zero byte in the list's path", std::string("list=LASTON.DAT\0\r\n", 18), std::nullopt,
        "line 5: the value holds a zero byte"},
       {"no =", "list=a\r\ny, please\r\n", std::nullopt, "line 6: \"y, please\" is not name=value"},

@@ -33,6 +33,9 @@ std::string readStart(FileHandle& file, bool& cut) {
   return std::string(start.get(), std::min(got, kSettingsReadLimit));
 }
 
+// The bytes that end an unquoted item or are not stored in it.
+bool isItemControl(char c) { return c == ',' || c == '\r' || c == '\n' || c == '\0'; }
+
 bool needsQuotes(const std::string& value) {
   if (value.find('"') != std::string::npos) return false;
   // A board name that starts with the bytes of a byte-order mark would be
@@ -143,7 +146,9 @@ std::string ItemReader::readItem() {
   bool quoted = peek() == '"';
   if (quoted) {
     ++pos_;
-    for (int b; (b = peek()) >= 0 && b != '"'; ++pos_) value += static_cast<char>(b);
+    std::size_t close = std::min(buffer_.find('"', pos_), end_);
+    value.assign(buffer_, pos_, close - pos_);
+    pos_ = close;
     ranOut();
     if (peek() == '"') ++pos_;
     while (peek() == ' ') ++pos_;
@@ -155,6 +160,15 @@ std::string ItemReader::readItem() {
   } else {
     bool afterLineFeed = false;
     for (int b; (b = peek()) >= 0;) {
+      // The bytes that are simply stored go in one piece.
+      std::size_t plain = pos_;
+      while (plain < end_ && !isItemControl(buffer_[plain])) ++plain;
+      if (plain > pos_) {
+        value.append(buffer_, pos_, plain - pos_);
+        pos_ = plain;
+        afterLineFeed = false;
+        continue;
+      }
       if (b == ',') {
         ++pos_;
         break;
@@ -174,20 +188,19 @@ std::string ItemReader::readItem() {
       if (b != '\n' && b != 0) value += static_cast<char>(b);
     }
     ranOut();
-    std::size_t end = value.find_last_not_of(" \t");
-    value.erase(end == std::string::npos ? 0 : end + 1);
+    std::size_t end = value.size();
+    while (end > 0 && (value[end - 1] == ' ' || value[end - 1] == '\t')) --end;
+    value.erase(end);
   }
-  std::size_t start = value.find_first_not_of(" \t\n");
-  value.erase(0, start == std::string::npos ? value.size() : start);
+  std::size_t start = 0;
+  while (start < value.size() && (value[start] == ' ' || value[start] == '\t' || value[start] == '\n')) ++start;
+  if (start > 0) value.erase(0, start);
   return value;
 }
 
 Settings readSettingsFrom(ItemReader& reader) {
-  Settings settings;
-  settings.bbsName = reader.readItem();
-  settings.lastonPath = reader.readItem();
-  settings.bulletinBase = reader.readItem();
-  settings.pauseAnswer = reader.readItem();
+  // In file order: a braced list is read from left to right.
+  Settings settings{reader.readItem(), reader.readItem(), reader.readItem(), reader.readItem()};
   for (const std::string* path : {&settings.lastonPath, &settings.bulletinBase}) {
     if (path->find('\0') != std::string::npos) {
       fail("", "read", std::string(path == &settings.lastonPath ? "the last-callers path" : "the bulletin name") +

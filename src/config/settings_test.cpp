@@ -68,6 +68,8 @@ TEST(ReadSettings, Table) {
       {"unclosed quote runs to the end", "\"abc", std::nullopt},
       {"leading tabs removed", "\t\tMy BBS\r\nb\r\nc\r\nd\r\n", Items{"My BBS", "b", "c", "d"}},
       {"trailing tabs and blanks dropped", "My BBS\t \t\r\nb\t\r\nc\r\ny\t\r\n", Items{"My BBS", "b", "c", "y"}},
+      {"quoted value loses leading line feeds and blanks", "\"\n \tMy BBS\"\r\nb\r\nc\r\nd\r\n",
+       Items{"My BBS", "b", "c", "d"}},
       {"quoted value keeps its trailing tab", "\"My BBS\t\"\r\nb\r\nc\r\nd\r\n", Items{"My BBS\t", "b", "c", "d"}},
       {"blanks only before the end fail", "a\r\nb\r\nc\r\n   ", std::nullopt},
       {"fifth line ignored", "a\r\nb\r\nc\r\nd\r\ne\r\n", Items{"a", "b", "c", "d"}},

@@ -1,6 +1,8 @@
 #include "config/settings_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "base/cp437.h"
 #include "base/failure.h"
@@ -56,8 +58,17 @@ SettingsEncoding settingsEncoding(std::string_view bytes, bool cut) {
     fail("", "read", "it is UTF-16 text; save it as UTF-8 or as plain code page 437");
   }
   if (bytes.starts_with(kUtf8Mark)) return SettingsEncoding::utf8;
+  // ASCII is the same in both, and most files are nothing else: the
+  // decoding starts at the first byte beyond it.
+  std::size_t first = 0;
+  for (; bytes.size() - first >= 8; first += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + first, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (first < bytes.size() && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
   bool multiByte = false;
-  for (std::size_t at = 0, length = 1; at < bytes.size(); at += length) {
+  for (std::size_t at = first, length = 1; at < bytes.size(); at += length) {
     long cp = decodeAt(bytes, at, length);
     if (cp == -2 && cut) break;
     if (cp < 0) return SettingsEncoding::cp437;

@@ -12,6 +12,9 @@
 namespace briskole {
 namespace {
 
+// What the plain lines of a run come to, and a little more.
+constexpr std::size_t kPlainRoom = 256;
+
 // How long an ESC may wait for the rest of a key's sequence.
 constexpr int kEscapeTimeoutMs = 50;
 
@@ -34,16 +37,25 @@ class RawMode {
 
 }  // namespace
 
-Console::Console(TerminalIo& io) : io_(io), plain_(!io.outputIsTerminal()) {}
+Console::Console(TerminalIo& io) : io_(io), plain_(!io.outputIsTerminal()) {
+  // Room for a run's lines at once, rather than growing line by line.
+  if (plain_) pendingPlain_.reserve(kPlainRoom);
+}
 
 void Console::print(std::string_view text, bool endLine) {
-  model_.print(text, endLine);
+  // Plain lines are never drawn from the model, so it is left as it is.
   if (plain_) {
-    pendingPlain_ += encodeText(text, charset_);
+    // Plain ASCII, as most messages are, needs no glyph looked up.
+    if (printableAsciiRun(text, 0) == text.size()) {
+      pendingPlain_.append(text);
+    } else {
+      appendText(pendingPlain_, text, charset_);
+    }
     if (endLine) pendingPlain_ += kLineEnd;
-  } else if (endLine) {
-    refresh();
+    return;
   }
+  model_.print(text, endLine);
+  if (endLine) refresh();
 }
 
 bool Console::textModeOk() {

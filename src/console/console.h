@@ -2,7 +2,8 @@
 // The console operations every screen of the program uses, on the 80x25
 // model. In terminal mode the model is drawn on the terminal; in plain mode
 // (output not a terminal, or a terminal too small for the screen) printed
-// text comes out as plain UTF-8 lines.
+// text comes out as plain UTF-8 lines, and neither printing nor clearing
+// touches the model, which nothing draws any more.
 
 #include <string>
 #include <string_view>
@@ -31,7 +32,9 @@ class Console {
   // What the 80x25 screen holds; it changes only through the operations below.
   const ScreenModel& screen() const { return model_; }
 
-  void clearScreen() { model_.clear(); }
+  void clearScreen() {
+    if (!plain_) model_.clear();
+  }
   void setColour(int foreground) { model_.setColour(foreground); }
   void setColour(int foreground, int background) { model_.setColour(foreground, background); }
   void moveCursor(int row, int col) { model_.moveCursor(row, col); }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/failure.h"
+#include "base/platform.h"
 #include "support/fake_terminal.h"
 
 namespace briskole {
@@ -43,6 +44,29 @@ std::string text(const ScreenModel& m, int row, int col, std::size_t length) {
 
 bool drawsEveryRow(const std::string& write) {
   return write.find("\x1b[1;1H") != std::string::npos && write.find("\x1b[25;1H") != std::string::npos;
+}
+
+// Plain lines: printable ASCII goes as it is, every other byte as its
+// glyph in the terminal's character set, and the lines go in one write.
+TEST(Console, PlainLinesInEitherCharacterSet) {
+  struct Case {
+    Charset charset;
+    std::string want;
+  } cases[] = {
+      {Charset::utf8, "Reading C:\\BBS\\Caf\u00E9\\LASTON.DAT \u263A\u2302~\nAll Done.....\n"},
+      {Charset::cp437, "Reading C:\\BBS\\Caf\x82\\LASTON.DAT ??~\nAll Done.....\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset == Charset::utf8 ? "utf-8" : "cp437");
+    FakeTerminal io(false, false);
+    Console console(io);
+    console.useCharset(c.charset);
+    console.print("Reading ", false);
+    console.print("C:\\BBS\\Caf\x82\\LASTON.DAT \x01\x7F~");
+    console.print("All Done.....");
+    console.finish();
+    EXPECT_EQ(io.writes(), std::vector<std::string>{plainLines(c.want)});
+  }
 }
 
 TEST(Console, ReadLineTable) {

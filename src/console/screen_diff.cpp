@@ -15,12 +15,19 @@ std::vector<CellRun> ScreenDiff::changes(const ScreenModel& model, int rows, int
   for (int row = 1; row <= drawRows; ++row) {
     int first = 0, last = 0;
     for (int col = 1; col <= drawCols; ++col) {
-      if (valid_ && model.cell(row, col) == shown_[(row - 1) * ScreenModel::kCols + (col - 1)]) continue;
+      if (valid_) {
+        const Cell& cell = model.cell(row, col);
+        const ShownCell& shown = shown_[(row - 1) * ScreenModel::kCols + (col - 1)];
+        if (cell.ch == shown.ch && cell.attr == shown.attr) continue;
+      }
       if (first == 0) first = col;
       last = col;
     }
     if (first == 0) continue;
-    for (int col = first; col <= last; ++col) shown_[(row - 1) * ScreenModel::kCols + (col - 1)] = model.cell(row, col);
+    for (int col = first; col <= last; ++col) {
+      const Cell& cell = model.cell(row, col);
+      shown_[(row - 1) * ScreenModel::kCols + (col - 1)] = {cell.ch, cell.attr};
+    }
     runs.push_back({row, first, last});
   }
   valid_ = true;

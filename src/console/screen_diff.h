@@ -29,7 +29,13 @@ class ScreenDiff {
   void forget() { valid_ = false; }
 
  private:
-  std::array<Cell, ScreenModel::kRows * ScreenModel::kCols> shown_{};
+  // What was shown; read only while valid_, and written whole for the
+  // rows and columns drawn before valid_ is set, so not filled at the start.
+  struct ShownCell {
+    unsigned char ch;
+    unsigned char attr;
+  };
+  std::array<ShownCell, ScreenModel::kRows * ScreenModel::kCols> shown_;
   bool valid_ = false;
   int lastRows_ = 0;
   int lastCols_ = 0;

@@ -20,6 +20,9 @@ TEST(ScreenDiff, EveryRowFirstThenTheChangedRunsOnly) {
   model.putCell(7, 80, 'c', 0x07);
   EXPECT_EQ(diff.changes(model, 25, 80), (std::vector<CellRun>{{3, 10, 20}, {7, 80, 80}}));
   EXPECT_TRUE(diff.changes(model, 25, 80).empty());
+  // The same character in other colours is a change too.
+  model.putCell(3, 20, 'b', 0x4F);
+  EXPECT_EQ(diff.changes(model, 25, 80), (std::vector<CellRun>{{3, 20, 20}}));
 }
 
 TEST(ScreenDiff, ANewSizeOrAForgottenScreenDrawsEveryCellWithin) {

@@ -4,6 +4,9 @@
 
 namespace briskole {
 
+// Made by the compiler, so that a screen made before main finds it filled.
+constinit const std::array<Cell, ScreenModel::kRows * ScreenModel::kCols> ScreenModel::kBlankCells{};
+
 void ScreenModel::putCell(int row, int col, unsigned char ch, unsigned char attr) {
   if (row < 1 || row > kRows || col < 1 || col > kCols) return;
   cells_[index(row, col)] = Cell{ch, attr};

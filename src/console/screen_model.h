@@ -53,7 +53,11 @@ class ScreenModel {
  private:
   static int index(int row, int col) { return (row - 1) * kCols + (col - 1); }
 
-  std::array<Cell, kRows * kCols> cells_{};
+  // Every cell a blank in light grey on black; copied whole, which costs
+  // less than a fill cell by cell.
+  static const std::array<Cell, kRows * kCols> kBlankCells;
+
+  std::array<Cell, kRows * kCols> cells_ = kBlankCells;
   unsigned char attr_ = 0x07;
   int row_ = 1;
   int col_ = 1;

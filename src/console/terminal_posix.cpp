@@ -163,9 +163,13 @@ class ReadingScope {
 class PosixTerminal : public TerminalIo {
  public:
   PosixTerminal() {
-    const char* term = std::getenv("TERM");
-    outputTerminal_ = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 &&
-                      isatty(STDOUT_FILENO) == 1;
+    // Output to a file or pipe, the usual case of a logoff script, needs no
+    // walk of the environment for TERM.
+    outputTerminal_ = isatty(STDOUT_FILENO) == 1;
+    if (outputTerminal_) {
+      const char* term = std::getenv("TERM");
+      outputTerminal_ = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+    }
     if (outputTerminal_) {
       gOutputTerminal = 1;
       // From the start, so that no signal can leave the cursor hidden or
