@@ -1,6 +1,7 @@
 #include "bulletin/art_template.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "bulletin/caller_text.h"
 
@@ -11,26 +12,33 @@ constexpr int kWidthMax = 255;
 
 bool isNameByte(char c) { return c >= 'A' && c <= 'Z'; }
 
-// `value` as fitted() makes it, escaped for `form`, appended to `out`. The
-// blanks a width adds need no escape in any form, so only the value is
-// escaped, and no string is made for the fitted value.
-void appendFitted(std::string& out, std::string_view value, int width, ArtAlign align, ArtForm form) {
+// `value` as fitted() makes it, escaped as a .rip's text when `rip`, written
+// at `to`, which has room for `width` bytes and twice the value's; returns
+// the bytes written. The blanks a width adds need no escape in any form, so
+// only the value is escaped, and no string is made for the fitted value.
+std::size_t putFitted(char* to, std::string_view value, std::size_t width, ArtAlign align, bool rip) {
   std::size_t before = 0;
   std::size_t after = 0;
   if (width > 0) {
-    std::size_t room = static_cast<std::size_t>(width);
-    value = value.substr(0, room);
-    std::size_t blanks = room - value.size();
+    if (value.size() > width) value = value.substr(0, width);
+    std::size_t blanks = width - value.size();
     before = align == ArtAlign::right ? blanks : align == ArtAlign::centre ? blanks / 2 : 0;
     after = blanks - before;
   }
-  if (before > 0) out.append(before, ' ');
-  if (form == ArtForm::rip) {
-    appendRipEscaped(out, value);
+  char* at = to;
+  std::memset(at, ' ', before);
+  at += before;
+  if (rip) {
+    for (char c : value) {
+      if (ripEscapes(c)) *at++ = '\\';
+      *at++ = c;
+    }
   } else {
-    out += value;
+    std::memcpy(at, value.data(), value.size());
+    at += value.size();
   }
-  if (after > 0) out.append(after, ' ');
+  std::memset(at, ' ', after);
+  return static_cast<std::size_t>(at + after - to);
 }
 
 }  // namespace
@@ -52,8 +60,10 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
     // 1-255 (at most three digits, no leading zero), "@".
     Piece code{static_cast<std::uint32_t>(at), 0, true};
     std::size_t i = at + 1;
-    while (i < art.size() && isNameByte(art[i])) ++i;
+    ArtKey key = 0;  // as artKey makes it, while the name is read
+    while (i < art.size() && isNameByte(art[i])) key = key << 5 | static_cast<ArtKey>(art[i++] - 'A' + 1);
     code.nameLength = static_cast<std::uint32_t>(i - at - 1);
+    code.key = code.nameLength <= kArtKeyLetters ? key : 0;
     bool ok = code.nameLength > 0 && i < art.size();
     if (ok && art[i] == ':') {
       ++i;
@@ -85,6 +95,20 @@ std::size_t ArtTemplate::codes() const {
   return static_cast<std::size_t>(std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.code; }));
 }
 
+std::uint64_t ArtTemplate::codesUsed(std::span<const ArtKey> names) const {
+  std::uint64_t used = 0;
+  for (const Piece& piece : pieces_) {
+    if (!piece.code || piece.key == 0) continue;
+    for (std::size_t i = 0; i < names.size() && i < 64; ++i) {
+      if (names[i] == piece.key) {
+        used |= std::uint64_t{1} << i;
+        break;
+      }
+    }
+  }
+  return used;
+}
+
 std::string ArtTemplate::fill(const ArtLookup& lookup, ArtForm form) const {
   std::string out;
   out.reserve(filledSizeGuess());
@@ -105,31 +129,38 @@ void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm fo
 
 template <typename Lookup>
 void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form) const {
-  std::string_view text = text_;
+  // The bytes go straight into `out`, grown ahead of them and cut to what
+  // was written at the end, rather than one append each.
+  std::size_t used = out.size();
+  out.resize(used + filledSizeGuess());
+  auto room = [&](std::size_t bytes) {
+    if (out.size() - used < bytes) out.resize(std::max(2 * out.size(), used + bytes));
+    return out.data() + used;
+  };
+  const bool rip = form == ArtForm::rip;
+  const char* text = text_.data();
   for (const Piece& piece : pieces_) {
-    std::string_view source = text.substr(piece.start, piece.length);
-    if (!piece.code) {
-      out += source;
-      continue;
-    }
-    std::string_view name = source.substr(1, piece.nameLength);
-    // A table's value is read where it is; a lookup's is made for the code.
-    if constexpr (std::is_same_v<Lookup, ArtValues>) {
-      const std::string* value = lookup.find(name);
-      if (value) {
-        appendFitted(out, *value, piece.width, piece.align, form);
+    if (piece.code) {
+      // A table's value is read where it is, found by the key of its name;
+      // a lookup's is made for the code.
+      if constexpr (std::is_same_v<Lookup, ArtValues>) {
+        std::string_view value;
+        if (piece.key != 0 && lookup.find(piece.key, value)) {
+          used += putFitted(room(piece.width + 2 * value.size()), value, piece.width, piece.align, rip);
+          continue;
+        }
       } else {
-        out += source;
-      }
-    } else {
-      std::optional<std::string> value = lookup(name);
-      if (value) {
-        appendFitted(out, *value, piece.width, piece.align, form);
-      } else {
-        out += source;
+        std::optional<std::string> value = lookup(std::string_view(text + piece.start + 1, piece.nameLength));
+        if (value) {
+          used += putFitted(room(piece.width + 2 * value->size()), *value, piece.width, piece.align, rip);
+          continue;
+        }
       }
     }
+    std::memcpy(room(piece.length), text + piece.start, piece.length);
+    used += piece.length;
   }
+  out.resize(used);
 }
 
 std::string fitted(std::string_view value, int width, ArtAlign align) {
