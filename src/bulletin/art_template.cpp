@@ -12,11 +12,51 @@ constexpr int kWidthMax = 255;
 
 bool isNameByte(char c) { return c >= 'A' && c <= 'Z'; }
 
+// Most pieces of a filled template are a few bytes: a value, the blanks
+// of a width, the sysop's bytes between two codes. These copy them without
+// a call for each.
+constexpr std::size_t kShortRun = 16;
+
+// `size` bytes from `from` to `to` (not overlapping).
+inline void copyBytes(char* to, const char* from, std::size_t size) {
+  if (size > kShortRun) {
+    std::memcpy(to, from, size);
+  } else if (size >= 8) {
+    // Two words that may overlap in the middle: only the run's bytes are read.
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+}
+
+// `count` blanks at `to`, where there is room for kShortRun at least (a
+// few more than `count` may be written: they are overwritten or cut).
+inline void putBlanks(char* to, std::size_t count) {
+  if (count > kShortRun) {
+    std::memset(to, ' ', count);
+  } else {
+    std::memset(to, ' ', kShortRun);
+  }
+}
+
 // `value` as fitted() makes it, escaped as a .rip's text when `rip`, written
-// at `to`, which has room for `width` bytes and twice the value's; returns
-// the bytes written. The blanks a width adds need no escape in any form, so
-// only the value is escaped, and no string is made for the fitted value.
-std::size_t putFitted(char* to, std::string_view value, std::size_t width, ArtAlign align, bool rip) {
+// at `to`, which has room for `width` bytes, twice the value's and
+// kShortRun; returns the bytes written. The blanks a width adds need no
+// escape in any form, so only the value is escaped, and no string is made
+// for the fitted value.
+inline std::size_t putFitted(char* to, std::string_view value, std::size_t width, ArtAlign align, bool rip) {
   std::size_t before = 0;
   std::size_t after = 0;
   if (width > 0) {
@@ -26,7 +66,7 @@ std::size_t putFitted(char* to, std::string_view value, std::size_t width, ArtAl
     after = blanks - before;
   }
   char* at = to;
-  std::memset(at, ' ', before);
+  if (before > 0) putBlanks(at, before);
   at += before;
   if (rip) {
     for (char c : value) {
@@ -34,10 +74,10 @@ std::size_t putFitted(char* to, std::string_view value, std::size_t width, ArtAl
       *at++ = c;
     }
   } else {
-    std::memcpy(at, value.data(), value.size());
+    copyBytes(at, value.data(), value.size());
     at += value.size();
   }
-  std::memset(at, ' ', after);
+  if (after > 0) putBlanks(at, after);
   return static_cast<std::size_t>(at + after - to);
 }
 
@@ -145,19 +185,19 @@ void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form)
       // a lookup's is made for the code.
       if constexpr (std::is_same_v<Lookup, ArtValues>) {
         std::string_view value;
-        if (piece.key != 0 && lookup.find(piece.key, value)) {
-          used += putFitted(room(piece.width + 2 * value.size()), value, piece.width, piece.align, rip);
+        if (piece.key != 0 && lookup.find(piece.key, value, piece.slot)) {
+          used += putFitted(room(piece.width + 2 * value.size() + kShortRun), value, piece.width, piece.align, rip);
           continue;
         }
       } else {
         std::optional<std::string> value = lookup(std::string_view(text + piece.start + 1, piece.nameLength));
         if (value) {
-          used += putFitted(room(piece.width + 2 * value->size()), *value, piece.width, piece.align, rip);
+          used += putFitted(room(piece.width + 2 * value->size() + kShortRun), *value, piece.width, piece.align, rip);
           continue;
         }
       }
     }
-    std::memcpy(room(piece.length), text + piece.start, piece.length);
+    copyBytes(room(piece.length), text + piece.start, piece.length);
     used += piece.length;
   }
   out.resize(used);

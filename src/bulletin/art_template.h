@@ -87,9 +87,20 @@ class ArtValues {
   }
   // The value of `key` in place (valid until the next set), or false.
   bool find(ArtKey key, std::string_view& value) const {
+    std::uint8_t slot = 0;
+    return find(key, value, slot);
+  }
+  // The same, looking first at the entry `slot`, and setting it to the
+  // entry found: tables made alike hold their codes in the same entries.
+  bool find(ArtKey key, std::string_view& value, std::uint8_t& slot) const {
+    if (slot < count_ && entries_[slot].key == key) {
+      value = std::string_view(text_.data() + entries_[slot].start, entries_[slot].size);
+      return true;
+    }
     for (std::size_t i = 0; i < count_; ++i) {
       if (entries_[i].key == key) {
         value = std::string_view(text_.data() + entries_[i].start, entries_[i].size);
+        slot = static_cast<std::uint8_t>(i);
         return true;
       }
     }
@@ -145,6 +156,9 @@ class ArtTemplate {
     std::uint16_t width = 0;  // 0: the value as long as it is
     std::uint32_t nameLength = 0;  // the name starts after the "@"
     ArtKey key = 0;                // artKey of the name
+    // The entry of an ArtValues where the value was found last: a list's
+    // tables are made alike, so each caller's is found there at once.
+    mutable std::uint8_t slot = 0;
   };
   template <typename Lookup>
   void fillWith(std::string& out, const Lookup& lookup, ArtForm form) const;
