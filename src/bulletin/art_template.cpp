@@ -86,11 +86,10 @@ inline std::size_t putFitted(char* to, std::string_view value, std::size_t width
 ArtTemplate ArtTemplate::parse(std::string_view art) {
   ArtTemplate parsed;
   parsed.text_ = std::string(art);
-  // At most a code and a run of the sysop's bytes for each "@", and a run after.
-  // (Counted with find, which skips the art's bytes a block at a time.)
-  std::size_t ats = 0;
-  for (std::size_t at = art.find('@'); at != std::string_view::npos; at = art.find('@', at + 1)) ++ats;
-  parsed.pieces_.reserve(2 * ats + 1);
+  // Room for a code and a run of bytes in every 64 bytes, and 16 pieces
+  // more: a guess that few templates outgrow, rather than a count, which
+  // would look for every "@" twice.
+  parsed.pieces_.reserve(16 + art.size() / 32);
   auto literal = [&](std::size_t from, std::size_t to) {
     if (to > from) parsed.pieces_.push_back(Piece{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
   };
