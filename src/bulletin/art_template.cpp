@@ -169,37 +169,50 @@ void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm fo
 template <typename Lookup>
 void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form) const {
   // The bytes go straight into `out`, grown ahead of them and cut to what
-  // was written at the end, rather than one append each.
-  std::size_t used = out.size();
-  out.resize(used + filledSizeGuess());
+  // was written at the end, rather than one append each. The place and
+  // the end of the room are kept here, not read back from `out` after
+  // every byte written.
+  std::size_t start = out.size();
+  out.resize(start + filledSizeGuess());
+  char* at = out.data() + start;
+  char* end = out.data() + out.size();
   auto room = [&](std::size_t bytes) {
-    if (out.size() - used < bytes) out.resize(std::max(2 * out.size(), used + bytes));
-    return out.data() + used;
+    if (static_cast<std::size_t>(end - at) < bytes) {
+      std::size_t done = static_cast<std::size_t>(at - out.data());
+      out.resize(std::max(2 * out.size(), done + bytes));
+      at = out.data() + done;
+      end = out.data() + out.size();
+    }
+    return at;
   };
   const bool rip = form == ArtForm::rip;
   const char* text = text_.data();
   for (const Piece& piece : pieces_) {
+    const std::size_t pieceStart = piece.start;
+    const std::size_t pieceLength = piece.length;
     if (piece.code) {
+      const std::size_t width = piece.width;
+      const ArtAlign align = piece.align;
       // A table's value is read where it is, found by the key of its name;
       // a lookup's is made for the code.
       if constexpr (std::is_same_v<Lookup, ArtValues>) {
         std::string_view value;
         if (piece.key != 0 && lookup.find(piece.key, value, piece.slot)) {
-          used += putFitted(room(piece.width + 2 * value.size() + kShortRun), value, piece.width, piece.align, rip);
+          at += putFitted(room(width + 2 * value.size() + kShortRun), value, width, align, rip);
           continue;
         }
       } else {
-        std::optional<std::string> value = lookup(std::string_view(text + piece.start + 1, piece.nameLength));
+        std::optional<std::string> value = lookup(std::string_view(text + pieceStart + 1, piece.nameLength));
         if (value) {
-          used += putFitted(room(piece.width + 2 * value->size() + kShortRun), *value, piece.width, piece.align, rip);
+          at += putFitted(room(width + 2 * value->size() + kShortRun), *value, width, align, rip);
           continue;
         }
       }
     }
-    copyBytes(room(piece.length), text + piece.start, piece.length);
-    used += piece.length;
+    copyBytes(room(pieceLength), text + pieceStart, pieceLength);
+    at += pieceLength;
   }
-  out.resize(used);
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::string fitted(std::string_view value, int width, ArtAlign align) {
