@@ -163,7 +163,48 @@ std::string ArtTemplate::fill(const ArtValues& values, ArtForm form) const {
 }
 
 void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm form) const {
+  // A template filled into a larger file is filled again and again (a
+  // list's middle): it is worth its frame.
+  if (form != ArtForm::rip) {
+    if (!frameMade_) makeFrame();
+    if (!frame_.empty() && fillFrame(out, values)) return;
+  }
   fillWith(out, values, form);
+}
+
+void ArtTemplate::makeFrame() const {
+  frameMade_ = true;
+  std::size_t size = 0;
+  for (const Piece& piece : pieces_) {
+    if (piece.code && piece.width == 0) return;  // no frame
+    piece.frameAt = static_cast<std::uint32_t>(size);
+    size += piece.code ? piece.width : piece.length;
+  }
+  frame_.resize(size, ' ');
+  for (const Piece& piece : pieces_) {
+    if (!piece.code) std::memcpy(frame_.data() + piece.frameAt, text_.data() + piece.start, piece.length);
+  }
+}
+
+bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
+  std::size_t start = out.size();
+  out += frame_;
+  char* frame = out.data() + start;
+  for (const Piece& piece : pieces_) {
+    if (!piece.code) continue;
+    std::string_view value;
+    if (piece.key == 0 || !values.find(piece.key, value, piece.slot)) {
+      out.resize(start);
+      return false;
+    }
+    // As putFitted() places it; the blanks around it are the frame's.
+    std::size_t width = piece.width;
+    std::size_t size = std::min(value.size(), width);
+    std::size_t blanks = width - size;
+    std::size_t before = piece.align == ArtAlign::right ? blanks : piece.align == ArtAlign::centre ? blanks / 2 : 0;
+    copyBytes(frame + piece.frameAt + before, value.data(), size);
+  }
+  return true;
 }
 
 template <typename Lookup>

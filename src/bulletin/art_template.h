@@ -159,12 +159,24 @@ class ArtTemplate {
     // The entry of an ArtValues where the value was found last: a list's
     // tables are made alike, so each caller's is found there at once.
     mutable std::uint8_t slot = 0;
+    mutable std::uint32_t frameAt = 0;  // where the piece is in `frame_`
   };
   template <typename Lookup>
   void fillWith(std::string& out, const Lookup& lookup, ArtForm form) const;
+  // Makes `frame_` and each piece's place in it.
+  void makeFrame() const;
+  // fillWith() from `frame_`, for a form that escapes nothing; false, with
+  // `out` as it was, when `values` lacks a code.
+  bool fillFrame(std::string& out, const ArtValues& values) const;
 
   std::string text_;
   std::vector<Piece> pieces_;
+  // When every code has a width: the art with each code as that many
+  // blanks, made at the first fillInto() in a form that escapes nothing.
+  // Such a fill of a table that knows every code is this frame with the
+  // values written into it. Empty for a template with a code of no width.
+  mutable std::string frame_;
+  mutable bool frameMade_ = false;
 };
 
 // `value` cut to `width` bytes and padded with blanks to it as `align`
