@@ -70,12 +70,17 @@ class ArtValues {
     std::size_t start = text_.size();
     write(text_);
     Entry entry{key, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text_.size() - start)};
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (entries_[i].key == key) {
-        entries_[i] = entry;
-        return *this;
+    // A name is looked for among the others only when one of them may be it.
+    const std::uint64_t bit = std::uint64_t{1} << (key % 64);
+    if ((keyBits_ & bit) != 0) {
+      for (std::size_t i = 0; i < count_; ++i) {
+        if (entries_[i].key == key) {
+          entries_[i] = entry;
+          return *this;
+        }
       }
     }
+    keyBits_ |= bit;
     if (count_ == kCapacity) throw std::length_error("more art codes than an ArtValues holds");
     entries_[count_++] = entry;
     return *this;
@@ -117,6 +122,7 @@ class ArtValues {
   };
   std::array<Entry, kCapacity> entries_{};
   std::size_t count_ = 0;
+  std::uint64_t keyBits_ = 0;  // bit (key % 64) of every key held
   std::string text_;
 };
 

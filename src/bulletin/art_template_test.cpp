@@ -89,7 +89,8 @@ TEST(ArtTemplate, TablesMadeInAnotherOrderFillAlike) {
   ArtValues one;
   one.set("NAME", "Ann").set("BBS", "Board").set("POS", "1");
   ArtValues other;
-  other.set("POS", "2").set("BBS", "Other").set("NAME", "Bo");
+  // A name set again takes the value set last.
+  other.set("POS", "2").set("NAME", "Xavier").set("BBS", "Other").set("NAME", "Bo");
   ArtValues lacking;
   lacking.set("BBS", "Third").set("NAME", "Cy");
   for (ArtForm form : {ArtForm::rip, ArtForm::asc}) {
