@@ -75,7 +75,8 @@ ArtValues listEndArtValues(const Settings& settings, std::size_t count) {
 std::string withPauseCode(std::string art, const Settings& settings) {
   if (!wantsPause(settings)) return art;
   if (!art.empty() && art.back() != '\n') art += "\r\n";
-  return art += "%PA\r\n";
+  art += "%PA\r\n";
+  return art;  // moved, where `return art += ...` would copy the file
 }
 
 std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtValues& codes) {
