@@ -23,6 +23,7 @@ void appendHarmless(std::string& out, std::string_view text) {
   makeHarmless(out.data() + start, text.size());
 }
 
+// A place or a count in decimal digits.
 void appendPosition(std::string& out, std::size_t position) {
   char digits[24];
   out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, position).ptr - digits));
@@ -68,7 +69,8 @@ ArtValues listedCallerArtValues(const Settings& settings, const CallerFields& fi
 
 ArtValues listEndArtValues(const Settings& settings, std::size_t count) {
   ArtValues values;
-  values.set("BBS", settings.bbsName).set("COUNT", std::to_string(count));
+  values.set(kCallerCodeNames[bbsCode], settings.bbsName);
+  values.make(artKey("COUNT"), [&](std::string& out) { appendPosition(out, count); });
   return values;
 }
 
