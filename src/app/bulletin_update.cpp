@@ -237,7 +237,8 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
         }
         callerCodes.reserve(listed.fields.size());
         for (std::size_t i = 0; i < listed.fields.size(); ++i) {
-          ArtValues& values = callerCodes.emplace_back(listedCallerArtValues(settings, listed.fields[i], i + 1, wanted));
+          ArtValues& values =
+              callerCodes.emplace_back(listedCallerArtValues(settings, listed.fields[i], i + 1, wanted));
           addDateCodes(values, own, listed.seen[i], listed.seen[i] != kUnknownMoment, wanted);
         }
       }

@@ -38,11 +38,14 @@ ArtValues callerArtValues(const Settings& settings, const CallerFields& f, Calle
   // straight into its code rather than through a copy of all the fields.
   ArtValues values;
   auto key = [](CallerCode code) { return kCallerCodeNames[code]; };
+  auto text = [&](CallerCode code, const std::string& field) {
+    if (wantsCode(wanted, code)) values.make(key(code), [&](std::string& out) { appendHarmless(out, field); });
+  };
   if (wantsCode(wanted, bbsCode)) values.set(key(bbsCode), settings.bbsName);
-  if (wantsCode(wanted, nameCode)) values.make(key(nameCode), [&](std::string& out) { appendHarmless(out, f.callerName); });
-  if (wantsCode(wanted, firstCode)) values.make(key(firstCode), [&](std::string& out) { appendHarmless(out, f.firstName); });
-  if (wantsCode(wanted, fromCode)) values.make(key(fromCode), [&](std::string& out) { appendHarmless(out, f.location); });
-  if (wantsCode(wanted, timeCode)) values.make(key(timeCode), [&](std::string& out) { appendHarmless(out, f.logonTime); });
+  text(nameCode, f.callerName);
+  text(firstCode, f.firstName);
+  text(fromCode, f.location);
+  text(timeCode, f.logonTime);
   if (wantsCode(wanted, newCode)) values.set(key(newCode), f.newUserYesNo);
   if (wantsCode(wanted, wasCode)) values.set(key(wasCode), f.newUserWas);
   if (wantsCode(wanted, speedCode)) {
