@@ -1,6 +1,7 @@
 #include "bulletin/art_template.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "bulletin/caller_text.h"
@@ -69,8 +70,14 @@ inline std::size_t putFitted(char* to, std::string_view value, std::size_t width
   if (before > 0) putBlanks(at, before);
   at += before;
   if (rip) {
+    // One look in a table a byte, rather than three compares.
+    static constexpr auto kEscaped = [] {
+      std::array<bool, 256> escaped{};
+      for (int c = 0; c < 256; ++c) escaped[static_cast<std::size_t>(c)] = ripEscapes(static_cast<char>(c));
+      return escaped;
+    }();
     for (char c : value) {
-      if (ripEscapes(c)) *at++ = '\\';
+      if (kEscaped[static_cast<unsigned char>(c)]) *at++ = '\\';
       *at++ = c;
     }
   } else {
