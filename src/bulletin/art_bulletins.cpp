@@ -105,7 +105,7 @@ std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& set
   std::string out;
   out.reserve(art.top.filledSizeGuess() + callerCodes.size() * art.mid.filledSizeGuess() + art.bot.filledSizeGuess());
   art.top.fillInto(out, ends, form);
-  for (const ArtValues& codes : callerCodes) art.mid.fillInto(out, codes, form);
+  for (const ArtValues& codes : callerCodes) art.mid.fillAgainInto(out, codes, form);
   art.bot.fillInto(out, ends, form);
   return withPauseCode(std::move(out), settings);
 }

@@ -170,8 +170,11 @@ std::string ArtTemplate::fill(const ArtValues& values, ArtForm form) const {
 }
 
 void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm form) const {
-  // A template filled into a larger file is filled again and again (a
-  // list's middle): it is worth its frame.
+  fillWith(out, values, form);
+}
+
+void ArtTemplate::fillAgainInto(std::string& out, const ArtValues& values, ArtForm form) const {
+  // Filled again and again, a template is worth its frame.
   if (form != ArtForm::rip) {
     if (!frameMade_) makeFrame();
     if (!frame_.empty() && fillFrame(out, values)) return;

@@ -150,6 +150,9 @@ class ArtTemplate {
   std::string fill(const ArtValues& values, ArtForm form) const;
   // fill() appended to `out`, for a file made of several fills (a list).
   void fillInto(std::string& out, const ArtValues& values, ArtForm form) const;
+  // The same for a template filled again and again into one file (a list's
+  // middle, once for each caller): from its frame where it has one.
+  void fillAgainInto(std::string& out, const ArtValues& values, ArtForm form) const;
 
  private:
   // A run of the sysop's bytes, or a code: bytes of `text_` by offset, so
@@ -178,7 +181,7 @@ class ArtTemplate {
   std::string text_;
   std::vector<Piece> pieces_;
   // When every code has a width: the art with each code as that many
-  // blanks, made at the first fillInto() in a form that escapes nothing.
+  // blanks, made at the first fillAgainInto() in a form that escapes nothing.
   // Such a fill of a table that knows every code is this frame with the
   // values written into it. Empty for a template with a code of no width.
   mutable std::string frame_;

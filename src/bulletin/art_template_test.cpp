@@ -53,12 +53,13 @@ TEST(ArtTemplate, FillTable) {
     SCOPED_TRACE(c.name);
     ArtTemplate art = ArtTemplate::parse(c.art);
     EXPECT_EQ(art.fill(values, c.form), c.want);
-    // Into a file, as a list's middle is filled: again and again, after
-    // what is there (the second from the frame where the template has one).
+    // Into a file after what is there, and again and again as a list's
+    // middle is filled (from the frame where the template has one).
     std::string file = "top";
     art.fillInto(file, values, c.form);
-    art.fillInto(file, values, c.form);
-    EXPECT_EQ(file, "top" + c.want + c.want);
+    art.fillAgainInto(file, values, c.form);
+    art.fillAgainInto(file, values, c.form);
+    EXPECT_EQ(file, "top" + c.want + c.want + c.want);
   }
 }
 
@@ -77,8 +78,8 @@ TEST(ArtTemplate, RunsOfEveryLengthAroundTheValues) {
                          std::string((43 - length) / 2, ' ') + run + std::string(43 - length - (43 - length) / 2, ' ');
       EXPECT_EQ(art.fill(values, form), want);
       std::string file;
-      art.fillInto(file, values, form);
-      art.fillInto(file, values, form);
+      art.fillAgainInto(file, values, form);
+      art.fillAgainInto(file, values, form);
       EXPECT_EQ(file, want + want);
     }
   }
@@ -95,7 +96,7 @@ TEST(ArtTemplate, TablesMadeInAnotherOrderFillAlike) {
   lacking.set("BBS", "Third").set("NAME", "Cy");
   for (ArtForm form : {ArtForm::rip, ArtForm::asc}) {
     std::string file;
-    for (const ArtValues* values : {&one, &other, &lacking, &one}) art.fillInto(file, *values, form);
+    for (const ArtValues* values : {&one, &other, &lacking, &one}) art.fillAgainInto(file, *values, form);
     EXPECT_EQ(file, "Ann   |Board| 1Bo    |Other| 2Cy    |Third|@POS:>2@Ann   |Board| 1");
   }
 }
