@@ -186,7 +186,8 @@ void ArtTemplate::makeFrame() const {
   frameMade_ = true;
   std::size_t size = 0;
   for (const Piece& piece : pieces_) {
-    if (piece.code && piece.width == 0) return;  // no frame
+    // A code of no width has no frame; one of no key is never found.
+    if (piece.code && (piece.width == 0 || piece.key == 0)) return;
     piece.frameAt = static_cast<std::uint32_t>(size);
     size += piece.code ? piece.width : piece.length;
   }
@@ -203,8 +204,10 @@ bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
   for (const Piece& piece : pieces_) {
     if (!piece.code) continue;
     std::string_view value;
-    if (piece.key == 0 || !values.find(piece.key, value, piece.slot)) {
+    if (!values.find(piece.key, value, piece.slot)) {
+      // The tables of one list are made alike: the next lacks it too.
       out.resize(start);
+      frame_.clear();
       return false;
     }
     // As putFitted() places it; the blanks around it are the frame's.

@@ -175,7 +175,7 @@ class ArtTemplate {
   // Makes `frame_` and each piece's place in it.
   void makeFrame() const;
   // fillWith() from `frame_`, for a form that escapes nothing; false, with
-  // `out` as it was, when `values` lacks a code.
+  // `out` as it was and no frame any more, when `values` lacks a code.
   bool fillFrame(std::string& out, const ArtValues& values) const;
 
   std::string text_;
@@ -183,7 +183,8 @@ class ArtTemplate {
   // When every code has a width: the art with each code as that many
   // blanks, made at the first fillAgainInto() in a form that escapes nothing.
   // Such a fill of a table that knows every code is this frame with the
-  // values written into it. Empty for a template with a code of no width.
+  // values written into it. Empty for a template with a code of no width,
+  // and once a table lacked one of its codes.
   mutable std::string frame_;
   mutable bool frameMade_ = false;
 };
