@@ -214,10 +214,15 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   } bulletins[] = {{UpdateSteps::Bulletin::rip, ".rip", ripBulletin},
                    {UpdateSteps::Bulletin::ans, ".ans", ansiBulletin},
                    {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
+  // Only the codes that the sysop's bulletins show are made.
+  CallerCodes bulletinCodes = 0;
+  for (const std::optional<ArtTemplate>& bulletinArt : art.bulletins) {
+    if (bulletinArt) bulletinCodes |= callerCodesIn(*bulletinArt);
+  }
   ArtValues codes;
-  if (art.bulletins[0] || art.bulletins[1] || art.bulletins[2]) {
-    codes = callerArtValues(settings, update.fields);
-    addDateCodes(codes, own, seen, seenKnown);
+  if (bulletinCodes != 0) {
+    codes = callerArtValues(settings, update.fields, bulletinCodes);
+    addDateCodes(codes, own, seen, seenKnown, bulletinCodes);
   }
   for (const auto& bulletin : bulletins) {
     steps.writing(bulletin.step);
@@ -239,14 +244,20 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
       bool drawn = art.lists[0] || art.lists[1] || art.lists[2];
       bool builtIn = !art.lists[0] || !art.lists[1] || !art.lists[2];
       ListedShown listed = listedShown(callers, settings, builtIn, drawn, notices);
-      // The callers' codes are reckoned once for the three forms.
+      // The callers' codes are reckoned once for the three forms, and only
+      // those that the sysop's middles show.
       std::vector<ArtValues> callerCodes;
       if (drawn) {
-        callerCodes = listCallerArtValues(settings, listed.fields, [&](ArtValues& values, const CallerFields&,
-                                                                  std::size_t position) {
-          std::int64_t moment = listed.seen[position - 1];
-          addDateCodes(values, own, moment, moment != kUnknownMoment);
-        });
+        CallerCodes wanted = 0;
+        for (const std::optional<ListArt>& listArt : art.lists) {
+          if (listArt) wanted |= callerCodesIn(listArt->mid);
+        }
+        callerCodes.reserve(listed.fields.size());
+        for (std::size_t i = 0; i < listed.fields.size(); ++i) {
+          ArtValues& values =
+              callerCodes.emplace_back(listedCallerArtValues(settings, listed.fields[i], i + 1, wanted));
+          addDateCodes(values, own, listed.seen[i], listed.seen[i] != kUnknownMoment, wanted);
+        }
       }
       std::string (*const lists[])(const Settings&, const std::vector<ListCells>&) = {ripList, ansiList, asciiList};
       for (std::size_t form = 0; form < kArtForms.size(); ++form) {

@@ -1,5 +1,7 @@
 #include "bulletin/art_bulletins.h"
 
+#include <charconv>
+
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
@@ -9,39 +11,70 @@ namespace {
 
 // A number as the ASCII bulletin shows it, without the blanks that
 // right-align it there.
-std::string numberShown(std::string text) {
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
+void appendNumberShown(std::string& out, const std::string& text) {
+  std::size_t digits = text.find_first_not_of(' ');
+  if (digits != std::string::npos) out.append(text, digits);
+}
+
+// A place or a count in decimal digits.
+void appendPosition(std::string& out, std::size_t position) {
+  char digits[24];
+  out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, position).ptr - digits));
 }
 
 }  // namespace
 
-ArtValues callerArtValues(const Settings& settings, const CallerFields& f) {
+CallerCodes callerCodesIn(const ArtTemplate& art) { return art.codesUsed(kCallerCodeNames); }
+
+ArtValues callerArtValues(const Settings& settings, const CallerFields& f, CallerCodes wanted) {
   // The caller's texts made harmless as harmlessFields() makes them, each
   // straight into its code rather than through a copy of all the fields.
   ArtValues values;
-  values.set("BBS", settings.bbsName)
-      .set("NAME", harmless(f.callerName))
-      .set("FIRST", harmless(f.firstName))
-      .set("FROM", harmless(f.location))
-      .set("TIME", harmless(f.logonTime))
-      .set("NEW", f.newUserYesNo)
-      .set("WAS", f.newUserWas)
-      .set("SPEED", numberShown(BulletinWriter::maskedText(f.bpsRate, "###,###")))
-      .set("NUMBER", numberShown(BulletinWriter::maskedText(f.callerNumber, "###,###")));
+  auto key = [](CallerCode code) { return kCallerCodeNames[code]; };
+  auto text = [&](CallerCode code, const std::string& field) {
+    if (wantsCode(wanted, code)) values.make(key(code), [&](std::string& out) { appendHarmless(out, field); });
+  };
+  if (wantsCode(wanted, bbsCode)) values.set(key(bbsCode), settings.bbsName);
+  text(nameCode, f.callerName);
+  text(firstCode, f.firstName);
+  text(fromCode, f.location);
+  text(timeCode, f.logonTime);
+  if (wantsCode(wanted, newCode)) values.set(key(newCode), f.newUserYesNo);
+  if (wantsCode(wanted, wasCode)) values.set(key(wasCode), f.newUserWas);
+  if (wantsCode(wanted, speedCode)) {
+    values.make(key(speedCode), [&](std::string& out) {
+      appendNumberShown(out, BulletinWriter::maskedText(f.bpsRate, "###,###"));
+    });
+  }
+  if (wantsCode(wanted, numberCode)) {
+    values.make(key(numberCode), [&](std::string& out) {
+      appendNumberShown(out, BulletinWriter::maskedText(f.callerNumber, "###,###"));
+    });
+  }
+  return values;
+}
+
+ArtValues listedCallerArtValues(const Settings& settings, const CallerFields& fields, std::size_t position,
+                                CallerCodes wanted) {
+  ArtValues values = callerArtValues(settings, fields, wanted);
+  if (wantsCode(wanted, posCode)) {
+    values.make(kCallerCodeNames[posCode], [&](std::string& out) { appendPosition(out, position); });
+  }
   return values;
 }
 
 ArtValues listEndArtValues(const Settings& settings, std::size_t count) {
   ArtValues values;
-  values.set("BBS", settings.bbsName).set("COUNT", std::to_string(count));
+  values.set(kCallerCodeNames[bbsCode], settings.bbsName);
+  values.make(artKey("COUNT"), [&](std::string& out) { appendPosition(out, count); });
   return values;
 }
 
 std::string withPauseCode(std::string art, const Settings& settings) {
   if (!wantsPause(settings)) return art;
   if (!art.empty() && art.back() != '\n') art += "\r\n";
-  return art += "%PA\r\n";
+  art += "%PA\r\n";
+  return art;  // moved, where `return art += ...` would copy the file
 }
 
 std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtValues& codes) {
@@ -53,8 +86,7 @@ std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::
   std::vector<ArtValues> all;
   all.reserve(callers.size());
   for (std::size_t i = 0; i < callers.size(); ++i) {
-    ArtValues& codes = all.emplace_back(callerArtValues(settings, callers[i]));
-    codes.set("POS", std::to_string(i + 1));
+    ArtValues& codes = all.emplace_back(listedCallerArtValues(settings, callers[i], i + 1));
     if (more) more(codes, callers[i], i + 1);
   }
   return all;
@@ -66,7 +98,7 @@ std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& set
   std::string out;
   out.reserve(art.top.filledSizeGuess() + callerCodes.size() * art.mid.filledSizeGuess() + art.bot.filledSizeGuess());
   art.top.fillInto(out, ends, form);
-  for (const ArtValues& codes : callerCodes) art.mid.fillInto(out, codes, form);
+  for (const ArtValues& codes : callerCodes) art.mid.fillAgainInto(out, codes, form);
   art.bot.fillInto(out, ends, form);
   return withPauseCode(std::move(out), settings);
 }

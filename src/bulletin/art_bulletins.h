@@ -2,7 +2,9 @@
 // The last-caller bulletin and the lists drawn by the sysop: templates
 // (art_template.h) filled with the codes of the board and its callers.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,10 +15,30 @@
 
 namespace briskole {
 
+// The codes a caller's templates may hold, each a bit of CallerCodes in the
+// order of kCallerCodeNames: the codes that the templates to be filled
+// use, so that only those are made.
+enum CallerCode : unsigned { bbsCode, nameCode, firstCode, fromCode, timeCode, newCode, wasCode, speedCode,
+                             numberCode, posCode, dateCode, seenCode };
+inline constexpr std::array<ArtKey, 12> kCallerCodeNames = {
+    artKey("BBS"),   artKey("NAME"),   artKey("FIRST"), artKey("FROM"), artKey("TIME"), artKey("NEW"),
+    artKey("WAS"),   artKey("SPEED"),  artKey("NUMBER"), artKey("POS"), artKey("DATE"), artKey("SEEN")};
+using CallerCodes = std::uint64_t;
+inline constexpr CallerCodes kEveryCallerCode = (CallerCodes{1} << kCallerCodeNames.size()) - 1;
+constexpr bool wantsCode(CallerCodes wanted, CallerCode code) { return (wanted >> code & 1) != 0; }
+// The caller codes that `art` uses.
+CallerCodes callerCodesIn(const ArtTemplate& art);
+
 // The codes of a caller: BBS, NAME, FIRST, FROM, TIME (the caller's texts
 // made harmless), NEW ("Yep!"/"Nope"), WAS ("Was"/"Wasn't"), SPEED and
-// NUMBER (through "###,###", without the leading blanks).
-ArtValues callerArtValues(const Settings& settings, const CallerFields& fields);
+// NUMBER (through "###,###", without the leading blanks); of them only
+// those in `wanted`.
+ArtValues callerArtValues(const Settings& settings, const CallerFields& fields,
+                          CallerCodes wanted = kEveryCallerCode);
+// The same for the caller listed at `position` (from 1, the newest), with
+// POS.
+ArtValues listedCallerArtValues(const Settings& settings, const CallerFields& fields, std::size_t position,
+                                CallerCodes wanted = kEveryCallerCode);
 
 // The codes of a list's top and bottom: BBS and COUNT, the callers shown.
 ArtValues listEndArtValues(const Settings& settings, std::size_t count);

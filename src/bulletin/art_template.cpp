@@ -1,6 +1,8 @@
 #include "bulletin/art_template.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "bulletin/caller_text.h"
 
@@ -11,26 +13,79 @@ constexpr int kWidthMax = 255;
 
 bool isNameByte(char c) { return c >= 'A' && c <= 'Z'; }
 
-// `value` as fitted() makes it, escaped for `form`, appended to `out`. The
-// blanks a width adds need no escape in any form, so only the value is
-// escaped, and no string is made for the fitted value.
-void appendFitted(std::string& out, std::string_view value, int width, ArtAlign align, ArtForm form) {
+// Most pieces of a filled template are a few bytes: a value, the blanks
+// of a width, the sysop's bytes between two codes. These copy them without
+// a call for each.
+constexpr std::size_t kShortRun = 16;
+
+// `size` bytes from `from` to `to` (not overlapping).
+inline void copyBytes(char* to, const char* from, std::size_t size) {
+  if (size > kShortRun) {
+    std::memcpy(to, from, size);
+  } else if (size >= 8) {
+    // Two words that may overlap in the middle: only the run's bytes are read.
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+}
+
+// `count` blanks at `to`, where there is room for kShortRun at least (a
+// few more than `count` may be written: they are overwritten or cut).
+inline void putBlanks(char* to, std::size_t count) {
+  if (count > kShortRun) {
+    std::memset(to, ' ', count);
+  } else {
+    std::memset(to, ' ', kShortRun);
+  }
+}
+
+// `value` as fitted() makes it, escaped as a .rip's text when `rip`, written
+// at `to`, which has room for `width` bytes, twice the value's and
+// kShortRun; returns the bytes written. The blanks a width adds need no
+// escape in any form, so only the value is escaped, and no string is made
+// for the fitted value.
+inline std::size_t putFitted(char* to, std::string_view value, std::size_t width, ArtAlign align, bool rip) {
   std::size_t before = 0;
   std::size_t after = 0;
   if (width > 0) {
-    std::size_t room = static_cast<std::size_t>(width);
-    value = value.substr(0, room);
-    std::size_t blanks = room - value.size();
+    if (value.size() > width) value = value.substr(0, width);
+    std::size_t blanks = width - value.size();
     before = align == ArtAlign::right ? blanks : align == ArtAlign::centre ? blanks / 2 : 0;
     after = blanks - before;
   }
-  if (before > 0) out.append(before, ' ');
-  if (form == ArtForm::rip) {
-    appendRipEscaped(out, value);
+  char* at = to;
+  if (before > 0) putBlanks(at, before);
+  at += before;
+  if (rip) {
+    // One look in a table a byte, rather than three compares.
+    static constexpr auto kEscaped = [] {
+      std::array<bool, 256> escaped{};
+      for (int c = 0; c < 256; ++c) escaped[static_cast<std::size_t>(c)] = ripEscapes(static_cast<char>(c));
+      return escaped;
+    }();
+    for (char c : value) {
+      if (kEscaped[static_cast<unsigned char>(c)]) *at++ = '\\';
+      *at++ = c;
+    }
   } else {
-    out += value;
+    copyBytes(at, value.data(), value.size());
+    at += value.size();
   }
-  if (after > 0) out.append(after, ' ');
+  if (after > 0) putBlanks(at, after);
+  return static_cast<std::size_t>(at + after - to);
 }
 
 }  // namespace
@@ -38,11 +93,10 @@ void appendFitted(std::string& out, std::string_view value, int width, ArtAlign 
 ArtTemplate ArtTemplate::parse(std::string_view art) {
   ArtTemplate parsed;
   parsed.text_ = std::string(art);
-  // At most a code and a run of the sysop's bytes for each "@", and a run after.
-  // (Counted with find, which skips the art's bytes a block at a time.)
-  std::size_t ats = 0;
-  for (std::size_t at = art.find('@'); at != std::string_view::npos; at = art.find('@', at + 1)) ++ats;
-  parsed.pieces_.reserve(2 * ats + 1);
+  // Room for a code and a run of bytes in every 64 bytes, and 16 pieces
+  // more: a guess that few templates outgrow, rather than a count, which
+  // would look for every "@" twice.
+  parsed.pieces_.reserve(16 + art.size() / 32);
   auto literal = [&](std::size_t from, std::size_t to) {
     if (to > from) parsed.pieces_.push_back(Piece{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
   };
@@ -52,8 +106,10 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
     // 1-255 (at most three digits, no leading zero), "@".
     Piece code{static_cast<std::uint32_t>(at), 0, true};
     std::size_t i = at + 1;
-    while (i < art.size() && isNameByte(art[i])) ++i;
+    ArtKey key = 0;  // as artKey makes it, while the name is read
+    while (i < art.size() && isNameByte(art[i])) key = key << 5 | static_cast<ArtKey>(art[i++] - 'A' + 1);
     code.nameLength = static_cast<std::uint32_t>(i - at - 1);
+    code.key = code.nameLength <= kArtKeyLetters ? key : 0;
     bool ok = code.nameLength > 0 && i < art.size();
     if (ok && art[i] == ':') {
       ++i;
@@ -85,6 +141,20 @@ std::size_t ArtTemplate::codes() const {
   return static_cast<std::size_t>(std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.code; }));
 }
 
+std::uint64_t ArtTemplate::codesUsed(std::span<const ArtKey> names) const {
+  std::uint64_t used = 0;
+  for (const Piece& piece : pieces_) {
+    if (!piece.code || piece.key == 0) continue;
+    for (std::size_t i = 0; i < names.size() && i < 64; ++i) {
+      if (names[i] == piece.key) {
+        used |= std::uint64_t{1} << i;
+        break;
+      }
+    }
+  }
+  return used;
+}
+
 std::string ArtTemplate::fill(const ArtLookup& lookup, ArtForm form) const {
   std::string out;
   out.reserve(filledSizeGuess());
@@ -103,33 +173,100 @@ void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm fo
   fillWith(out, values, form);
 }
 
+void ArtTemplate::fillAgainInto(std::string& out, const ArtValues& values, ArtForm form) const {
+  // Filled again and again, a template is worth its frame.
+  if (form != ArtForm::rip) {
+    if (!frameMade_) makeFrame();
+    if (!frame_.empty() && fillFrame(out, values)) return;
+  }
+  fillWith(out, values, form);
+}
+
+void ArtTemplate::makeFrame() const {
+  frameMade_ = true;
+  std::size_t size = 0;
+  for (const Piece& piece : pieces_) {
+    // A code of no width has no frame; one of no key is never found.
+    if (piece.code && (piece.width == 0 || piece.key == 0)) return;
+    piece.frameAt = static_cast<std::uint32_t>(size);
+    size += piece.code ? piece.width : piece.length;
+  }
+  frame_.resize(size, ' ');
+  for (const Piece& piece : pieces_) {
+    if (!piece.code) std::memcpy(frame_.data() + piece.frameAt, text_.data() + piece.start, piece.length);
+  }
+}
+
+bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
+  std::size_t start = out.size();
+  out += frame_;
+  char* frame = out.data() + start;
+  for (const Piece& piece : pieces_) {
+    if (!piece.code) continue;
+    std::string_view value;
+    if (!values.find(piece.key, value, piece.slot)) {
+      // The tables of one list are made alike: the next lacks it too.
+      out.resize(start);
+      frame_.clear();
+      return false;
+    }
+    // As putFitted() places it; the blanks around it are the frame's.
+    std::size_t width = piece.width;
+    std::size_t size = std::min(value.size(), width);
+    std::size_t blanks = width - size;
+    std::size_t before = piece.align == ArtAlign::right ? blanks : piece.align == ArtAlign::centre ? blanks / 2 : 0;
+    copyBytes(frame + piece.frameAt + before, value.data(), size);
+  }
+  return true;
+}
+
 template <typename Lookup>
 void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form) const {
-  std::string_view text = text_;
+  // The bytes go straight into `out`, grown ahead of them and cut to what
+  // was written at the end, rather than one append each. The place and
+  // the end of the room are kept here, not read back from `out` after
+  // every byte written.
+  std::size_t start = out.size();
+  out.resize(start + filledSizeGuess());
+  char* at = out.data() + start;
+  char* end = out.data() + out.size();
+  auto room = [&](std::size_t bytes) {
+    if (static_cast<std::size_t>(end - at) < bytes) {
+      std::size_t done = static_cast<std::size_t>(at - out.data());
+      out.resize(std::max(2 * out.size(), done + bytes));
+      at = out.data() + done;
+      end = out.data() + out.size();
+    }
+    return at;
+  };
+  const bool rip = form == ArtForm::rip;
+  const char* text = text_.data();
   for (const Piece& piece : pieces_) {
-    std::string_view source = text.substr(piece.start, piece.length);
-    if (!piece.code) {
-      out += source;
-      continue;
-    }
-    std::string_view name = source.substr(1, piece.nameLength);
-    // A table's value is read where it is; a lookup's is made for the code.
-    if constexpr (std::is_same_v<Lookup, ArtValues>) {
-      const std::string* value = lookup.find(name);
-      if (value) {
-        appendFitted(out, *value, piece.width, piece.align, form);
+    const std::size_t pieceStart = piece.start;
+    const std::size_t pieceLength = piece.length;
+    if (piece.code) {
+      const std::size_t width = piece.width;
+      const ArtAlign align = piece.align;
+      // A table's value is read where it is, found by the key of its name;
+      // a lookup's is made for the code.
+      if constexpr (std::is_same_v<Lookup, ArtValues>) {
+        std::string_view value;
+        if (piece.key != 0 && lookup.find(piece.key, value, piece.slot)) {
+          at += putFitted(room(width + 2 * value.size() + kShortRun), value, width, align, rip);
+          continue;
+        }
       } else {
-        out += source;
-      }
-    } else {
-      std::optional<std::string> value = lookup(name);
-      if (value) {
-        appendFitted(out, *value, piece.width, piece.align, form);
-      } else {
-        out += source;
+        std::optional<std::string> value = lookup(std::string_view(text + pieceStart + 1, piece.nameLength));
+        if (value) {
+          at += putFitted(room(width + 2 * value->size() + kShortRun), *value, width, align, rip);
+          continue;
+        }
       }
     }
+    copyBytes(room(pieceLength), text + pieceStart, pieceLength);
+    at += pieceLength;
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::string fitted(std::string_view value, int width, ArtAlign align) {

@@ -10,13 +10,15 @@
 // 1 to 255, then "@". Every other byte, "@" included, is the sysop's and is
 // written unchanged. A value is never read again for codes.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace briskole {
@@ -32,35 +34,96 @@ enum class ArtAlign { left, right, centre };
 // BBS's @CLS@ reaches the BBS).
 using ArtLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
-// A small table of codes and values, usable as an ArtLookup.
+// A code's name packed into one integer, five bits a letter, so that a
+// table finds a code by comparing one number: for a name of 1 to 12
+// upper-case letters; 0 for any other name, which no table holds.
+using ArtKey = std::uint64_t;
+inline constexpr std::size_t kArtKeyLetters = 12;
+constexpr ArtKey artKey(std::string_view name) {
+  if (name.empty() || name.size() > kArtKeyLetters) return 0;
+  ArtKey key = 0;
+  for (char c : name) {
+    if (c < 'A' || c > 'Z') return 0;
+    key = key << 5 | static_cast<ArtKey>(c - 'A' + 1);
+  }
+  return key;
+}
+
+// A small table of codes and values, usable as an ArtLookup. The values are
+// kept one after the other in one buffer; a name set again takes the value
+// set last. At most kCapacity names.
 class ArtValues {
  public:
-  ArtValues() { entries_.reserve(12); }
-  ArtValues& set(std::string name, std::string value) {
-    for (auto& entry : entries_) {
-      if (entry.first == name) {
-        entry.second = std::move(value);
-        return *this;
+  static constexpr std::size_t kCapacity = 16;
+  ArtValues() = default;
+  // A name that is no key (artKey gives 0) is never looked up: it is not kept.
+  ArtValues& set(ArtKey key, std::string_view value) {
+    return make(key, [&](std::string& out) { out += value; });
+  }
+  ArtValues& set(std::string_view name, std::string_view value) { return set(artKey(name), value); }
+  // The value of `key` made straight into the table: `write` appends it to
+  // the string it is given.
+  template <typename Write>
+  ArtValues& make(ArtKey key, Write&& write) {
+    if (key == 0) return *this;
+    if (text_.capacity() < kTextReserve) text_.reserve(kTextReserve);
+    std::size_t start = text_.size();
+    write(text_);
+    Entry entry{key, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text_.size() - start)};
+    // A name is looked for among the others only when one of them may be it.
+    const std::uint64_t bit = std::uint64_t{1} << (key % 64);
+    if ((keyBits_ & bit) != 0) {
+      for (std::size_t i = 0; i < count_; ++i) {
+        if (entries_[i].key == key) {
+          entries_[i] = entry;
+          return *this;
+        }
       }
     }
-    entries_.emplace_back(std::move(name), std::move(value));
+    keyBits_ |= bit;
+    if (count_ == kCapacity) throw std::length_error("more art codes than an ArtValues holds");
+    entries_[count_++] = entry;
     return *this;
   }
   std::optional<std::string> operator()(std::string_view name) const {
-    const std::string* value = find(name);
-    if (!value) return std::nullopt;
-    return *value;
+    std::string_view value;
+    if (!find(artKey(name), value)) return std::nullopt;
+    return std::string(value);
   }
-  // The value of `name` in place, or nullptr.
-  const std::string* find(std::string_view name) const {
-    for (const auto& entry : entries_) {
-      if (entry.first == name) return &entry.second;
+  // The value of `key` in place (valid until the next set), or false.
+  bool find(ArtKey key, std::string_view& value) const {
+    std::uint8_t slot = 0;
+    return find(key, value, slot);
+  }
+  // The same, looking first at the entry `slot`, and setting it to the
+  // entry found: tables made alike hold their codes in the same entries.
+  bool find(ArtKey key, std::string_view& value, std::uint8_t& slot) const {
+    if (slot < count_ && entries_[slot].key == key) {
+      value = std::string_view(text_.data() + entries_[slot].start, entries_[slot].size);
+      return true;
     }
-    return nullptr;
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (entries_[i].key == key) {
+        value = std::string_view(text_.data() + entries_[i].start, entries_[i].size);
+        slot = static_cast<std::uint8_t>(i);
+        return true;
+      }
+    }
+    return false;
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> entries_;
+  // Room for a caller's values, so that they are made without moving.
+  static constexpr std::size_t kTextReserve = 192;
+  struct Entry {
+    ArtKey key = 0;
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
+  };
+  std::array<Entry, kCapacity> entries_{};
+  std::size_t count_ = 0;
+  std::uint64_t keyBits_ = 0;  // bit (key % 64) of every key held
+  std::string text_;
 };
 
 class ArtTemplate {
@@ -71,6 +134,9 @@ class ArtTemplate {
   static ArtTemplate parse(std::string_view art);
   // The number of codes found.
   std::size_t codes() const;
+  // Bit i set when a code of the template is named `names[i]` (at most 64
+  // names): which values a table needs for this template.
+  std::uint64_t codesUsed(std::span<const ArtKey> names) const;
   // About the size of a fill, to reserve room for it: the art and 16 bytes
   // for each code.
   std::size_t filledSizeGuess() const { return text_.size() + 16 * pieces_.size(); }
@@ -84,6 +150,9 @@ class ArtTemplate {
   std::string fill(const ArtValues& values, ArtForm form) const;
   // fill() appended to `out`, for a file made of several fills (a list).
   void fillInto(std::string& out, const ArtValues& values, ArtForm form) const;
+  // The same for a template filled again and again into one file (a list's
+  // middle, once for each caller): from its frame where it has one.
+  void fillAgainInto(std::string& out, const ArtValues& values, ArtForm form) const;
 
  private:
   // A run of the sysop's bytes, or a code: bytes of `text_` by offset, so
@@ -95,12 +164,29 @@ class ArtTemplate {
     ArtAlign align = ArtAlign::left;
     std::uint16_t width = 0;  // 0: the value as long as it is
     std::uint32_t nameLength = 0;  // the name starts after the "@"
+    ArtKey key = 0;                // artKey of the name
+    // The entry of an ArtValues where the value was found last: a list's
+    // tables are made alike, so each caller's is found there at once.
+    mutable std::uint8_t slot = 0;
+    mutable std::uint32_t frameAt = 0;  // where the piece is in `frame_`
   };
   template <typename Lookup>
   void fillWith(std::string& out, const Lookup& lookup, ArtForm form) const;
+  // Makes `frame_` and each piece's place in it.
+  void makeFrame() const;
+  // fillWith() from `frame_`, for a form that escapes nothing; false, with
+  // `out` as it was and no frame any more, when `values` lacks a code.
+  bool fillFrame(std::string& out, const ArtValues& values) const;
 
   std::string text_;
   std::vector<Piece> pieces_;
+  // When every code has a width: the art with each code as that many
+  // blanks, made at the first fillAgainInto() in a form that escapes nothing.
+  // Such a fill of a table that knows every code is this frame with the
+  // values written into it. Empty for a template with a code of no width,
+  // and once a table lacked one of its codes.
+  mutable std::string frame_;
+  mutable bool frameMade_ = false;
 };
 
 // `value` cut to `width` bytes and padded with blanks to it as `align`

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "bulletin/sauce.h"
 
 namespace briskole {
@@ -49,8 +51,67 @@ TEST(ArtTemplate, FillTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ArtTemplate::parse(c.art).fill(values, c.form), c.want);
+    ArtTemplate art = ArtTemplate::parse(c.art);
+    EXPECT_EQ(art.fill(values, c.form), c.want);
+    // Into a file after what is there, and again and again as a list's
+    // middle is filled (from the frame where the template has one).
+    std::string file = "top";
+    art.fillInto(file, values, c.form);
+    art.fillAgainInto(file, values, c.form);
+    art.fillAgainInto(file, values, c.form);
+    EXPECT_EQ(file, "top" + c.want + c.want + c.want);
   }
+}
+
+TEST(ArtTemplate, RunsOfEveryLengthAroundTheValues) {
+  // The sysop's runs and the values are copied in pieces of a few bytes;
+  // each length has its own way.
+  ArtValues values;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    SCOPED_TRACE(length);
+    std::string run;
+    for (std::size_t i = 0; i < length; ++i) run += static_cast<char>('a' + i % 26);
+    values.set("RUN", run);
+    for (ArtForm form : {ArtForm::rip, ArtForm::ans}) {
+      ArtTemplate art = ArtTemplate::parse(run + "@RUN@|" + run + "@RUN:>41@" + run + "@RUN:^43@");
+      std::string want = run + run + "|" + run + std::string(41 - length, ' ') + run + run +
+                         std::string((43 - length) / 2, ' ') + run + std::string(43 - length - (43 - length) / 2, ' ');
+      EXPECT_EQ(art.fill(values, form), want);
+      std::string file;
+      art.fillAgainInto(file, values, form);
+      art.fillAgainInto(file, values, form);
+      EXPECT_EQ(file, want + want);
+    }
+  }
+}
+
+TEST(ArtTemplate, TablesMadeInAnotherOrderFillAlike) {
+  ArtTemplate art = ArtTemplate::parse("@NAME:6@|@BBS@|@POS:>2@");
+  ArtValues one;
+  one.set("NAME", "Ann").set("BBS", "Board").set("POS", "1");
+  ArtValues other;
+  // A name set again takes the value set last.
+  other.set("POS", "2").set("NAME", "Xavier").set("BBS", "Other").set("NAME", "Bo");
+  ArtValues lacking;
+  lacking.set("BBS", "Third").set("NAME", "Cy");
+  for (ArtForm form : {ArtForm::rip, ArtForm::asc}) {
+    std::string file;
+    for (const ArtValues* values : {&one, &other, &lacking, &one}) art.fillAgainInto(file, *values, form);
+    EXPECT_EQ(file, "Ann   |Board| 1Bo    |Other| 2Cy    |Third|@POS:>2@Ann   |Board| 1");
+  }
+}
+
+TEST(ArtTemplate, TheCodesATemplateUses) {
+  constexpr std::array<ArtKey, 4> names = {artKey("BBS"), artKey("NAME"), artKey("POS"), artKey("SEEN")};
+  EXPECT_EQ(ArtTemplate::parse("@NAME@ @POS:3@ @CLS@ @NAME:>2@ @name@ @SEEN").codesUsed(names), 0b0110u);
+  EXPECT_EQ(ArtTemplate::parse("no codes @").codesUsed(names), 0u);
+  // A name of more than 12 letters is no key: no table holds it.
+  EXPECT_EQ(artKey("ABCDEFGHIJKLM"), 0u);
+  EXPECT_EQ(artKey("name"), 0u);
+  ArtValues values;
+  values.set("ABCDEFGHIJKLM", "long").set("ABCDEFGHIJKL", "twelve");
+  EXPECT_EQ(ArtTemplate::parse("@ABCDEFGHIJKLM@ @ABCDEFGHIJKL@").fill(values, ArtForm::asc),
+            "@ABCDEFGHIJKLM@ twelve");
 }
 
 TEST(ArtTemplate, ACopyFillsAsTheOriginal) {

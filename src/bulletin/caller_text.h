@@ -28,6 +28,8 @@ CallerFields harmlessFields(const CallerFields& fields);
 
 // "\", "|" and "!" escaped with a backslash, for a RIPscrip text parameter.
 std::string ripEscaped(std::string_view text);
+// Whether ripEscaped() puts a backslash before `c`.
+constexpr bool ripEscapes(char c) { return c == '\\' || c == '|' || c == '!'; }
 // The same, appended to `out`.
 void appendRipEscaped(std::string& out, std::string_view text);
 

@@ -6,11 +6,14 @@
 
 namespace briskole {
 
-void addDateCodes(ArtValues& codes, const OwnSettings& own, std::int64_t seen, bool known) {
+void addDateCodes(ArtValues& codes, const OwnSettings& own, std::int64_t seen, bool known, CallerCodes wanted) {
+  bool date = wantsCode(wanted, dateCode);
+  bool time = wantsCode(wanted, seenCode);
+  if (!date && !time) return;
   std::optional<WallTime> moment;
   if (known) moment = localWallTime(seen);
-  codes.set("DATE", formatWallTime(own.dateFormat, moment));
-  codes.set("SEEN", formatWallTime(own.timeFormat, moment));
+  if (date) codes.set(kCallerCodeNames[dateCode], formatWallTime(own.dateFormat, moment));
+  if (time) codes.set(kCallerCodeNames[seenCode], formatWallTime(own.timeFormat, moment));
 }
 
 }  // namespace briskole

@@ -27,7 +27,9 @@ std::string ilcArtList(const ListArt& art, ArtForm form, const Settings& setting
   ArtValues ends = listEndArtValues(settings, shown);
   std::string out;
   art.top.fillInto(out, ends, form);
-  for (std::size_t i = 0; i < shown; ++i) art.mid.fillInto(out, ilcArtValues(settings, entries[i], i + 1, shown), form);
+  for (std::size_t i = 0; i < shown; ++i) {
+    art.mid.fillAgainInto(out, ilcArtValues(settings, entries[i], i + 1, shown), form);
+  }
   art.bot.fillInto(out, ends, form);
   return withPauseCode(std::move(out), settings);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace briskole {
 namespace {
@@ -11,15 +12,18 @@ constexpr std::string_view kCommentId = "COMNT";
 constexpr std::size_t kCommentLineSize = 64;
 constexpr std::size_t kCommentCountAt = 104;
 
-// `text` cut or padded with `pad` to exactly `size` bytes, appended to `out`.
-void appendField(std::string& out, std::string_view text, std::size_t size, char pad) {
+// `text` cut or padded with `pad` to exactly `size` bytes at `to`; returns
+// the end.
+char* putField(char* to, std::string_view text, std::size_t size, char pad) {
   text = text.substr(0, size);
-  out += text;
-  out.append(size - text.size(), pad);
+  std::memcpy(to, text.data(), text.size());
+  std::memset(to + text.size(), pad, size - text.size());
+  return to + size;
 }
 
-void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+char* putLittleEndian(char* to, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) *to++ = static_cast<char>((value >> (8 * i)) & 0xFF);
+  return to;
 }
 
 }  // namespace
@@ -61,23 +65,26 @@ void appendSauce(std::string& out, const SauceFields& fields) {
   std::uint32_t size = static_cast<std::uint32_t>(art.size());
   // The field holds 16 bits; a taller file says the most it can.
   std::uint32_t lines = static_cast<std::uint32_t>(std::min(artLines(art), 0xFFFF));
-  out.reserve(out.size() + 1 + kSauceRecordSize);
-  out += '\x1A';
-  out += "SAUCE00";
-  appendField(out, fields.title, 35, ' ');
-  appendField(out, fields.author, 20, ' ');
-  appendField(out, "", 20, ' ');  // group
-  appendField(out, fields.date, 8, ' ');
-  appendLittleEndian(out, size, 4);
-  out += '\x01';                      // data type: character
-  out += fields.ansi ? '\x01' : '\x00';  // file type: ANSi or ASCII
-  appendLittleEndian(out, 80, 2);     // width in columns
-  appendLittleEndian(out, lines, 2);
-  appendLittleEndian(out, 0, 2);
-  appendLittleEndian(out, 0, 2);
-  out += '\x00';  // comment lines
-  out += '\x00';  // flags
-  appendField(out, "IBM VGA", 22, '\0');
+  // Made on the stack and appended at once, rather than a field at a time.
+  char record[1 + kSauceRecordSize];
+  char* at = record;
+  *at++ = '\x1A';
+  at = putField(at, "SAUCE00", 7, ' ');
+  at = putField(at, fields.title, 35, ' ');
+  at = putField(at, fields.author, 20, ' ');
+  at = putField(at, "", 20, ' ');  // group
+  at = putField(at, fields.date, 8, ' ');
+  at = putLittleEndian(at, size, 4);
+  *at++ = '\x01';                      // data type: character
+  *at++ = fields.ansi ? '\x01' : '\x00';  // file type: ANSi or ASCII
+  at = putLittleEndian(at, 80, 2);     // width in columns
+  at = putLittleEndian(at, lines, 2);
+  at = putLittleEndian(at, 0, 2);
+  at = putLittleEndian(at, 0, 2);
+  *at++ = '\x00';  // comment lines
+  *at++ = '\x00';  // flags
+  at = putField(at, "IBM VGA", 22, '\0');
+  out.append(record, static_cast<std::size_t>(at - record));
 }
 
 }  // namespace briskole
