@@ -35,8 +35,8 @@ void deriveCallerFields(const CallerRecord& record, const Settings& settings, Ca
   fields.location.assign(pascalText(record.location));
   fields.logonTime.assign(pascalText(record.logonTime));
   bool newUser = record.newUserFlag > 0;
-  fields.newUserYesNo.assign(newUser ? std::string_view("Yep!") : std::string_view("Nope"));
-  fields.newUserWas.assign(newUser ? std::string_view("Was") : std::string_view("Wasn't"));
+  fields.newUserYesNo = newUser ? std::string_view("Yep!") : std::string_view("Nope");
+  fields.newUserWas = newUser ? std::string_view("Was") : std::string_view("Wasn't");
   fields.callerNumber = record.callerNumber;
   fields.centerPad = centerPadFor(settings.bbsName);
 }

@@ -15,8 +15,9 @@ struct CallerFields {
   std::string firstName;
   std::string location;
   std::string logonTime;
-  std::string newUserYesNo;
-  std::string newUserWas;
+  // "Yep!" or "Nope", "Was" or "Wasn't": fixed texts, so views of literals.
+  std::string_view newUserYesNo;
+  std::string_view newUserWas;
   float bpsRate = 0;
   std::int32_t callerNumber = 0;
   float centerPad = 0;
