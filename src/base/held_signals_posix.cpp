@@ -31,7 +31,8 @@ sigset_t heldSet() {
     sigaddset(&set, sig);
   }
 #ifdef SIGRTMIN
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  // Both are calls into the C library: asked once, not for each signal.
+  for (int sig = SIGRTMIN, last = SIGRTMAX; sig <= last; ++sig) sigaddset(&set, sig);
 #endif
   return set;
 }

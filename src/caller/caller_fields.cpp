@@ -1,6 +1,5 @@
 #include "caller/caller_fields.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "base/failure.h"
@@ -14,11 +13,14 @@ float bpsRateOf(const CallerRecord& record) {
   std::string_view speed = pascalText(record.speedText);
   // A speed of digits alone, as every BBS writes it, is its own value (at
   // most five digits: exact in a float); numericValue gives the same.
-  if (!speed.empty() && std::all_of(speed.begin(), speed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    std::uint32_t whole = 0;
-    for (char c : speed) whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
-    return static_cast<float>(whole);
+  std::uint32_t whole = 0;
+  std::size_t digits = 0;
+  for (; digits < speed.size(); ++digits) {
+    auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(speed[digits]) - '0');
+    if (digit > 9) break;
+    whole = whole * 10 + digit;
   }
+  if (digits > 0 && digits == speed.size()) return static_cast<float>(whole);
   try {
     return toSingle(numericValue(speed));
   } catch (const Failure&) {

@@ -16,11 +16,8 @@ void copyField(std::array<unsigned char, N>& field, const unsigned char* record,
   std::memcpy(field.data(), record + offset, N);
 }
 
-}  // namespace
-
-CallerRecord decodeCallerRecord(std::string_view bytes) {
-  unsigned char raw[kCallerRecordSize] = {};
-  std::memcpy(raw, bytes.data(), std::min(bytes.size(), kCallerRecordSize));
+// The fields of one whole record of kCallerRecordSize bytes at `raw`.
+CallerRecord decodeWholeRecord(const unsigned char* raw) {
   CallerRecord record;
   record.callerNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw[0]) |
                                                   static_cast<std::uint32_t>(raw[1]) << 8 |
@@ -32,6 +29,16 @@ CallerRecord decodeCallerRecord(std::string_view bytes) {
   copyField(record.logonTime, raw, 80);
   record.newUserFlag = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw[90] | raw[91] << 8));
   return record;
+}
+
+}  // namespace
+
+CallerRecord decodeCallerRecord(std::string_view bytes) {
+  // A whole record, as every one in the history is, is read where it lies.
+  if (bytes.size() >= kCallerRecordSize) return decodeWholeRecord(reinterpret_cast<const unsigned char*>(bytes.data()));
+  unsigned char raw[kCallerRecordSize] = {};
+  if (!bytes.empty()) std::memcpy(raw, bytes.data(), bytes.size());
+  return decodeWholeRecord(raw);
 }
 
 LastCaller readLastCaller(const std::string& lastonPath, std::size_t records) {
