@@ -76,6 +76,10 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
       {"a damaged history is mended when no new caller came", "list=text/lastten\r\n", callers(1, 3) + "0123456789",
        recordOf(3, "CALLER 3"), callers(1, 3),
        "briskole: briskole.his was damaged (10 bytes after its last whole record); kept its 3 whole records\n"},
+      {"a full history of the new layout with bytes after it", "list=text/lastten\r\n",
+       historyBytes(parseHistory(callers(1, 100))) + "0123456789", recordOf(101, "CALLER 101"), callers(2, 101),
+       "briskole: briskole.his was damaged (10 bytes after its last whole record); kept the newest 99 of its 100 "
+       "whole records\n"},
       {"a history too long is read to its limit", "list=text/lastten\r\n", callers(1, 713),
        recordOf(714, "CALLER 714"), callers(614, 712) + recordOf(714, "CALLER 714"),
        "briskole: briskole.his was damaged (longer than 65536 bytes, read no further); kept the newest 99 of its "

@@ -36,14 +36,26 @@ History readHistory(std::string& damage) {
   FileHandle file;
   // Another user's link here is not read: it is replaced with the new history.
   if (openForReading(kHistoryFileName, file, ForeignLink::isMissing) != LookupResult::opened) return History{};
-  // Not on the stack, which may be smaller; not filled before the read.
-  auto bytes = std::make_unique_for_overwrite<char[]>(kHistoryReadLimit + 1);
-  std::size_t got = file.readUpTo(bytes.get(), kHistoryReadLimit + 1);
-  std::string name = file.path();
+  // A history this program wrote, with one byte more to tell that the file
+  // goes on, fits on the stack as the last-callers records do; only a longer
+  // file takes a buffer of the whole limit, and that not on the stack, which
+  // may be smaller than the limit, nor filled before the read.
+  char small[kHistoryHeaderSize + kHistoryLength * kHistoryEntrySize + 1];
+  const char* bytes = small;
+  std::size_t got = file.readUpTo(small, sizeof small);
+  std::unique_ptr<char[]> large;
+  if (got == sizeof small) {
+    large = std::make_unique_for_overwrite<char[]>(kHistoryReadLimit + 1);
+    std::copy(small, small + got, large.get());
+    got += file.readUpTo(large.get() + got, kHistoryReadLimit + 1 - got);
+    bytes = large.get();
+  }
   file.close();
+  // Closing keeps the name.
+  const std::string& name = file.path();
   bool cut = got > kHistoryReadLimit;
   History history =
-      withFile(name, [&] { return parseHistory(std::string_view(bytes.get(), std::min(got, kHistoryReadLimit))); });
+      withFile(name, [&] { return parseHistory(std::string_view(bytes, std::min(got, kHistoryReadLimit))); });
   if (cut) {
     damage = name + " was damaged (longer than " + std::to_string(kHistoryReadLimit) + " bytes, read no further)";
     history.droppedBytes += 1;  // written anew, whatever else happens
