@@ -153,10 +153,16 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   if (!own.list.empty()) {
     // Names apart may still lead to one file (a link, "..", a second
     // mount): the lists would overwrite the bulletins on every run.
-    for (const char* extension : {".rip", ".ans", ".asc"}) {
-      if (sameExistingFile(own.list + extension, settings.bulletinBase + extension)) {
-        throw Failure(own.list + extension, "write", "it is the bulletin " + settings.bulletinBase + extension)
-            .withFix("edit the list= line; CONFIG keeps it");
+    // The two names are made once, and only their extensions change.
+    std::string list = own.list;
+    std::string bulletin = settings.bulletinBase;
+    for (std::string_view extension : {".rip", ".ans", ".asc"}) {
+      list.resize(own.list.size());
+      list += extension;
+      bulletin.resize(settings.bulletinBase.size());
+      bulletin += extension;
+      if (sameExistingFile(list, bulletin)) {
+        throw Failure(list, "write", "it is the bulletin " + bulletin).withFix("edit the list= line; CONFIG keeps it");
       }
     }
   }

@@ -131,20 +131,22 @@ bool addCaller(History& history, std::string_view lastonBytes, std::int64_t now,
   return changed;
 }
 
+// The header is the magic, the version and one moment.
+static_assert(kHistoryHeaderSize == kHistoryMagic.size() + kHistoryVersion.size() + 8);
+
 std::string historyBytes(const History& history) {
-  std::string bytes;
   std::size_t extra = extraEntries(history);
-  bytes.reserve(kHistoryHeaderSize + (history.entries.size() - extra) * kHistoryEntrySize);
-  char moment[8];
-  bytes += kHistoryMagic;
-  bytes += kHistoryVersion;
-  putMoment(moment, history.changed);
-  bytes.append(moment, sizeof moment);
+  // Made at its whole size and filled in place, rather than appended to
+  // twice for each entry.
+  std::string bytes(kHistoryHeaderSize + (history.entries.size() - extra) * kHistoryEntrySize, '\0');
+  char* at = std::copy(kHistoryMagic.begin(), kHistoryMagic.end(), bytes.data());
+  at = std::copy(kHistoryVersion.begin(), kHistoryVersion.end(), at);
+  putMoment(at, history.changed);
+  at += 8;
   for (auto it = history.entries.begin() + static_cast<std::ptrdiff_t>(extra); it != history.entries.end(); ++it) {
-    const HistoryEntry& entry = *it;
-    bytes.append(entry.record.data(), kCallerRecordSize);
-    putMoment(moment, entry.seen);
-    bytes.append(moment, sizeof moment);
+    std::memcpy(at, it->record.data(), kCallerRecordSize);
+    putMoment(at + kCallerRecordSize, it->seen);
+    at += kHistoryEntrySize;
   }
   return bytes;
 }
