@@ -14,7 +14,7 @@ class ScreenSteps : public UpdateSteps {
 
   void readingRecord(const std::string& lastonPath) override {
     console_.setColour(10);
-    console_.print("Reading ", false);
+    console_.printAscii("Reading ", false);
     console_.print(lastonPath);
   }
 
@@ -22,23 +22,23 @@ class ScreenSteps : public UpdateSteps {
     switch (bulletin) {
       case Bulletin::rip:
         console_.setColour(12);
-        console_.print("Writing RIP output file....");
+        console_.printAscii("Writing RIP output file....");
         break;
       case Bulletin::ans:
         console_.setColour(14);
-        console_.print("Writing ANSI output file....");
+        console_.printAscii("Writing ANSI output file....");
         break;
       case Bulletin::asc:
         console_.setColour(13);
-        console_.print("Writing ASCII output file....");
+        console_.printAscii("Writing ASCII output file....");
         break;
       case Bulletin::lists:
         console_.setColour(11);
-        console_.print("Writing last callers list files....");
+        console_.printAscii("Writing last callers list files....");
         break;
       case Bulletin::interbbs:
         console_.setColour(11);
-        console_.print("Writing InterBBS list files....");
+        console_.printAscii("Writing InterBBS list files....");
         break;
     }
   }
@@ -53,10 +53,10 @@ void runRunMode(Console& console, TrapState& traps, std::vector<std::string>& no
   traps.armTrap(ErrorTrap::settingsMissing);
   console.clearScreen();
   console.setColour(9);
-  console.print("- BRISKOLE v1.20 - By Kestrune");
-  console.print("");
+  console.printAscii("- BRISKOLE v1.20 - By Kestrune");
+  console.printAscii("");
   console.setColour(11);
-  console.print("Reading Config file.....");
+  console.printAscii("Reading Config file.....");
   FileHandle settingsFile = openSettingsFile();
 
   traps.armTrap(ErrorTrap::settingsCorrupt);
@@ -71,10 +71,10 @@ void runRunMode(Console& console, TrapState& traps, std::vector<std::string>& no
   traps.armTrap(ErrorTrap::settingsCorrupt);
   settingsFile.close();
   lock.close();  // the next run's turn
-  console.print("");
-  console.print("");
+  console.printAscii("");
+  console.printAscii("");
   console.setColour(15);
-  console.print("All Done.....");
+  console.printAscii("All Done.....");
 }
 
 }  // namespace briskole

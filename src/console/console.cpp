@@ -58,6 +58,15 @@ void Console::print(std::string_view text, bool endLine) {
   if (endLine) refresh();
 }
 
+void Console::printAscii(AsciiText text, bool endLine) {
+  if (!plain_) {
+    print(text.view(), endLine);
+    return;
+  }
+  pendingPlain_.append(text.view());
+  if (endLine) pendingPlain_ += kLineEnd;
+}
+
 bool Console::textModeOk() {
   if (plain_) return false;
   int rows = 0, cols = 0;

@@ -23,6 +23,22 @@ namespace briskole {
 // program with "*Break*" alone.
 class Break {};
 
+// A text of printable ASCII (20h-7Eh) written into the program, checked
+// when the program is built: the same bytes in every character set.
+class AsciiText {
+ public:
+  template <std::size_t N>
+  consteval AsciiText(const char (&text)[N]) : text_(text, N - 1) {
+    for (char c : text_) {
+      if (c < 0x20 || c > 0x7E) throw "only printable ASCII";
+    }
+  }
+  std::string_view view() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
 class Console {
  public:
   explicit Console(TerminalIo& io);
@@ -43,6 +59,8 @@ class Console {
   }
   // Prints `text` at the cursor; a line end unless `endLine` is false.
   void print(std::string_view text, bool endLine = true);
+  // The same for a text whose bytes are known to need no glyph looked up.
+  void printAscii(AsciiText text, bool endLine = true);
   // The terminal shows at least 80 columns and 24 rows: all that the form
   // and the messages after it use (row 25 is left alone), and the classic
   // 80x24 terminal.
