@@ -43,13 +43,18 @@ std::string normalisedTail(std::string_view tail) {
   return upper;
 }
 
+// The normalised tails that choose a mode other than a run.
+constexpr std::string_view kConfigTail = "CONFIG";
+constexpr std::string_view kWatchTail = "WATCH";
+constexpr std::string_view kCheckTail = "CHECK";
+
 }  // namespace
 
-bool selectsConfigMode(std::string_view tail) { return normalisedTail(tail) == "CONFIG"; }
+bool selectsConfigMode(std::string_view tail) { return normalisedTail(tail) == kConfigTail; }
 
-bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == "WATCH"; }
+bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == kWatchTail; }
 
-bool selectsCheckMode(std::string_view tail) { return normalisedTail(tail) == "CHECK"; }
+bool selectsCheckMode(std::string_view tail) { return normalisedTail(tail) == kCheckTail; }
 
 namespace {
 
@@ -65,15 +70,14 @@ int handleFailure(Console& console, const TrapState& traps, const std::string& c
   return trapExitStatus(traps.armed());
 }
 
-int runChosenMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset,
-                  std::vector<std::string>& notices) {
+int runChosenMode(bool configMode, TerminalIo& io, Charset charset, std::vector<std::string>& notices) {
   Console console(io);
   console.useCharset(charset);
   TrapState traps;
   try {
     int status = kExitOk;
     try {
-      if (selectsConfigMode(commandTail(args))) {
+      if (configMode) {
         runConfigMode(console, traps, notices);
       } else {
         runRunMode(console, traps, notices);
@@ -130,12 +134,14 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
   }
   // Configuration mode is a dialogue: it is shown, quiet or not.
   QuietTerminal quiet(terminal);
-  const std::string tail = commandTail(line.words);
-  TerminalIo& io = line.quiet && !selectsConfigMode(tail) ? quiet : terminal;
+  // The mode the command tail chooses, normalised once for every choice.
+  const std::string mode = normalisedTail(commandTail(line.words));
+  const bool configMode = mode == kConfigTail;
+  TerminalIo& io = line.quiet && !configMode ? quiet : terminal;
   if (std::optional<int> status = runServiceCommand(line.words, io)) return *status;
   // Watch mode writes plain lines, in a terminal too, and has no screen.
-  if (selectsWatchMode(tail)) return runWatchMode(io);
-  if (selectsCheckMode(tail)) return runCheckMode(io);
+  if (mode == kWatchTail) return runWatchMode(io);
+  if (mode == kCheckTail) return runCheckMode(io);
   Charset charset = Charset::utf8;
   try {
     charset = charsetFromEnvironment();
@@ -148,7 +154,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
   }
   if (selectsShowMode(line.words)) return runShowMode(line.words, io, charset);
   std::vector<std::string> notices;
-  int status = runChosenMode(line.words, io, charset, notices);
+  int status = runChosenMode(configMode, io, charset, notices);
   // After the screen's last refresh, so that a notice never lands in the
   // middle of the drawn screen. A notice that can not be written changes
   // nothing about the run.

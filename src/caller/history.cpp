@@ -85,7 +85,10 @@ History parseHistory(std::string_view bytes) {
   for (std::size_t i = 0; i < whole; ++i) {
     const char* at = bytes.data() + i * entrySize;
     std::int64_t seen = entrySize == kHistoryEntrySize ? readMoment(at + kCallerRecordSize) : kUnknownMoment;
-    history.entries.push_back(entryOf(std::string_view(at, kCallerRecordSize), seen));
+    // Copied straight into its place in the vector, not through a copy.
+    HistoryEntry& entry = history.entries.emplace_back();
+    std::memcpy(entry.record.data(), at, kCallerRecordSize);
+    entry.seen = seen;
   }
   history.droppedBytes = bytes.size() - whole * entrySize;
   return history;
