@@ -135,7 +135,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   const bool keepsHistory = !own.list.empty() || !own.json.empty() || ilc.post;
   LastCaller last = readLastCaller(settings.lastonPath, keepsHistory ? kHistoryLength : 1);
   if (last.created) notices.push_back(settings.lastonPath + " did not exist; created it empty");
-  update.fields = withFile(settings.lastonPath, [&] { return deriveCallerFields(last.record(), settings); });
+  withFile(settings.lastonPath, [&] { deriveCallerFields(last.record(), settings, update.fields); });
 
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBaseName(settings.bulletinBase, "bulletin");
