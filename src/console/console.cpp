@@ -38,6 +38,8 @@ class RawMode {
 }  // namespace
 
 Console::Console(TerminalIo& io) : io_(io), plain_(!io.outputIsTerminal()) {
+  // A screen that is drawn is needed at once.
+  if (!plain_) model_.emplace();
   // Room for a run's lines at once, rather than growing line by line.
   if (plain_) pendingPlain_.reserve(kPlainRoom);
 }
@@ -54,7 +56,7 @@ void Console::print(std::string_view text, bool endLine) {
     if (endLine) pendingPlain_ += kLineEnd;
     return;
   }
-  model_.print(text, endLine);
+  model().print(text, endLine);
   if (endLine) refresh();
 }
 
@@ -110,7 +112,7 @@ void Console::refresh() {
 void Console::showScreen(bool last) {
   if (lost_) return;
   try {
-    io_.show(model_, last);
+    io_.show(model(), last);
   } catch (const Failure& failure) {
     loseOutput(failure);
   }
@@ -147,23 +149,23 @@ void Console::showBreakAndStop() {
 // further cells where longer text stood.
 void Console::drawAnswer(const AnswerLayout& layout, const std::string& text, std::size_t erase) {
   std::size_t cells = text.size() + erase;
-  unsigned char attr = model_.attribute();
+  unsigned char attr = model().attribute();
   for (std::size_t i = 0; i < cells; ++i) {
     CellPosition at = layout.cellOf(i);
-    model_.putCell(at.row, at.col, i < text.size() ? static_cast<unsigned char>(text[i]) : ' ', attr);
+    model().putCell(at.row, at.col, i < text.size() ? static_cast<unsigned char>(text[i]) : ' ', attr);
   }
 }
 
 std::string Console::editLine(std::string_view refused) {
   RawMode raw(io_);
   LineEditor editor(refused);
-  AnswerLayout layout(model_.cursorRow(), model_.cursorCol());
+  AnswerLayout layout(model().cursorRow(), model().cursorCol());
   std::size_t shownLength = 0;
   // Scrolls first when byte `index` would reach row 25, then puts the cursor there.
   auto pushUpAndPlace = [&](std::size_t index) {
-    for (int n = layout.pushUpFor(index); n > 0; --n) model_.scrollUp();
+    for (int n = layout.pushUpFor(index); n > 0; --n) model().scrollUp();
     CellPosition at = layout.cellOf(index);
-    model_.moveCursor(at.row, at.col);
+    model().moveCursor(at.row, at.col);
   };
   auto show = [&]() {
     pushUpAndPlace(editor.text().size());
@@ -206,12 +208,12 @@ std::string Console::editLine(std::string_view refused) {
           std::string answer = editor.text();
           if (answer.empty()) {
             CellPosition at = layout.start();
-            model_.moveCursor(at.row, at.col);
+            model().moveCursor(at.row, at.col);
           } else {
             pushUpAndPlace(answer.size() - 1);
-            model_.writeByte(static_cast<unsigned char>(answer.back()));
+            model().writeByte(static_cast<unsigned char>(answer.back()));
           }
-          model_.lineEnd();
+          model().lineEnd();
           refresh();
           return answer;
         }
@@ -222,7 +224,7 @@ std::string Console::editLine(std::string_view refused) {
 }
 
 void Console::show(const ScreenModel& screen) {
-  model_ = screen;
+  model() = screen;
   refresh();
 }
 
@@ -292,8 +294,8 @@ std::string Console::readPlainLine() {
   // than was meant stored ("Caf" for "Caf\xE9").
   if (!isValidUtf8(line)) fail("standard input", "read an answer from", "the answer is not UTF-8 text");
 
-  for (unsigned char c : answer) model_.writeByte(c);
-  model_.lineEnd();
+  for (unsigned char c : answer) model().writeByte(c);
+  model().lineEnd();
   if (plain_ && !io_.inputIsTerminal()) {
     pendingPlain_ += encodeText(answer, charset_);
     pendingPlain_ += kLineEnd;

@@ -5,6 +5,7 @@
 // text comes out as plain UTF-8 lines, and neither printing nor clearing
 // touches the model, which nothing draws any more.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,16 +47,29 @@ class Console {
   // Text goes out as plain lines, not as a drawn screen.
   bool plain() const { return plain_; }
   // What the 80x25 screen holds; it changes only through the operations below.
-  const ScreenModel& screen() const { return model_; }
+  const ScreenModel& screen() const { return model(); }
 
   void clearScreen() {
-    if (!plain_) model_.clear();
+    if (!plain_) model().clear();
   }
-  void setColour(int foreground) { model_.setColour(foreground); }
-  void setColour(int foreground, int background) { model_.setColour(foreground, background); }
-  void moveCursor(int row, int col) { model_.moveCursor(row, col); }
+  // Until the screen is made, only its colours change.
+  void setColour(int foreground) {
+    if (model_) {
+      model_->setColour(foreground);
+    } else {
+      unmadeAttr_ = ScreenModel::colouredBy(unmadeAttr_, foreground);
+    }
+  }
+  void setColour(int foreground, int background) {
+    if (model_) {
+      model_->setColour(foreground, background);
+    } else {
+      unmadeAttr_ = ScreenModel::colouredBy(unmadeAttr_, foreground, background);
+    }
+  }
+  void moveCursor(int row, int col) { model().moveCursor(row, col); }
   void putCell(int row, int col, unsigned char ch, unsigned char attr) {
-    model_.putCell(row, col, ch, attr);
+    model().putCell(row, col, ch, attr);
   }
   // Prints `text` at the cursor; a line end unless `endLine` is false.
   void print(std::string_view text, bool endLine = true);
@@ -116,9 +130,17 @@ class Console {
   void drawAnswer(const AnswerLayout& layout, const std::string& text, std::size_t erase);
   [[noreturn]] void showBreakAndStop();
 
+  // The screen, made when it is first needed: a console in plain mode
+  // from the start may print a whole run without it, setting only colours.
+  ScreenModel& model() const {
+    if (!model_) model_.emplace(unmadeAttr_);
+    return *model_;
+  }
+
   TerminalIo& io_;
   bool plain_;
-  ScreenModel model_;
+  mutable std::optional<ScreenModel> model_;
+  unsigned char unmadeAttr_ = 0x07;  // the screen's colours until it is made
   std::string pendingPlain_;
   bool lost_ = false;
   Charset charset_ = Charset::utf8;

@@ -69,6 +69,22 @@ TEST(Console, PlainLinesInEitherCharacterSet) {
   }
 }
 
+// A console in plain mode makes its screen only when something asks for
+// it: the colours set before then are the screen's, its cells blank.
+TEST(Console, APlainConsolesScreenHasTheColoursSetBeforeItWasMade) {
+  FakeTerminal io(false, false);
+  Console console(io);
+  console.setColour(12);
+  console.setColour(14, 1);
+  console.printAscii("All Done.....");
+  EXPECT_EQ(console.screen().attribute(), 0x1E);
+  EXPECT_EQ(text(console.screen(), 1, 1, ScreenModel::kCols), std::string(ScreenModel::kCols, ' '));
+  console.setColour(0x1A);  // blinking light green, once the screen is made
+  EXPECT_EQ(console.screen().attribute(), 0x9A);
+  console.finish();
+  EXPECT_EQ(io.writes(), std::vector<std::string>{plainLines("All Done.....\n")});
+}
+
 TEST(Console, ReadLineTable) {
   const std::string left = "\x1b[D";
   ConsoleCase cases[] = {

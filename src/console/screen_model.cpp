@@ -12,15 +12,18 @@ void ScreenModel::putCell(int row, int col, unsigned char ch, unsigned char attr
   cells_[index(row, col)] = Cell{ch, attr};
 }
 
-void ScreenModel::setColour(int foreground) {
+unsigned char ScreenModel::colouredBy(unsigned char attribute, int foreground) {
   int blink = (foreground & 0x10) ? 0x80 : 0;
-  attr_ = static_cast<unsigned char>((attr_ & 0x70) | blink | (foreground & 0x0F));
+  return static_cast<unsigned char>((attribute & 0x70) | blink | (foreground & 0x0F));
 }
 
-void ScreenModel::setColour(int foreground, int background) {
-  setColour(foreground);
-  attr_ = static_cast<unsigned char>((attr_ & 0x8F) | ((background & 0x07) << 4));
+unsigned char ScreenModel::colouredBy(unsigned char attribute, int foreground, int background) {
+  return static_cast<unsigned char>((colouredBy(attribute, foreground) & 0x8F) | ((background & 0x07) << 4));
 }
+
+void ScreenModel::setColour(int foreground) { attr_ = colouredBy(attr_, foreground); }
+
+void ScreenModel::setColour(int foreground, int background) { attr_ = colouredBy(attr_, foreground, background); }
 
 void ScreenModel::clear() {
   cells_.fill(Cell{' ', attr_});

@@ -21,6 +21,11 @@ class ScreenModel {
   // Rows 1-24 scroll; row 25 stays where it is, as on the PC screen.
   static constexpr int kScrollRows = 24;
 
+  // Every cell a blank in light grey on black, the cursor at 1,1 and the
+  // colours `attribute` (light grey on black unless given).
+  ScreenModel() = default;
+  explicit ScreenModel(unsigned char attribute) : attr_(attribute) {}
+
   const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
   // Stores one cell; cursor and colours stay. Cells outside the screen are ignored.
   void putCell(int row, int col, unsigned char ch, unsigned char attr);
@@ -29,6 +34,9 @@ class ScreenModel {
   void setColour(int foreground);
   void setColour(int foreground, int background);
   unsigned char attribute() const { return attr_; }
+  // The colours `attribute` becomes by those two.
+  static unsigned char colouredBy(unsigned char attribute, int foreground);
+  static unsigned char colouredBy(unsigned char attribute, int foreground, int background);
 
   void clear();
   void moveCursor(int row, int col);
