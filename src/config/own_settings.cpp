@@ -21,12 +21,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-std::string upperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upperCaseAscii(c);
-  return out;
-}
-
 // CONFIG writes the four settings and keeps these lines as they are, so
 // only an edit mends them.
 [[noreturn]] void failOnLine(int line, const std::string& what) {
@@ -54,9 +48,9 @@ std::string formatValue(const char* name, std::string_view value, int line) {
 }
 
 bool yesOrNo(std::string_view value, int line) {
-  std::string answer = upperCased(value);
-  if (answer == "YES") return true;
-  if (answer == "NO") return false;
+  // In any case of a-z, compared where the value lies.
+  if (sameIgnoringCase(value, "YES")) return true;
+  if (sameIgnoringCase(value, "NO")) return false;
   failOnLine(line, "sauce \"" + std::string(value) + "\" is neither yes nor no");
 }
 
