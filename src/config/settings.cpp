@@ -15,23 +15,36 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The first kSettingsReadLimit bytes of the file, in one read of one byte
 // more to tell whether the file goes on (`cut`): a huge file costs no
-// memory and no time.
-std::string readStart(FileHandle& file, bool& cut) {
-  // A settings file of a few lines fits a small buffer on the stack; only
-  // a larger one takes one of the whole limit, and that not on the stack,
-  // which may be smaller than the limit (ulimit -s 64), nor filled first.
-  char small[4096];
-  std::size_t got = file.readUpTo(small, sizeof small);
-  if (got < sizeof small) {
-    cut = false;
-    return std::string(small, got);
+// memory and no time. A settings file of a few lines fits a small buffer
+// on the stack and is read where it lies; only a larger one takes one of
+// the whole limit, and that not on the stack, which may be smaller than
+// the limit (ulimit -s 64), nor filled first.
+class FileStart {
+ public:
+  explicit FileStart(FileHandle& file) {
+    std::size_t got = file.readUpTo(small_, sizeof small_);
+    if (got < sizeof small_) {
+      bytes_ = std::string_view(small_, got);
+      return;
+    }
+    large_ = std::make_unique_for_overwrite<char[]>(kSettingsReadLimit + 1);
+    std::copy(small_, small_ + got, large_.get());
+    got += file.readUpTo(large_.get() + got, kSettingsReadLimit + 1 - got);
+    cut_ = got > kSettingsReadLimit;
+    bytes_ = std::string_view(large_.get(), std::min(got, kSettingsReadLimit));
   }
-  auto start = std::make_unique_for_overwrite<char[]>(kSettingsReadLimit + 1);
-  std::copy(small, small + got, start.get());
-  got += file.readUpTo(start.get() + got, kSettingsReadLimit + 1 - got);
-  cut = got > kSettingsReadLimit;
-  return std::string(start.get(), std::min(got, kSettingsReadLimit));
-}
+  FileStart(const FileStart&) = delete;
+  FileStart& operator=(const FileStart&) = delete;
+
+  std::string_view bytes() const { return bytes_; }
+  bool cut() const { return cut_; }
+
+ private:
+  char small_[4096];
+  std::unique_ptr<char[]> large_;
+  std::string_view bytes_;
+  bool cut_ = false;
+};
 
 // The bytes that end an unquoted item or are not stored in it.
 bool isItemControl(char c) { return c == ',' || c == '\r' || c == '\n' || c == '\0'; }
@@ -88,10 +101,9 @@ void writeSettings(const Settings& settings, std::string_view ownLines) {
 std::string ownLinesOfSettingsFile() {
   FileHandle file;
   if (openForReading(kSettingsFileName, file) != LookupResult::opened) return "";
-  bool cut = false;
-  std::string bytes = readStart(file, cut);
+  FileStart start(file);
   file.close();
-  ItemReader reader = withFile(kSettingsFileName, [&] { return ItemReader(bytes, cut); });
+  ItemReader reader = withFile(kSettingsFileName, [&] { return ItemReader(start.bytes(), start.cut()); });
   try {
     readSettingsFrom(reader);
   } catch (const Failure&) {
@@ -229,10 +241,9 @@ FileHandle lockBoard() {
 }
 
 Settings readSettings(FileHandle& file, ItemReader::Rest* rest) {
-  bool cut = false;
-  std::string bytes = readStart(file, cut);
+  FileStart start(file);
   try {
-    ItemReader reader(bytes, cut);
+    ItemReader reader(start.bytes(), start.cut());
     Settings settings = readSettingsFrom(reader);
     if (rest != nullptr) *rest = reader.restOfFile();
     return settings;
