@@ -24,7 +24,6 @@ class HeldSignals {
   void release();
 
  private:
-  std::string file_;
   bool held_ = true;
 };
 

@@ -39,10 +39,10 @@ sigset_t heldSet() {
 
 }  // namespace
 
-HeldSignals::HeldSignals(const std::string& file) : file_(file) {
+HeldSignals::HeldSignals(const std::string& file) {
   if (gDepth == 0) {
     sigset_t set = heldSet();
-    if (sigprocmask(SIG_BLOCK, &set, &gMaskBefore) != 0) failSystem(file_, "hold back signals while writing", errno);
+    if (sigprocmask(SIG_BLOCK, &set, &gMaskBefore) != 0) failSystem(file, "hold back signals while writing", errno);
   }
   ++gDepth;
 }
