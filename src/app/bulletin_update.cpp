@@ -195,11 +195,14 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   };
   // The files named in update.written: all but the history.
   std::size_t shown = 0;
+  // Each output directory is walked once, for every set and for the look
+  // for left temporary files after them.
+  DirectoryReader directories;
   auto replaceAll = [&] {
     for (std::size_t i = 0; i < files.size(); ++i) files[i].bytes = contents[i];
-    std::vector<bool> replaced = withOutputFix([&] { return replaceFiles(files); });
+    std::vector<bool> replaced = withOutputFix([&] { return replaceFiles(files, directories); });
     for (std::size_t i = 0; i < shown; ++i) {
-      if (replaced[i]) update.written.push_back(files[i].path);
+      if (replaced[i]) update.written.push_back(std::move(files[i].path));
     }
     files.clear();
     contents.clear();
@@ -301,8 +304,9 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
     }
     if (!own.json.empty()) outputs.push_back(own.json);
     if (keepsHistory) outputs.push_back(kHistoryFileName);
-    removeLeftTemporaries(outputs);
+    removeLeftTemporaries(outputs, directories);
   }
+  withOutputFix([&] { directories.close(); });
   // Every file is in place: a hold that can not end is told, but the
   // update stands.
   try {

@@ -121,6 +121,12 @@ bool isTemporaryOfAny(std::string_view entry, const std::vector<std::string_view
 }
 
 void removeLeftTemporaries(const std::vector<std::string>& targets) {
+  DirectoryReader directories;
+  removeLeftTemporaries(targets, directories);
+  directories.close();
+}
+
+void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryReader& directories) {
   std::vector<std::string_view> dirs(targets.size()), names(targets.size());
   for (std::size_t i = 0; i < targets.size(); ++i) dirs[i] = directoryPart(targets[i], names[i]);
   std::vector<bool> done(targets.size(), false);
@@ -134,7 +140,7 @@ void removeLeftTemporaries(const std::vector<std::string>& targets) {
       done[j] = true;
       beside.push_back(names[j]);
     }
-    removeTemporariesBeside(targets[i], beside);
+    removeTemporariesBeside(targets[i], beside, directories);
   }
 }
 
@@ -143,8 +149,14 @@ bool replaceFile(const std::string& requested, std::string_view bytes, Durabilit
 }
 
 std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
-  std::vector<bool> replaced(files.size(), false);
   DirectoryReader directories;  // before the replacements, which use it
+  std::vector<bool> replaced = replaceFiles(files, directories);
+  directories.close();
+  return replaced;
+}
+
+std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryReader& directories) {
+  std::vector<bool> replaced(files.size(), false);
   std::vector<std::unique_ptr<SystemReplace>> replaces(files.size());
   // The signals that end a run wait from the creation of the first
   // temporary file to the last move, so that a kill never leaves one behind.
@@ -176,7 +188,6 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
   }
   if (held) held->release();
   replaces.clear();
-  directories.close();
   return replaced;
 }
 

@@ -574,9 +574,43 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
   return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
 }
 
-void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names) {
-  Place place = walk(path, LastName::followed, "replace");
-  if (place.missingDirectory) return;
+namespace {
+
+// Looks at the last name `name` of `requested` in the directory `at` that
+// a DirectoryReader walked to, as walk() looks at a last name, and leaves
+// `place` there. False when it is a trusted link, which the caller follows
+// with a walk of its own.
+bool lookAtLastName(int at, std::string_view name, const std::string& requested, const char* operation,
+                    Place& place) {
+  place.borrowed = at;
+  int looked = ::fstatat(at, name.data(), &place.info, AT_SYMLINK_NOFOLLOW);
+  if (looked != 0 && errno != ENOENT) failSystem(requested, operation, errno);
+  place.exists = looked == 0;
+  if (place.exists && S_ISLNK(place.info.st_mode) && trustedOwner(place.info.st_uid)) return false;
+  place.name = name;
+  return true;
+}
+
+}  // namespace
+
+void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
+                             DirectoryReader& directories) {
+  // The directory as the replacements of the set found it; a trusted link
+  // at the name is followed by a walk of its own, as a replacement does.
+  Place place;
+  bool lookedAt = false;
+  const std::size_t nameStart = nameStartOf(path);
+  const std::string_view last = std::string_view(path).substr(nameStart);
+  if (!walkedAsAWhole(last)) {
+    const int at = directories.walkedTo(path, std::string_view(path.data(), nameStart), "replace");
+    if (at == -1) return;
+    // The name ends the path, so it ends in its NUL byte.
+    lookedAt = lookAtLastName(at, last, path, "replace", place);
+  }
+  if (!lookedAt) {
+    place = walk(path, LastName::followed, "replace");
+    if (place.missingDirectory) return;
+  }
   std::vector<std::string> found;
   int error = forEachEntry(place.at(), [&](std::string_view entry) {
     if (isTemporaryOfAny(entry, names)) found.emplace_back(entry);
@@ -627,14 +661,7 @@ SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& dire
     const int at = directories.walkedTo(requested, std::string_view(requested.data(), nameStart), "replace");
     if (at == -1) failSystem(requested, "replace", ENOENT);
     s.place.named = requested;
-    s.place.borrowed = at;
-    int looked = ::fstatat(at, name.data(), &s.place.info, AT_SYMLINK_NOFOLLOW);
-    if (looked != 0 && errno != ENOENT) failSystem(requested, "replace", errno);
-    s.place.exists = looked == 0;
-    if (!s.place.exists || !S_ISLNK(s.place.info.st_mode) || !trustedOwner(s.place.info.st_uid)) {
-      s.place.name = name;
-      found = true;
-    }
+    found = lookAtLastName(at, name, requested, "replace", s.place);
   }
   if (!found) {
     s.place = walk(requested, LastName::followed, "replace");
@@ -679,7 +706,7 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
   return true;
 }
 
-bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastTry) {
+bool SystemReplace::createTemporary(std::string& temporaryName, bool lastTry) {
   State& s = *state_;
   // 0600 until it is complete; O_NOFOLLOW and O_EXCL so that a link or a
   // file planted under the name is never written through.
@@ -690,7 +717,7 @@ bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastT
     failSystem(s.place.named, "create a temporary file for", errno);
   }
   s.fd = fd;
-  s.temporary = temporaryName;
+  s.temporary = std::move(temporaryName);
   return true;
 }
 

@@ -458,7 +458,8 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
-void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names) {
+void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
+                             DirectoryReader&) {
   checkLinksOnPath(path, "look for temporary files beside", false);
   std::string dir, name;
   splitBeforeName(path, dir, name);
@@ -555,7 +556,7 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
   return true;
 }
 
-bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastTry) {
+bool SystemReplace::createTemporary(std::string& temporaryName, bool lastTry) {
   State& s = *state_;
   std::wstring wide = widePath(s.dir + temporaryName, "replace");
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
