@@ -72,17 +72,21 @@ BoardArt readBoardArt(const OwnSettings& own) {
   for (std::size_t i = 0; i < kArtForms.size(); ++i) {
     const char* extension = artExtension(kArtForms[i]);
     if (!own.art.empty()) art.bulletins[i] = read(own.art, ".", extension, "art");
-    auto listArt = [&](const std::string& base, std::string_view setting) -> std::optional<ListArt> {
-      if (base.empty()) return std::nullopt;
+    // Made in place in `list`, which stays empty without a .mid.
+    auto listArt = [&](const std::string& base, std::string_view setting, std::optional<ListArt>& list) {
+      if (base.empty()) return;
       // Every part is read, so that a bad .top fails even without a .mid.
       std::optional<ArtTemplate> top = read(base, ".top.", extension, setting);
       std::optional<ArtTemplate> mid = read(base, ".mid.", extension, setting);
       std::optional<ArtTemplate> bot = read(base, ".bot.", extension, setting);
-      if (!mid) return std::nullopt;
-      return ListArt{top ? std::move(*top) : ArtTemplate{}, std::move(*mid), bot ? std::move(*bot) : ArtTemplate{}};
+      if (!mid) return;
+      ListArt& made = list.emplace();
+      if (top) made.top = std::move(*top);
+      made.mid = std::move(*mid);
+      if (bot) made.bot = std::move(*bot);
     };
-    art.lists[i] = listArt(own.listart, "listart");
-    art.interbbs[i] = listArt(own.ilc.art, "ilcart");
+    listArt(own.listart, "listart", art.lists[i]);
+    listArt(own.ilc.art, "ilcart", art.interbbs[i]);
   }
   reader.close();
   return art;

@@ -157,7 +157,7 @@ struct Place {
   std::string named;  // how causes name it: the name asked for, and where it led
   bool missingDirectory = false;  // a directory on the way is not there
   bool exists = false;            // LastName::followed: something has the last name
-  struct stat info {};            // and what it is, not followed
+  struct stat info;               // and what it is, not followed (when it exists)
   int borrowed = AT_FDCWD;        // the directory reached when `dir` is not open: one that is kept elsewhere
 
   int at() const { return dir.isOpen() ? dir.fd() : borrowed; }
@@ -283,7 +283,7 @@ Opened openRegularAt(int dirFd, const char* name, const std::string& named, File
     failSystem(named, "open", error);
   }
   FileHandle opened(fd, named);
-  struct stat info {};
+  struct stat info;  // filled by fstat
   if (::fstat(fd, &info) != 0) failSystem(named, "look at", errno);
   if (!S_ISREG(info.st_mode)) failNotRegular(named, info.st_mode);
   if (seen != nullptr) *seen = info;
@@ -563,7 +563,7 @@ std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size) {
 }
 
 bool sameExistingFile(const std::string& a, const std::string& b) {
-  struct stat info[2] {};
+  struct stat info[2];  // filled by stat
   const std::string* paths[] = {&a, &b};
   for (int i = 0; i < 2; ++i) {
     if (::stat(paths[i]->c_str(), &info[i]) != 0) {
@@ -631,7 +631,7 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
 struct SystemReplace::State {
   Place place;
   bool regular = false;  // an existing regular file: its bits and group are kept
-  struct stat info {};
+  struct stat info;      // what it is, when it exists
   std::string temporary;  // the name of the temporary file, once created
   int fd = -1;            // open on it while it is written
   bool moved = false;
@@ -699,7 +699,7 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
     failSystem(s.place.named, "open", errno);
   }
   FileHandle opened(fd, s.place.named);
-  struct stat now {};
+  struct stat now;  // filled by fstat
   if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at", errno);
   if (!S_ISREG(now.st_mode) || now.st_dev != s.info.st_dev || now.st_ino != s.info.st_ino) return false;
   file = std::move(opened);
