@@ -171,6 +171,13 @@ enum class Opened { file, missing, trustedLink };
 Place walk(const std::string& requested, LastName lastName, const char* operation) {
   Place place;
   place.named = requested;
+  // A name in the working directory has no directory to walk, and one that
+  // is not looked at is all there is to it (an empty one names the
+  // directory itself).
+  if (lastName == LastName::unlooked && requested.find('/') == std::string::npos) {
+    place.name = requested.empty() ? std::string(".") : requested;
+    return place;
+  }
   // The names still to walk, the next one last. Each is a view into
   // `split` or into a link's target in `targets`, and ends in a NUL byte.
   std::string split = requested;
@@ -631,7 +638,6 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
 struct SystemReplace::State {
   Place place;
   bool regular = false;  // an existing regular file: its bits and group are kept
-  struct stat info;      // what it is, when it exists
   std::string temporary;  // the name of the temporary file, once created
   int fd = -1;            // open on it while it is written
   bool moved = false;
@@ -670,11 +676,10 @@ SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& dire
     }
   }
   if (!s.place.exists) return;
-  s.info = s.place.info;
-  if (S_ISDIR(s.info.st_mode)) {
+  if (S_ISDIR(s.place.info.st_mode)) {
     failSystem(s.place.named, "replace", EISDIR);
   }
-  s.regular = S_ISREG(s.info.st_mode);
+  s.regular = S_ISREG(s.place.info.st_mode);
 }
 
 SystemReplace::~SystemReplace() {
@@ -691,7 +696,7 @@ const std::string& SystemReplace::name() const { return state_->place.name; }
 // put there since.
 bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
   const State& s = *state_;
-  if (!s.regular || static_cast<std::size_t>(s.info.st_size) != size) return false;
+  if (!s.regular || static_cast<std::size_t>(s.place.info.st_size) != size) return false;
   int fd = ::openat(s.place.at(), s.place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     // Gone, swapped for a link, or not ours to read: write it anew.
@@ -701,7 +706,7 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
   FileHandle opened(fd, s.place.named);
   struct stat now;  // filled by fstat
   if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at", errno);
-  if (!S_ISREG(now.st_mode) || now.st_dev != s.info.st_dev || now.st_ino != s.info.st_ino) return false;
+  if (!S_ISREG(now.st_mode) || now.st_dev != s.place.info.st_dev || now.st_ino != s.place.info.st_ino) return false;
   file = std::move(opened);
   return true;
 }
@@ -728,11 +733,11 @@ void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
   // Only the bits and the group carry over: a set-user-ID bit on a file
   // that root rewrites would be a gift to whoever planted it. A group the
   // user may not give is no failure; the file gets the user's own.
-  if (s.regular && ::fchown(s.fd, static_cast<uid_t>(-1), s.info.st_gid) != 0 && errno != EPERM &&
+  if (s.regular && ::fchown(s.fd, static_cast<uid_t>(-1), s.place.info.st_gid) != 0 && errno != EPERM &&
       errno != EINVAL) {
     s.abandon("keep the group of");
   }
-  mode_t mode = s.regular ? (s.info.st_mode & 0777) : newFileMode();
+  mode_t mode = s.regular ? (s.place.info.st_mode & 0777) : newFileMode();
   if (::fchmod(s.fd, mode) != 0) s.abandon("set the permissions of");
   int closing = s.fd;
   s.fd = -1;
