@@ -189,8 +189,11 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   // replaceFiles), so that a failure leaves the old set whole.
   std::vector<FileBytes> files;
   std::vector<std::string> contents;
-  auto add = [&](const std::string& path, std::string bytes, Durability durability = Durability::renamed) {
-    files.push_back({path, {}, durability});
+  // The three bulletins, three lists, the feed and the history.
+  files.reserve(8);
+  contents.reserve(8);
+  auto add = [&](std::string path, std::string bytes, Durability durability = Durability::renamed) {
+    files.push_back({std::move(path), {}, durability});
     contents.push_back(std::move(bytes));
   };
   // The files named in update.written: all but the history.
@@ -298,6 +301,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   // these names. A run with nothing new looks at no directory.
   if (!update.written.empty()) {
     std::vector<std::string> outputs;
+    outputs.reserve(11);
     for (const std::string* base : {&settings.bulletinBase, &own.list, &ilc.list}) {
       if (base->empty()) continue;
       for (const char* extension : {".rip", ".ans", ".asc"}) outputs.push_back(*base + extension);
