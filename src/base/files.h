@@ -23,6 +23,10 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle();
 
+  // Holds `fd`, named `path`, instead of what it held, which is closed
+  // unchecked as a move closes it.
+  void reset(int fd, const std::string& path);
+
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }

@@ -225,7 +225,7 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
       if (fd >= 0) {
         std::string here = shown(name);
         place.dir.close();
-        place.dir = FileHandle(fd, here);
+        place.dir.reset(fd, here);
         walked = std::move(here);
         continue;
       }
@@ -289,12 +289,18 @@ Opened openRegularAt(int dirFd, const char* name, const std::string& named, File
     }
     failSystem(named, "open", error);
   }
-  FileHandle opened(fd, named);
   struct stat info;  // filled by fstat
-  if (::fstat(fd, &info) != 0) failSystem(named, "look at", errno);
-  if (!S_ISREG(info.st_mode)) failNotRegular(named, info.st_mode);
+  if (::fstat(fd, &info) != 0) {
+    int error = errno;
+    ::close(fd);
+    failSystem(named, "look at", error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    failNotRegular(named, info.st_mode);
+  }
   if (seen != nullptr) *seen = info;
-  file = std::move(opened);
+  file.reset(fd, named);
   return Opened::file;
 }
 
@@ -351,6 +357,12 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 FileHandle::~FileHandle() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void FileHandle::reset(int fd, const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  path_ = path;
 }
 
 std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
@@ -703,11 +715,17 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
     if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
     failSystem(s.place.named, "open", errno);
   }
-  FileHandle opened(fd, s.place.named);
   struct stat now;  // filled by fstat
-  if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at", errno);
-  if (!S_ISREG(now.st_mode) || now.st_dev != s.place.info.st_dev || now.st_ino != s.place.info.st_ino) return false;
-  file = std::move(opened);
+  if (::fstat(fd, &now) != 0) {
+    int error = errno;
+    ::close(fd);
+    failSystem(s.place.named, "look at", error);
+  }
+  if (!S_ISREG(now.st_mode) || now.st_dev != s.place.info.st_dev || now.st_ino != s.place.info.st_ino) {
+    ::close(fd);
+    return false;
+  }
+  file.reset(fd, s.place.named);
   return true;
 }
 

@@ -286,6 +286,12 @@ FileHandle::~FileHandle() {
   if (fd_ >= 0) _close(fd_);
 }
 
+void FileHandle::reset(int fd, const std::string& path) {
+  if (fd_ >= 0) _close(fd_);
+  fd_ = fd;
+  path_ = path;
+}
+
 std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
