@@ -115,8 +115,9 @@ void DirectoryReader::close() {
 }
 
 bool isTemporaryOfAny(std::string_view entry, const std::vector<std::string_view>& names) {
-  // Most entries are told apart by their first byte.
-  if (entry.empty() || entry.front() != '.') return false;
+  // Most entries are told apart by their first byte, the rest mostly by
+  // their end.
+  if (entry.size() < kTemporaryExtra || entry.front() != '.' || !entry.ends_with(kTemporaryEnd)) return false;
   return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return isTemporaryOf(entry, name); });
 }
 
