@@ -128,18 +128,22 @@ void removeLeftTemporaries(const std::vector<std::string>& targets) {
 }
 
 void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryReader& directories) {
-  std::vector<std::string_view> dirs(targets.size()), names(targets.size());
-  for (std::size_t i = 0; i < targets.size(); ++i) dirs[i] = directoryPart(targets[i], names[i]);
-  std::vector<bool> done(targets.size(), false);
+  struct Target {
+    std::string_view dir, name;
+    bool done = false;  // its directory was looked at
+  };
+  std::vector<Target> left(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) left[i].dir = directoryPart(targets[i], left[i].name);
   std::vector<std::string_view> beside;
+  beside.reserve(targets.size());
   for (std::size_t i = 0; i < targets.size(); ++i) {
-    if (done[i]) continue;
+    if (left[i].done) continue;
     // One look at each directory, for all the targets in it.
     beside.clear();
     for (std::size_t j = i; j < targets.size(); ++j) {
-      if (dirs[j] != dirs[i]) continue;
-      done[j] = true;
-      beside.push_back(names[j]);
+      if (left[j].dir != left[i].dir) continue;
+      left[j].done = true;
+      beside.push_back(left[j].name);
     }
     removeTemporariesBeside(targets[i], beside, directories);
   }

@@ -453,6 +453,8 @@ int DirectoryReader::walkedTo(const std::string& path, std::string_view dir, con
   auto known = std::find_if(walked_.begin(), walked_.end(), [&](const Walked& directory) { return directory.dir == dir; });
   if (known == walked_.end()) {
     Place place = walk(path, LastName::unlooked, operation);
+    // A board's files are in a few directories: room for them at once.
+    if (walked_.capacity() == 0) walked_.reserve(4);
     known = walked_.insert(walked_.end(), Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
   }
   if (known->missing) return -1;
