@@ -450,12 +450,18 @@ bool walkedAsAWhole(std::string_view name) { return name.empty() || name == "." 
 }  // namespace
 
 int DirectoryReader::walkedTo(const std::string& path, std::string_view dir, const char* operation) {
-  auto known = std::find_if(walked_.begin(), walked_.end(), [&](const Walked& directory) { return directory.dir == dir; });
-  if (known == walked_.end()) {
+  const Walked* known = nullptr;
+  for (const Walked& directory : walked_) {
+    if (directory.dir.size() == dir.size() && std::memcmp(directory.dir.data(), dir.data(), dir.size()) == 0) {
+      known = &directory;
+      break;
+    }
+  }
+  if (known == nullptr) {
     Place place = walk(path, LastName::unlooked, operation);
     // A board's files are in a few directories: room for them at once.
     if (walked_.capacity() == 0) walked_.reserve(4);
-    known = walked_.insert(walked_.end(), Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
+    known = &walked_.emplace_back(Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
   }
   if (known->missing) return -1;
   return known->handle.isOpen() ? known->handle.fd() : AT_FDCWD;
