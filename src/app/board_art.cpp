@@ -9,6 +9,24 @@
 
 namespace briskole {
 
+namespace {
+
+// readArtTemplate, opening the file into `file`: one handle, and the room
+// for its name, serves every template of a board.
+std::optional<ArtTemplate> readArtTemplateInto(const std::string& path, DirectoryReader& reader, FileHandle& file);
+
+std::optional<ArtTemplate> readArtTemplateInto(const std::string& path, std::string_view setting,
+                                               DirectoryReader& reader, FileHandle& file) {
+  try {
+    return readArtTemplateInto(path, reader, file);
+  } catch (const Failure& failure) {
+    // CONFIG writes the four settings only.
+    throw failure.withFix("edit the " + std::string(setting) + "= line, or mend the file; CONFIG keeps it");
+  }
+}
+
+}  // namespace
+
 std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting) {
   DirectoryReader reader;
   return readArtTemplate(path, setting, reader);
@@ -16,12 +34,8 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_
 
 std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting,
                                            DirectoryReader& reader) {
-  try {
-    return readArtTemplate(path, reader);
-  } catch (const Failure& failure) {
-    // CONFIG writes the four settings only.
-    throw failure.withFix("edit the " + std::string(setting) + "= line, or mend the file; CONFIG keeps it");
-  }
+  FileHandle file;
+  return readArtTemplateInto(path, setting, reader, file);
 }
 
 std::optional<ArtTemplate> readArtTemplate(const std::string& path) {
@@ -31,6 +45,12 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path) {
 
 std::optional<ArtTemplate> readArtTemplate(const std::string& path, DirectoryReader& reader) {
   FileHandle file;
+  return readArtTemplateInto(path, reader, file);
+}
+
+namespace {
+
+std::optional<ArtTemplate> readArtTemplateInto(const std::string& path, DirectoryReader& reader, FileHandle& file) {
   switch (reader.open(path, file)) {
     case LookupResult::opened: break;
     case LookupResult::missing: return std::nullopt;
@@ -51,6 +71,8 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path, DirectoryRea
   return ArtTemplate::parse(artWithoutSauce(std::string_view(bytes, got)));
 }
 
+}  // namespace
+
 const char* artExtension(ArtForm form) {
   switch (form) {
     case ArtForm::rip: return "rip";
@@ -65,24 +87,29 @@ BoardArt readBoardArt(const OwnSettings& own) {
   // The templates are mostly in one directory, walked once for all of them.
   DirectoryReader reader;
   std::string path;  // one buffer for every template's name
+  FileHandle file;   // and one handle for every template
   auto read = [&](const std::string& base, std::string_view part, const char* extension, std::string_view setting) {
     path.assign(base).append(part).append(extension);
-    return readArtTemplate(path, setting, reader);
+    return readArtTemplateInto(path, setting, reader, file);
   };
   for (std::size_t i = 0; i < kArtForms.size(); ++i) {
     const char* extension = artExtension(kArtForms[i]);
     if (!own.art.empty()) art.bulletins[i] = read(own.art, ".", extension, "art");
-    auto listArt = [&](const std::string& base, std::string_view setting) -> std::optional<ListArt> {
-      if (base.empty()) return std::nullopt;
+    // Made in place in `list`, which stays empty without a .mid.
+    auto listArt = [&](const std::string& base, std::string_view setting, std::optional<ListArt>& list) {
+      if (base.empty()) return;
       // Every part is read, so that a bad .top fails even without a .mid.
       std::optional<ArtTemplate> top = read(base, ".top.", extension, setting);
       std::optional<ArtTemplate> mid = read(base, ".mid.", extension, setting);
       std::optional<ArtTemplate> bot = read(base, ".bot.", extension, setting);
-      if (!mid) return std::nullopt;
-      return ListArt{top ? std::move(*top) : ArtTemplate{}, std::move(*mid), bot ? std::move(*bot) : ArtTemplate{}};
+      if (!mid) return;
+      ListArt& made = list.emplace();
+      if (top) made.top = std::move(*top);
+      made.mid = std::move(*mid);
+      if (bot) made.bot = std::move(*bot);
     };
-    art.lists[i] = listArt(own.listart, "listart");
-    art.interbbs[i] = listArt(own.ilc.art, "ilcart");
+    listArt(own.listart, "listart", art.lists[i]);
+    listArt(own.ilc.art, "ilcart", art.interbbs[i]);
   }
   reader.close();
   return art;

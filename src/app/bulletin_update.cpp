@@ -207,17 +207,23 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   // replaceFiles), so that a failure leaves the old set whole.
   std::vector<FileBytes> files;
   std::vector<std::string> contents;
-  auto add = [&](const std::string& path, std::string bytes, Durability durability = Durability::renamed) {
-    files.push_back({path, {}, durability});
+  // The three bulletins, three lists, the feed and the history.
+  files.reserve(8);
+  contents.reserve(8);
+  auto add = [&](std::string path, std::string bytes, Durability durability = Durability::renamed) {
+    files.push_back({std::move(path), {}, durability});
     contents.push_back(std::move(bytes));
   };
   // The files named in update.written: all but the history.
   std::size_t shown = 0;
+  // Each output directory is walked once, for every set and for the look
+  // for left temporary files after them.
+  DirectoryReader directories;
   auto replaceAll = [&] {
     for (std::size_t i = 0; i < files.size(); ++i) files[i].bytes = contents[i];
-    std::vector<bool> replaced = withOutputFix([&] { return replaceFiles(files); });
+    std::vector<bool> replaced = withOutputFix([&] { return replaceFiles(files, directories); });
     for (std::size_t i = 0; i < shown; ++i) {
-      if (replaced[i]) update.written.push_back(files[i].path);
+      if (replaced[i]) update.written.push_back(std::move(files[i].path));
     }
     files.clear();
     contents.clear();
@@ -313,14 +319,16 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   // these names. A run with nothing new looks at no directory.
   if (!update.written.empty()) {
     std::vector<std::string> outputs;
+    outputs.reserve(11);
     for (const std::string* base : {&settings.bulletinBase, &own.list, &ilc.list}) {
       if (base->empty()) continue;
       for (const char* extension : {".rip", ".ans", ".asc"}) outputs.push_back(*base + extension);
     }
     if (!own.json.empty()) outputs.push_back(own.json);
     if (keepsHistory) outputs.push_back(kHistoryFileName);
-    removeLeftTemporaries(outputs);
+    removeLeftTemporaries(outputs, directories);
   }
+  withOutputFix([&] { directories.close(); });
   // Every file is in place: a hold that can not end is told, but the
   // update stands.
   try {

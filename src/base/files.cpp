@@ -115,26 +115,37 @@ void DirectoryReader::close() {
 }
 
 bool isTemporaryOfAny(std::string_view entry, const std::vector<std::string_view>& names) {
-  // Most entries are told apart by their first byte.
-  if (entry.empty() || entry.front() != '.') return false;
+  // Most entries are told apart by their first byte, the rest mostly by
+  // their end.
+  if (entry.size() < kTemporaryExtra || entry.front() != '.' || !entry.ends_with(kTemporaryEnd)) return false;
   return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return isTemporaryOf(entry, name); });
 }
 
 void removeLeftTemporaries(const std::vector<std::string>& targets) {
-  std::vector<std::string_view> dirs(targets.size()), names(targets.size());
-  for (std::size_t i = 0; i < targets.size(); ++i) dirs[i] = directoryPart(targets[i], names[i]);
-  std::vector<bool> done(targets.size(), false);
+  DirectoryReader directories;
+  removeLeftTemporaries(targets, directories);
+  directories.close();
+}
+
+void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryReader& directories) {
+  struct Target {
+    std::string_view dir, name;
+    bool done = false;  // its directory was looked at
+  };
+  std::vector<Target> left(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) left[i].dir = directoryPart(targets[i], left[i].name);
   std::vector<std::string_view> beside;
+  beside.reserve(targets.size());
   for (std::size_t i = 0; i < targets.size(); ++i) {
-    if (done[i]) continue;
+    if (left[i].done) continue;
     // One look at each directory, for all the targets in it.
     beside.clear();
     for (std::size_t j = i; j < targets.size(); ++j) {
-      if (dirs[j] != dirs[i]) continue;
-      done[j] = true;
-      beside.push_back(names[j]);
+      if (left[j].dir != left[i].dir) continue;
+      left[j].done = true;
+      beside.push_back(left[j].name);
     }
-    removeTemporariesBeside(targets[i], beside);
+    removeTemporariesBeside(targets[i], beside, directories);
   }
 }
 
@@ -143,8 +154,14 @@ bool replaceFile(const std::string& requested, std::string_view bytes, Durabilit
 }
 
 std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
-  std::vector<bool> replaced(files.size(), false);
   DirectoryReader directories;  // before the replacements, which use it
+  std::vector<bool> replaced = replaceFiles(files, directories);
+  directories.close();
+  return replaced;
+}
+
+std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryReader& directories) {
+  std::vector<bool> replaced(files.size(), false);
   std::vector<std::unique_ptr<SystemReplace>> replaces(files.size());
   // The signals that end a run wait from the creation of the first
   // temporary file to the last move, so that a kill never leaves one behind.
@@ -176,7 +193,6 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
   }
   if (held) held->release();
   replaces.clear();
-  directories.close();
   return replaced;
 }
 

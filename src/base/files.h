@@ -23,6 +23,10 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle();
 
+  // Holds `fd`, named `path`, instead of what it held, which is closed
+  // unchecked as a move closes it.
+  void reset(int fd, const std::string& path);
+
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
@@ -77,6 +81,8 @@ class DirectoryReader {
 
  private:
   friend class SystemReplace;
+  friend void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
+                                      DirectoryReader& directories);
   // Where names of the directory `dir`, the part of `path` up to its last
   // slash, are opened: walked for `operation` unless it was walked before.
   // A descriptor (AT_FDCWD for the working directory), or -1 when the
@@ -141,6 +147,9 @@ bool sameExistingFile(const std::string& a, const std::string& b);
 // to remove them (SIGKILL, a power cut) left behind. Only for a run that
 // holds the board's lock, so that no other run is writing them.
 void removeLeftTemporaries(const std::vector<std::string>& targets);
+// The same, looking in the directories as `directories` found them (see
+// replaceFiles), walking only those it has not walked yet.
+void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryReader& directories);
 
 // How long a replace that the system refuses while another program has
 // the file open (a BBS node showing the bulletin, on Windows) is tried again.
@@ -161,6 +170,10 @@ struct FileBytes {
 // naming it, with the files moved so far in place. Returns, for each file,
 // whether it was replaced (false where it held these bytes already).
 std::vector<bool> replaceFiles(const std::vector<FileBytes>& files);
+// The same, finding the directories through `directories`, which the
+// caller keeps for its next set and closes: each directory is walked once
+// for all the sets and stays as it was found at the first of them.
+std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryReader& directories);
 
 // Writes all of `bytes` to `fd`, retrying partial writes and EINTR.
 // Returns false with errno set when the write fails.

@@ -157,7 +157,7 @@ struct Place {
   std::string named;  // how causes name it: the name asked for, and where it led
   bool missingDirectory = false;  // a directory on the way is not there
   bool exists = false;            // LastName::followed: something has the last name
-  struct stat info {};            // and what it is, not followed
+  struct stat info;               // and what it is, not followed (when it exists)
   int borrowed = AT_FDCWD;        // the directory reached when `dir` is not open: one that is kept elsewhere
 
   int at() const { return dir.isOpen() ? dir.fd() : borrowed; }
@@ -171,6 +171,13 @@ enum class Opened { file, missing, trustedLink };
 Place walk(const std::string& requested, LastName lastName, const char* operation) {
   Place place;
   place.named = requested;
+  // A name in the working directory has no directory to walk, and one that
+  // is not looked at is all there is to it (an empty one names the
+  // directory itself).
+  if (lastName == LastName::unlooked && requested.find('/') == std::string::npos) {
+    place.name = requested.empty() ? std::string(".") : requested;
+    return place;
+  }
   // The names still to walk, the next one last. Each is a view into
   // `split` or into a link's target in `targets`, and ends in a NUL byte.
   std::string split = requested;
@@ -218,7 +225,7 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
       if (fd >= 0) {
         std::string here = shown(name);
         place.dir.close();
-        place.dir = FileHandle(fd, here);
+        place.dir.reset(fd, here);
         walked = std::move(here);
         continue;
       }
@@ -282,12 +289,18 @@ Opened openRegularAt(int dirFd, const char* name, const std::string& named, File
     }
     failSystem(named, "open", error);
   }
-  FileHandle opened(fd, named);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(named, "look at", errno);
-  if (!S_ISREG(info.st_mode)) failNotRegular(named, info.st_mode);
+  struct stat info;  // filled by fstat
+  if (::fstat(fd, &info) != 0) {
+    int error = errno;
+    ::close(fd);
+    failSystem(named, "look at", error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    failNotRegular(named, info.st_mode);
+  }
   if (seen != nullptr) *seen = info;
-  file = std::move(opened);
+  file.reset(fd, named);
   return Opened::file;
 }
 
@@ -344,6 +357,12 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 FileHandle::~FileHandle() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void FileHandle::reset(int fd, const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  path_ = path;
 }
 
 std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
@@ -431,10 +450,18 @@ bool walkedAsAWhole(std::string_view name) { return name.empty() || name == "." 
 }  // namespace
 
 int DirectoryReader::walkedTo(const std::string& path, std::string_view dir, const char* operation) {
-  auto known = std::find_if(walked_.begin(), walked_.end(), [&](const Walked& directory) { return directory.dir == dir; });
-  if (known == walked_.end()) {
+  const Walked* known = nullptr;
+  for (const Walked& directory : walked_) {
+    if (directory.dir.size() == dir.size() && std::memcmp(directory.dir.data(), dir.data(), dir.size()) == 0) {
+      known = &directory;
+      break;
+    }
+  }
+  if (known == nullptr) {
     Place place = walk(path, LastName::unlooked, operation);
-    known = walked_.insert(walked_.end(), Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
+    // A board's files are in a few directories: room for them at once.
+    if (walked_.capacity() == 0) walked_.reserve(4);
+    known = &walked_.emplace_back(Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
   }
   if (known->missing) return -1;
   return known->handle.isOpen() ? known->handle.fd() : AT_FDCWD;
@@ -563,7 +590,7 @@ std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size) {
 }
 
 bool sameExistingFile(const std::string& a, const std::string& b) {
-  struct stat info[2] {};
+  struct stat info[2];  // filled by stat
   const std::string* paths[] = {&a, &b};
   for (int i = 0; i < 2; ++i) {
     if (::stat(paths[i]->c_str(), &info[i]) != 0) {
@@ -574,9 +601,43 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
   return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
 }
 
-void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names) {
-  Place place = walk(path, LastName::followed, "replace");
-  if (place.missingDirectory) return;
+namespace {
+
+// Looks at the last name `name` of `requested` in the directory `at` that
+// a DirectoryReader walked to, as walk() looks at a last name, and leaves
+// `place` there. False when it is a trusted link, which the caller follows
+// with a walk of its own.
+bool lookAtLastName(int at, std::string_view name, const std::string& requested, const char* operation,
+                    Place& place) {
+  place.borrowed = at;
+  int looked = ::fstatat(at, name.data(), &place.info, AT_SYMLINK_NOFOLLOW);
+  if (looked != 0 && errno != ENOENT) failSystem(requested, operation, errno);
+  place.exists = looked == 0;
+  if (place.exists && S_ISLNK(place.info.st_mode) && trustedOwner(place.info.st_uid)) return false;
+  place.name = name;
+  return true;
+}
+
+}  // namespace
+
+void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
+                             DirectoryReader& directories) {
+  // The directory as the replacements of the set found it; a trusted link
+  // at the name is followed by a walk of its own, as a replacement does.
+  Place place;
+  bool lookedAt = false;
+  const std::size_t nameStart = nameStartOf(path);
+  const std::string_view last = std::string_view(path).substr(nameStart);
+  if (!walkedAsAWhole(last)) {
+    const int at = directories.walkedTo(path, std::string_view(path.data(), nameStart), "replace");
+    if (at == -1) return;
+    // The name ends the path, so it ends in its NUL byte.
+    lookedAt = lookAtLastName(at, last, path, "replace", place);
+  }
+  if (!lookedAt) {
+    place = walk(path, LastName::followed, "replace");
+    if (place.missingDirectory) return;
+  }
   std::vector<std::string> found;
   int error = forEachEntry(place.at(), [&](std::string_view entry) {
     if (isTemporaryOfAny(entry, names)) found.emplace_back(entry);
@@ -597,7 +658,6 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
 struct SystemReplace::State {
   Place place;
   bool regular = false;  // an existing regular file: its bits and group are kept
-  struct stat info {};
   std::string temporary;  // the name of the temporary file, once created
   int fd = -1;            // open on it while it is written
   bool moved = false;
@@ -627,14 +687,7 @@ SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& dire
     const int at = directories.walkedTo(requested, std::string_view(requested.data(), nameStart), "replace");
     if (at == -1) failSystem(requested, "replace", ENOENT);
     s.place.named = requested;
-    s.place.borrowed = at;
-    int looked = ::fstatat(at, name.data(), &s.place.info, AT_SYMLINK_NOFOLLOW);
-    if (looked != 0 && errno != ENOENT) failSystem(requested, "replace", errno);
-    s.place.exists = looked == 0;
-    if (!s.place.exists || !S_ISLNK(s.place.info.st_mode) || !trustedOwner(s.place.info.st_uid)) {
-      s.place.name = name;
-      found = true;
-    }
+    found = lookAtLastName(at, name, requested, "replace", s.place);
   }
   if (!found) {
     s.place = walk(requested, LastName::followed, "replace");
@@ -643,11 +696,10 @@ SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& dire
     }
   }
   if (!s.place.exists) return;
-  s.info = s.place.info;
-  if (S_ISDIR(s.info.st_mode)) {
+  if (S_ISDIR(s.place.info.st_mode)) {
     failSystem(s.place.named, "replace", EISDIR);
   }
-  s.regular = S_ISREG(s.info.st_mode);
+  s.regular = S_ISREG(s.place.info.st_mode);
 }
 
 SystemReplace::~SystemReplace() {
@@ -664,22 +716,28 @@ const std::string& SystemReplace::name() const { return state_->place.name; }
 // put there since.
 bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
   const State& s = *state_;
-  if (!s.regular || static_cast<std::size_t>(s.info.st_size) != size) return false;
+  if (!s.regular || static_cast<std::size_t>(s.place.info.st_size) != size) return false;
   int fd = ::openat(s.place.at(), s.place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     // Gone, swapped for a link, or not ours to read: write it anew.
     if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
     failSystem(s.place.named, "open", errno);
   }
-  FileHandle opened(fd, s.place.named);
-  struct stat now {};
-  if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at", errno);
-  if (!S_ISREG(now.st_mode) || now.st_dev != s.info.st_dev || now.st_ino != s.info.st_ino) return false;
-  file = std::move(opened);
+  struct stat now;  // filled by fstat
+  if (::fstat(fd, &now) != 0) {
+    int error = errno;
+    ::close(fd);
+    failSystem(s.place.named, "look at", error);
+  }
+  if (!S_ISREG(now.st_mode) || now.st_dev != s.place.info.st_dev || now.st_ino != s.place.info.st_ino) {
+    ::close(fd);
+    return false;
+  }
+  file.reset(fd, s.place.named);
   return true;
 }
 
-bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastTry) {
+bool SystemReplace::createTemporary(std::string& temporaryName, bool lastTry) {
   State& s = *state_;
   // 0600 until it is complete; O_NOFOLLOW and O_EXCL so that a link or a
   // file planted under the name is never written through.
@@ -690,7 +748,7 @@ bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastT
     failSystem(s.place.named, "create a temporary file for", errno);
   }
   s.fd = fd;
-  s.temporary = temporaryName;
+  s.temporary = std::move(temporaryName);
   return true;
 }
 
@@ -701,11 +759,11 @@ void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
   // Only the bits and the group carry over: a set-user-ID bit on a file
   // that root rewrites would be a gift to whoever planted it. A group the
   // user may not give is no failure; the file gets the user's own.
-  if (s.regular && ::fchown(s.fd, static_cast<uid_t>(-1), s.info.st_gid) != 0 && errno != EPERM &&
+  if (s.regular && ::fchown(s.fd, static_cast<uid_t>(-1), s.place.info.st_gid) != 0 && errno != EPERM &&
       errno != EINVAL) {
     s.abandon("keep the group of");
   }
-  mode_t mode = s.regular ? (s.info.st_mode & 0777) : newFileMode();
+  mode_t mode = s.regular ? (s.place.info.st_mode & 0777) : newFileMode();
   if (::fchmod(s.fd, mode) != 0) s.abandon("set the permissions of");
   int closing = s.fd;
   s.fd = -1;

@@ -36,10 +36,12 @@ void randomBits(unsigned char* bits, std::size_t size, const std::string& named)
 bool isTemporaryOfAny(std::string_view entry, const std::vector<std::string_view>& names);
 
 // Removes each entry of the directory that holds the last name of `path`
-// (walked as a replacement walks it) that is a temporary name of one of
-// `names`, the last names of files in it. A directory that is not there
-// has nothing to remove; an entry that may not be removed is left.
-void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names);
+// (found through `directories` as a replacement finds it) that is a
+// temporary name of one of `names`, the last names of files in it. A
+// directory that is not there has nothing to remove; an entry that may not
+// be removed is left.
+void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
+                             DirectoryReader& directories);
 
 // One replacement of a file, step by step. The constructor finds the file
 // the name asked for leads to (following only the links that may be
@@ -63,9 +65,10 @@ class SystemReplace {
   // not (or can not be read, and is then written anew).
   bool openForCompare(std::size_t size, FileHandle& file);
   // Creates the temporary file `temporaryName` beside the file, for
-  // writing, only when nothing has that name. Returns false when the name
-  // is taken, unless `lastTry`; any other error fails.
-  bool createTemporary(const std::string& temporaryName, bool lastTry);
+  // writing, only when nothing has that name, and then takes the name over
+  // (the string may be left empty). Returns false, the name untouched, when
+  // it is taken, unless `lastTry`; any other error fails.
+  bool createTemporary(std::string& temporaryName, bool lastTry);
   // Writes `bytes` to the temporary file, gives it the permissions the
   // file keeps and closes it; when `sync`, its data is on the disk first.
   void writeTemporary(std::string_view bytes, bool sync);

@@ -142,6 +142,38 @@ TEST(RemoveLeftTemporaries, RemovesOnlyTheTemporaryNamesOfTheFilesGiven) {
   EXPECT_EQ(dir.listing(), ".last.rip.0123456789ABCDEF.tmp .last.rip.0123456789abcde.tmp .last.rip.0123456789abcdef.tmpx "
                            ".other.0123456789abcdef.tmp last.rip.0123456789abcdef.tmp");
 }
+
+TEST(RemoveLeftTemporaries, LooksInTheDirectoryAsTheSetFoundIt) {
+  TempDir dir;
+  const std::string left = ".last.rip.0123456789abcdef.tmp";
+  dir.makeDir("text");
+  dir.write("text/" + left, "");
+  DirectoryReader directories;
+  replaceFiles({{dir.file("text/last.rip"), "new"}}, directories);
+  // Moved away after the set was written, another directory in its place.
+  std::filesystem::rename(dir.file("text"), dir.file("old"));
+  dir.makeDir("text");
+  dir.write("text/" + left, "");
+  removeLeftTemporaries({dir.file("text/last.rip")}, directories);
+  directories.close();
+  EXPECT_EQ(dir.listing("old"), "last.rip");
+  EXPECT_EQ(dir.listing("text"), left);
+}
+
+TEST(RemoveLeftTemporaries, ALinkAtTheNameIsFollowedAsAReplacementFollowsIt) {
+  TempDir dir;
+  const std::string left = ".last.rip.0123456789abcdef.tmp";
+  dir.makeDir("text");
+  dir.makeDir("art");
+  dir.write("text/" + left, "");
+  dir.write("art/" + left, "");
+  ASSERT_EQ(symlink("../art/last.rip", dir.file("text/last.rip").c_str()), 0);
+  DirectoryReader directories;
+  removeLeftTemporaries({dir.file("text/last.rip")}, directories);
+  directories.close();
+  EXPECT_EQ(dir.listing("art"), "");
+  EXPECT_EQ(dir.listing("text"), left + " last.rip");
+}
 #endif
 
 TEST(FileLock, RunsTakeTurnsAndOthersStillRead) {

@@ -286,6 +286,12 @@ FileHandle::~FileHandle() {
   if (fd_ >= 0) _close(fd_);
 }
 
+void FileHandle::reset(int fd, const std::string& path) {
+  if (fd_ >= 0) _close(fd_);
+  fd_ = fd;
+  path_ = path;
+}
+
 std::size_t FileHandle::readUpTo(char* buffer, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
@@ -458,7 +464,8 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
-void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names) {
+void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
+                             DirectoryReader&) {
   checkLinksOnPath(path, "look for temporary files beside", false);
   std::string dir, name;
   splitBeforeName(path, dir, name);
@@ -555,7 +562,7 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
   return true;
 }
 
-bool SystemReplace::createTemporary(const std::string& temporaryName, bool lastTry) {
+bool SystemReplace::createTemporary(std::string& temporaryName, bool lastTry) {
   State& s = *state_;
   std::wstring wide = widePath(s.dir + temporaryName, "replace");
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
