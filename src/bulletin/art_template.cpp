@@ -52,6 +52,53 @@ inline void putBlanks(char* to, std::size_t count) {
   }
 }
 
+// The bytes a .rip's text escapes: one look in a table a byte, rather than
+// three compares.
+constexpr auto kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (int c = 0; c < 256; ++c) escaped[static_cast<std::size_t>(c)] = ripEscapes(static_cast<char>(c));
+  return escaped;
+}();
+
+// Whether a word of bytes holds one that a .rip escapes: a byte equal to
+// one of them is a zero byte of the word xor that byte in every place.
+template <typename Word>
+inline bool wordEscapes(Word word) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+  constexpr Word kHigh = kOnes * 0x80;
+  Word zero = 0;
+  for (Word c : {Word{'\\'}, Word{'|'}, Word{'!'}}) {
+    Word x = word ^ (kOnes * c);
+    zero |= (x - kOnes) & ~x;
+  }
+  return (zero & kHigh) != 0;
+}
+
+// Whether `size` bytes at `from` hold one that a .rip escapes, a word at a
+// time (words that may overlap: only the bytes' own are read).
+inline bool escapesIn(const char* from, std::size_t size) {
+  if (size >= 8) {
+    std::uint64_t word;
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      std::memcpy(&word, from + at, 8);
+      if (wordEscapes(word)) return true;
+    }
+    std::memcpy(&word, from + size - 8, 8);
+    return wordEscapes(word);
+  }
+  if (size >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    return wordEscapes(head) || wordEscapes(tail);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (kEscaped[static_cast<unsigned char>(from[i])]) return true;
+  }
+  return false;
+}
+
 // `value` as fitted() makes it, escaped as a .rip's text when `rip`, written
 // at `to`, which has room for `width` bytes, twice the value's and
 // kShortRun; returns the bytes written. The blanks a width adds need no
@@ -70,12 +117,6 @@ inline std::size_t putFitted(char* to, std::string_view value, std::size_t width
   if (before > 0) putBlanks(at, before);
   at += before;
   if (rip) {
-    // One look in a table a byte, rather than three compares.
-    static constexpr auto kEscaped = [] {
-      std::array<bool, 256> escaped{};
-      for (int c = 0; c < 256; ++c) escaped[static_cast<std::size_t>(c)] = ripEscapes(static_cast<char>(c));
-      return escaped;
-    }();
     for (char c : value) {
       if (kEscaped[static_cast<unsigned char>(c)]) *at++ = '\\';
       *at++ = c;
@@ -175,39 +216,43 @@ void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm fo
 
 void ArtTemplate::fillAgainInto(std::string& out, const ArtValues& values, ArtForm form) const {
   // Filled again and again, a template is worth its frame.
-  if (form != ArtForm::rip) {
-    if (!frameMade_) makeFrame();
-    if (!frame_.empty() && fillFrame(out, values)) return;
-  }
+  if (!frameMade_) makeFrame();
+  if (!frame_.empty() && fillFrame(out, values, form == ArtForm::rip)) return;
   fillWith(out, values, form);
 }
 
 void ArtTemplate::makeFrame() const {
   frameMade_ = true;
   std::size_t size = 0;
+  std::vector<FrameCode> codes;
+  codes.reserve(pieces_.size());
   for (const Piece& piece : pieces_) {
     // A code of no width has no frame; one of no key is never found.
     if (piece.code && (piece.width == 0 || piece.key == 0)) return;
-    piece.frameAt = static_cast<std::uint32_t>(size);
+    if (piece.code) codes.push_back(FrameCode{piece.key, static_cast<std::uint32_t>(size), piece.width, piece.align});
     size += piece.code ? piece.width : piece.length;
   }
   frame_.resize(size, ' ');
+  std::size_t at = 0;
   for (const Piece& piece : pieces_) {
-    if (!piece.code) std::memcpy(frame_.data() + piece.frameAt, text_.data() + piece.start, piece.length);
+    if (!piece.code) std::memcpy(frame_.data() + at, text_.data() + piece.start, piece.length);
+    at += piece.code ? piece.width : piece.length;
   }
+  frameCodes_ = std::move(codes);
 }
 
-bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
+bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values, bool rip) const {
   std::size_t start = out.size();
   out += frame_;
   char* frame = out.data() + start;
-  for (const Piece& piece : pieces_) {
-    if (!piece.code) continue;
+  std::size_t grown = 0;  // the escapes written so far, which move the rest of the frame on
+  for (const FrameCode& piece : frameCodes_) {
     std::string_view value;
     if (!values.find(piece.key, value, piece.slot)) {
       // The tables of one list are made alike: the next lacks it too.
       out.resize(start);
       frame_.clear();
+      frameCodes_.clear();
       return false;
     }
     // As putFitted() places it; the blanks around it are the frame's.
@@ -215,7 +260,24 @@ bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
     std::size_t size = std::min(value.size(), width);
     std::size_t blanks = width - size;
     std::size_t before = piece.align == ArtAlign::right ? blanks : piece.align == ArtAlign::centre ? blanks / 2 : 0;
-    copyBytes(frame + piece.frameAt + before, value.data(), size);
+    char* place = frame + grown + piece.frameAt;
+    if (rip && escapesIn(value.data(), size)) {
+      // The escaped value is longer than its place: the frame after it moves
+      // on by the escapes, and the value is written escaped.
+      std::size_t escapes = 0;
+      for (std::size_t i = 0; i < size; ++i) escapes += kEscaped[static_cast<unsigned char>(value[i])];
+      std::size_t at = static_cast<std::size_t>(place - out.data());
+      out.insert(at + width, escapes, ' ');
+      frame = out.data() + start;
+      char* to = out.data() + at + before;
+      for (std::size_t i = 0; i < size; ++i) {
+        if (kEscaped[static_cast<unsigned char>(value[i])]) *to++ = '\\';
+        *to++ = value[i];
+      }
+      grown += escapes;
+      continue;
+    }
+    copyBytes(place + before, value.data(), size);
   }
   return true;
 }

@@ -101,6 +101,49 @@ TEST(ArtTemplate, TablesMadeInAnotherOrderFillAlike) {
   }
 }
 
+TEST(ArtTemplate, ARipMiddleWithEscapesFillsAsOnce) {
+  // A list's .rip middle is filled from its frame; a value with bytes to
+  // escape moves the rest of the frame on, for that caller only.
+  ArtTemplate art = ArtTemplate::parse("|1@NAME:6@|@BAR:>4@!@POS:^3@\r\n");
+  struct Case {
+    const char* name;
+    const char* bar;
+  } cases[] = {
+      {"nothing to escape", "ab"},
+      {"an escape in the middle", "a|b"},
+      {"every byte escaped", "!|\\!"},
+      {"the escape cut off by the width", "abcd!"},
+      {"an escape at the end of the width", "abc\\e"},
+      {"nothing to escape again", "xyz"},
+  };
+  std::string file;
+  std::string want;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArtValues values;
+    values.set("NAME", std::string("N!") + c.bar).set("BAR", c.bar).set("POS", "7");
+    want += art.fill(values, ArtForm::rip);
+    art.fillAgainInto(file, values, ArtForm::rip);
+    EXPECT_EQ(file, want);
+  }
+  // A byte to escape at every place of values of every length up to a few
+  // words, which are looked through a word at a time.
+  ArtTemplate wide = ArtTemplate::parse("<@V:30@>");
+  for (std::size_t length = 1; length <= 24; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string value(length, 'a');
+      value[at] = '|';
+      ArtValues values;
+      values.set("V", value);
+      std::string filled;
+      wide.fillAgainInto(filled, values, ArtForm::rip);
+      EXPECT_EQ(filled, wide.fill(values, ArtForm::rip)) << value;
+    }
+  }
+  // The sysop's "!" stays as it is; the caller's is escaped.
+  EXPECT_EQ(want.substr(0, 20), "|1N\\!ab  |  ab! 7 \r\n");
+}
+
 TEST(ArtTemplate, TheCodesATemplateUses) {
   constexpr std::array<ArtKey, 4> names = {artKey("BBS"), artKey("NAME"), artKey("POS"), artKey("SEEN")};
   EXPECT_EQ(ArtTemplate::parse("@NAME@ @POS:3@ @CLS@ @NAME:>2@ @name@ @SEEN").codesUsed(names), 0b0110u);
