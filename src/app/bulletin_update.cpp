@@ -221,7 +221,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   }
   ArtValues codes;
   if (bulletinCodes != 0) {
-    codes = callerArtValues(settings, update.fields, bulletinCodes);
+    addCallerArtValues(codes, settings, update.fields, bulletinCodes);
     addDateCodes(codes, own, seen, seenKnown, bulletinCodes);
   }
   for (const auto& bulletin : bulletins) {
@@ -254,8 +254,8 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
         }
         callerCodes.reserve(listed.fields.size());
         for (std::size_t i = 0; i < listed.fields.size(); ++i) {
-          ArtValues& values =
-              callerCodes.emplace_back(listedCallerArtValues(settings, listed.fields[i], i + 1, wanted));
+          ArtValues& values = callerCodes.emplace_back();
+          addListedCallerArtValues(values, settings, listed.fields[i], i + 1, wanted);
           addDateCodes(values, own, listed.seen[i], listed.seen[i] != kUnknownMoment, wanted);
         }
       }

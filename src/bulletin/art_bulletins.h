@@ -39,6 +39,12 @@ ArtValues callerArtValues(const Settings& settings, const CallerFields& fields,
 // POS.
 ArtValues listedCallerArtValues(const Settings& settings, const CallerFields& fields, std::size_t position,
                                 CallerCodes wanted = kEveryCallerCode);
+// The two above, set in `values`, which may be where the caller keeps them
+// (a vector of them), so that no table is moved.
+void addCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& fields,
+                        CallerCodes wanted);
+void addListedCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& fields,
+                              std::size_t position, CallerCodes wanted);
 
 // The codes of a list's top and bottom: BBS and COUNT, the callers shown.
 ArtValues listEndArtValues(const Settings& settings, std::size_t count);
