@@ -247,6 +247,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
       // The callers' codes are reckoned once for the three forms, and only
       // those that the sysop's middles show.
       std::vector<ArtValues> callerCodes;
+      ArtValues listEnds;
       if (drawn) {
         CallerCodes wanted = 0;
         for (const std::optional<ListArt>& listArt : art.lists) {
@@ -258,11 +259,13 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
           addListedCallerArtValues(values, settings, listed.fields[i], i + 1, wanted);
           addDateCodes(values, own, listed.seen[i], listed.seen[i] != kUnknownMoment, wanted);
         }
+        listEnds = listEndArtValues(settings, callerCodes.size());
       }
       std::string (*const lists[])(const Settings&, const std::vector<ListCells>&) = {ripList, ansiList, asciiList};
       for (std::size_t form = 0; form < kArtForms.size(); ++form) {
-        std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes)
-                                            : lists[form](settings, listed.cells);
+        std::string bytes = art.lists[form]
+                                ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes, listEnds)
+                                : lists[form](settings, listed.cells);
         add(own.list + "." + artExtension(kArtForms[form]),
             withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last callers", date));
       }

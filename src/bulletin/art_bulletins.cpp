@@ -105,7 +105,11 @@ std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::
 
 std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
                            const std::vector<ArtValues>& callerCodes) {
-  ArtValues ends = listEndArtValues(settings, callerCodes.size());
+  return artListOfCodes(art, form, settings, callerCodes, listEndArtValues(settings, callerCodes.size()));
+}
+
+std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
+                           const std::vector<ArtValues>& callerCodes, const ArtValues& ends) {
   std::string out;
   out.reserve(art.top.filledSizeGuess() + callerCodes.size() * art.mid.filledSizeGuess() + art.bot.filledSizeGuess());
   art.top.fillInto(out, ends, form);

@@ -80,5 +80,9 @@ std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::
 // The list of `form` from codes listCallerArtValues() made.
 std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
                            const std::vector<ArtValues>& callerCodes);
+// The same with the codes of the top and bottom, listEndArtValues() made
+// once for the lists of every form.
+std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
+                           const std::vector<ArtValues>& callerCodes, const ArtValues& ends);
 
 }  // namespace briskole
