@@ -11,7 +11,13 @@ namespace {
 
 constexpr int kWidthMax = 255;
 
-bool isNameByte(char c) { return c >= 'A' && c <= 'Z'; }
+// The value of a name's letter in an ArtKey (1 for "A" to 26 for "Z"), 0
+// for a byte that is no letter of a name.
+constexpr auto kLetterValue = [] {
+  std::array<unsigned char, 256> value{};
+  for (int c = 'A'; c <= 'Z'; ++c) value[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 1);
+  return value;
+}();
 
 // Most pieces of a filled template are a few bytes: a value, the blanks
 // of a width, the sysop's bytes between two codes. These copy them without
@@ -141,6 +147,9 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
   auto literal = [&](std::size_t from, std::size_t to) {
     if (to > from) parsed.pieces_.push_back(Piece{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
   };
+  // Read from the copy, which ends in a zero byte: no byte of a code is
+  // zero, so the reading of one stops there without looking at the size.
+  const char* text = parsed.text_.c_str();
   std::size_t literalStart = 0;
   for (std::size_t at = art.find('@'); at != std::string_view::npos; at = art.find('@', at)) {
     // "@", upper-case letters, optionally ":" with an alignment and a width of
@@ -148,23 +157,26 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
     Piece code{static_cast<std::uint32_t>(at), 0, true};
     std::size_t i = at + 1;
     ArtKey key = 0;  // as artKey makes it, while the name is read
-    while (i < art.size() && isNameByte(art[i])) key = key << 5 | static_cast<ArtKey>(art[i++] - 'A' + 1);
+    for (unsigned letter; (letter = kLetterValue[static_cast<unsigned char>(text[i])]) != 0; ++i) {
+      key = key << 5 | letter;
+    }
     code.nameLength = static_cast<std::uint32_t>(i - at - 1);
     code.key = code.nameLength <= kArtKeyLetters ? key : 0;
-    bool ok = code.nameLength > 0 && i < art.size();
-    if (ok && art[i] == ':') {
+    bool ok = code.nameLength > 0;
+    if (ok && text[i] == ':') {
       ++i;
-      if (i < art.size() && (art[i] == '<' || art[i] == '>' || art[i] == '^')) {
-        code.align = art[i] == '>' ? ArtAlign::right : art[i] == '^' ? ArtAlign::centre : ArtAlign::left;
+      if (text[i] == '<' || text[i] == '>' || text[i] == '^') {
+        code.align = text[i] == '>' ? ArtAlign::right : text[i] == '^' ? ArtAlign::centre : ArtAlign::left;
         ++i;
       }
       std::size_t digits = i;
       int width = 0;
-      while (i < art.size() && art[i] >= '0' && art[i] <= '9' && i - digits < 3) width = width * 10 + (art[i++] - '0');
-      ok = i > digits && art[digits] != '0' && width <= kWidthMax;
+      while (text[i] >= '0' && text[i] <= '9' && i - digits < 3) width = width * 10 + (text[i++] - '0');
+      ok = i > digits && text[digits] != '0' && width <= kWidthMax;
       code.width = static_cast<std::uint16_t>(width);
     }
-    ok = ok && i < art.size() && art[i] == '@';
+    // A zero byte in the art is no "@", whether it is the end or not.
+    ok = ok && text[i] == '@';
     if (!ok) {
       ++at;
       continue;
