@@ -241,7 +241,10 @@ void ArtTemplate::makeFrame() const {
   for (const Piece& piece : pieces_) {
     // A code of no width has no frame; one of no key is never found.
     if (piece.code && (piece.width == 0 || piece.key == 0)) return;
-    if (piece.code) codes.push_back(FrameCode{piece.key, static_cast<std::uint32_t>(size), piece.width, piece.align});
+    if (piece.code) {
+      std::uint8_t halves = piece.align == ArtAlign::right ? 2 : piece.align == ArtAlign::centre ? 1 : 0;
+      codes.push_back(FrameCode{piece.key, static_cast<std::uint32_t>(size), piece.width, halves});
+    }
     size += piece.code ? piece.width : piece.length;
   }
   frame_.resize(size, ' ');
@@ -271,7 +274,7 @@ bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values, bool rip)
     std::size_t width = piece.width;
     std::size_t size = std::min(value.size(), width);
     std::size_t blanks = width - size;
-    std::size_t before = piece.align == ArtAlign::right ? blanks : piece.align == ArtAlign::centre ? blanks / 2 : 0;
+    std::size_t before = blanks * piece.halvesBefore / 2;
     char* place = frame + grown + piece.frameAt;
     if (rip && escapesIn(value.data(), size)) {
       // The escaped value is longer than its place: the frame after it moves

@@ -175,7 +175,9 @@ class ArtTemplate {
     ArtKey key = 0;
     std::uint32_t frameAt = 0;
     std::uint16_t width = 0;
-    ArtAlign align = ArtAlign::left;
+    // The halves of the blanks that go before the value: 0 left, 1 centred
+    // (the odd blank on the right), 2 right.
+    std::uint8_t halvesBefore = 0;
     mutable std::uint8_t slot = 0;
   };
   template <typename Lookup>
