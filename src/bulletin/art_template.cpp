@@ -229,7 +229,10 @@ void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm fo
 void ArtTemplate::fillAgainInto(std::string& out, const ArtValues& values, ArtForm form) const {
   // Filled again and again, a template is worth its frame.
   if (!frameMade_) makeFrame();
-  if (!frame_.empty() && fillFrame(out, values, form == ArtForm::rip)) return;
+  if (!frame_.empty()) {
+    // Made apart for a .rip, so that the other forms carry none of its escaping.
+    if (form == ArtForm::rip ? fillFrame<true>(out, values) : fillFrame<false>(out, values)) return;
+  }
   fillWith(out, values, form);
 }
 
@@ -256,7 +259,8 @@ void ArtTemplate::makeFrame() const {
   frameCodes_ = std::move(codes);
 }
 
-bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values, bool rip) const {
+template <bool rip>
+bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
   std::size_t start = out.size();
   out += frame_;
   char* frame = out.data() + start;

@@ -187,7 +187,8 @@ class ArtTemplate {
   // fillWith() from `frame_`; false, with `out` as it was, when `values`
   // lacks a code (and then no frame any more) or, in a .rip (`rip`), when a
   // value has a byte to escape.
-  bool fillFrame(std::string& out, const ArtValues& values, bool rip) const;
+  template <bool rip>
+  bool fillFrame(std::string& out, const ArtValues& values) const;
 
   std::string text_;
   std::vector<Piece> pieces_;
