@@ -303,6 +303,16 @@ bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
 
 template <typename Lookup>
 void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form) const {
+  // Made apart for a .rip, as the frames are.
+  if (form == ArtForm::rip) {
+    fillWithAs<true>(out, lookup);
+  } else {
+    fillWithAs<false>(out, lookup);
+  }
+}
+
+template <bool rip, typename Lookup>
+void ArtTemplate::fillWithAs(std::string& out, const Lookup& lookup) const {
   // The bytes go straight into `out`, grown ahead of them and cut to what
   // was written at the end, rather than one append each. The place and
   // the end of the room are kept here, not read back from `out` after
@@ -320,7 +330,6 @@ void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form)
     }
     return at;
   };
-  const bool rip = form == ArtForm::rip;
   const char* text = text_.data();
   for (const Piece& piece : pieces_) {
     const std::size_t pieceStart = piece.start;

@@ -182,6 +182,8 @@ class ArtTemplate {
   };
   template <typename Lookup>
   void fillWith(std::string& out, const Lookup& lookup, ArtForm form) const;
+  template <bool rip, typename Lookup>
+  void fillWithAs(std::string& out, const Lookup& lookup) const;
   // Makes `frame_` and `frameCodes_`.
   void makeFrame() const;
   // fillWith() from `frame_`; false, with `out` as it was, when `values`
