@@ -139,7 +139,7 @@ inline std::size_t putFitted(char* to, std::string_view value, std::size_t width
 
 ArtTemplate ArtTemplate::parse(std::string_view art) {
   ArtTemplate parsed;
-  parsed.text_ = std::string(art);
+  parsed.text_.assign(art);
   // Room for a code and a run of bytes in every 64 bytes, and 16 pieces
   // more: a guess that few templates outgrow, rather than a count, which
   // would look for every "@" twice.
@@ -150,8 +150,13 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
   // Read from the copy, which ends in a zero byte: no byte of a code is
   // zero, so the reading of one stops there without looking at the size.
   const char* text = parsed.text_.c_str();
+  const std::size_t size = art.size();
+  auto next = [&](std::size_t from) {
+    const void* found = from < size ? std::memchr(text + from, '@', size - from) : nullptr;
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : size;
+  };
   std::size_t literalStart = 0;
-  for (std::size_t at = art.find('@'); at != std::string_view::npos; at = art.find('@', at)) {
+  for (std::size_t at = next(0); at != size; at = next(at)) {
     // "@", upper-case letters, optionally ":" with an alignment and a width of
     // 1-255 (at most three digits, no leading zero), "@".
     Piece code{static_cast<std::uint32_t>(at), 0, true};
