@@ -5,6 +5,7 @@
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
+#include "bulletin/sauce.h"
 
 namespace briskole {
 namespace {
@@ -16,6 +17,9 @@ void appendNumberShown(std::string& out, std::string_view text) {
   while (digits < text.size() && text[digits] == ' ') ++digits;
   out.append(text.data() + digits, text.size() - digits);
 }
+
+// The pause code on a line of its own and a SAUCE record with its 1Ah.
+constexpr std::size_t kRoomAfterArt = 2 + 5 + 1 + kSauceRecordSize;
 
 // A place or a count in decimal digits.
 void appendPosition(std::string& out, std::size_t position) {
@@ -89,7 +93,12 @@ std::string withPauseCode(std::string art, const Settings& settings) {
 }
 
 std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtValues& codes) {
-  return withPauseCode(art.fill(codes, form), settings);
+  // Room for what may follow the art, the pause code and a SAUCE record,
+  // so that neither moves the file.
+  std::string out;
+  out.reserve(art.filledSizeGuess() + kRoomAfterArt);
+  art.fillInto(out, codes, form);
+  return withPauseCode(std::move(out), settings);
 }
 
 std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::vector<CallerFields>& callers,
@@ -111,7 +120,8 @@ std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& set
 std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
                            const std::vector<ArtValues>& callerCodes, const ArtValues& ends) {
   std::string out;
-  out.reserve(art.top.filledSizeGuess() + callerCodes.size() * art.mid.filledSizeGuess() + art.bot.filledSizeGuess());
+  out.reserve(art.top.filledSizeGuess() + callerCodes.size() * art.mid.filledSizeGuess() + art.bot.filledSizeGuess() +
+              kRoomAfterArt);
   art.top.fillInto(out, ends, form);
   for (const ArtValues& codes : callerCodes) art.mid.fillAgainInto(out, codes, form);
   art.bot.fillInto(out, ends, form);
