@@ -206,6 +206,15 @@ TEST(Sauce, TheArtIsWhatComesBeforeTheRecord) {
   }
 }
 
+TEST(Sauce, TheLinesOfTheArt) {
+  struct Case {
+    std::string art;
+    int lines;
+  } cases[] = {{"", 0}, {"a", 1}, {"\n", 1}, {"\r\n\r\n", 2}, {"a\r\nb", 2}, {"\n\nlast", 3},
+               {std::string(100, 'x') + "\n" + std::string(100, 'y') + "\n", 2}};
+  for (const Case& c : cases) EXPECT_EQ(artLines(c.art), c.lines) << c.art;
+}
+
 TEST(Sauce, TheRecordDescribesTheArt) {
   std::string art = "\x1b[2J\r\nline two\r\nno end";
   std::string file = withSauce(art, {"Last caller", "An Author Longer Than Twenty", "20261224", true});
