@@ -66,18 +66,25 @@ constexpr auto kEscaped = [] {
   return escaped;
 }();
 
+// The words below look for these three bytes.
+static_assert([] {
+  for (int c = 0; c < 256; ++c) {
+    if (kEscaped[static_cast<std::size_t>(c)] != (c == '\\' || c == '|' || c == '!')) return false;
+  }
+  return true;
+}());
+
 // Whether a word of bytes holds one that a .rip escapes: a byte equal to
 // one of them is a zero byte of the word xor that byte in every place.
+// "\\" (5Ch) and "|" (7Ch) differ only in bit 5: with it set in every byte
+// both are 7Ch, and no other byte is, so one look finds either.
 template <typename Word>
 inline bool wordEscapes(Word word) {
   constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
   constexpr Word kHigh = kOnes * 0x80;
-  Word zero = 0;
-  for (Word c : {Word{'\\'}, Word{'|'}, Word{'!'}}) {
-    Word x = word ^ (kOnes * c);
-    zero |= (x - kOnes) & ~x;
-  }
-  return (zero & kHigh) != 0;
+  Word bar = (word | kOnes * 0x20) ^ (kOnes * '|');
+  Word bang = word ^ (kOnes * '!');
+  return ((((bar - kOnes) & ~bar) | ((bang - kOnes) & ~bang)) & kHigh) != 0;
 }
 
 // Whether `size` bytes at `from` hold one that a .rip escapes, a word at a

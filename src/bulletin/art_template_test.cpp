@@ -129,18 +129,21 @@ TEST(ArtTemplate, ARipMiddleWithEscapesFillsAsOnce) {
     art.fillAgainInto(file, values, ArtForm::rip);
     EXPECT_EQ(file, want);
   }
-  // A byte to escape at every place of values of every length up to a few
-  // words, which are looked through a word at a time.
+  // Each byte to escape, and bytes near them that are not, at every place
+  // of values of every length up to a few words, which are looked through
+  // a word at a time.
   ArtTemplate wide = ArtTemplate::parse("<@V:30@>");
-  for (std::size_t length = 1; length <= 24; ++length) {
-    for (std::size_t at = 0; at < length; ++at) {
-      std::string value(length, 'a');
-      value[at] = '|';
-      ArtValues values;
-      values.set("V", value);
-      std::string filled;
-      wide.fillAgainInto(filled, values, ArtForm::rip);
-      EXPECT_EQ(filled, wide.fill(values, ArtForm::rip)) << value;
+  for (char odd : {'|', '\\', '!', '\x5D', '\x7D', '\x3C', '\xDC', '\xFC', '\x01', '\xA1'}) {
+    for (std::size_t length = 1; length <= 24; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string value(length, 'a');
+        value[at] = odd;
+        ArtValues values;
+        values.set("V", value);
+        std::string filled;
+        wide.fillAgainInto(filled, values, ArtForm::rip);
+        EXPECT_EQ(filled, wide.fill(values, ArtForm::rip)) << value;
+      }
     }
   }
   // The sysop's "!" stays as it is; the caller's is escaped.
