@@ -76,8 +76,8 @@ static_assert([] {
 
 // Whether a word of bytes holds one that a .rip escapes: a byte equal to
 // one of them is a zero byte of the word xor that byte in every place.
-// "\\" (5Ch) and "|" (7Ch) differ only in bit 5: with it set in every byte
-// both are 7Ch, and no other byte is, so one look finds either.
+// A backslash (5Ch) and "|" (7Ch) differ only in bit 5: with it set in
+// every byte both are 7Ch, and no other byte is, so one look finds either.
 template <typename Word>
 inline bool wordEscapes(Word word) {
   constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;

@@ -186,9 +186,9 @@ class ArtTemplate {
   void fillWithAs(std::string& out, const Lookup& lookup) const;
   // Makes `frame_` and `frameCodes_`.
   void makeFrame() const;
-  // fillWith() from `frame_`; false, with `out` as it was, when `values`
-  // lacks a code (and then no frame any more) or, in a .rip (`rip`), when a
-  // value has a byte to escape.
+  // fillWith() from `frame_`, in a .rip when `rip` (a value with a byte to
+  // escape moves the rest of the frame on); false, with `out` as it was and
+  // no frame any more, when `values` lacks a code.
   template <bool rip>
   bool fillFrame(std::string& out, const ArtValues& values) const;
 
@@ -197,8 +197,8 @@ class ArtTemplate {
   // When every code has a width: the art with each code as that many
   // blanks, made at the first fillAgainInto(). Such a fill of a table that
   // knows every code is this frame with the values written into it (in a
-  // .rip, when no value has a byte to escape). Empty for a template with a
-  // code of no width, and once a table lacked one of its codes.
+  // .rip escaped, the frame moved on after them). Empty for a template with
+  // a code of no width, and once a table lacked one of its codes.
   mutable std::string frame_;
   mutable std::vector<FrameCode> frameCodes_;  // the frame's codes in order
   mutable bool frameMade_ = false;
