@@ -245,7 +245,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   }
   ArtValues codes;
   if (bulletinCodes != 0) {
-    codes = callerArtValues(settings, update.fields, bulletinCodes);
+    addCallerArtValues(codes, settings, update.fields, bulletinCodes);
     addDateCodes(codes, own, seen, seenKnown, bulletinCodes);
   }
   for (const auto& bulletin : bulletins) {
@@ -271,6 +271,7 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
       // The callers' codes are reckoned once for the three forms, and only
       // those that the sysop's middles show.
       std::vector<ArtValues> callerCodes;
+      ArtValues listEnds;
       if (drawn) {
         CallerCodes wanted = 0;
         for (const std::optional<ListArt>& listArt : art.lists) {
@@ -278,15 +279,17 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
         }
         callerCodes.reserve(listed.fields.size());
         for (std::size_t i = 0; i < listed.fields.size(); ++i) {
-          ArtValues& values =
-              callerCodes.emplace_back(listedCallerArtValues(settings, listed.fields[i], i + 1, wanted));
+          ArtValues& values = callerCodes.emplace_back();
+          addListedCallerArtValues(values, settings, listed.fields[i], i + 1, wanted);
           addDateCodes(values, own, listed.seen[i], listed.seen[i] != kUnknownMoment, wanted);
         }
+        listEnds = listEndArtValues(settings, callerCodes.size());
       }
       std::string (*const lists[])(const Settings&, const std::vector<ListCells>&) = {ripList, ansiList, asciiList};
       for (std::size_t form = 0; form < kArtForms.size(); ++form) {
-        std::string bytes = art.lists[form] ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes)
-                                            : lists[form](settings, listed.cells);
+        std::string bytes = art.lists[form]
+                                ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes, listEnds)
+                                : lists[form](settings, listed.cells);
         add(own.list + "." + artExtension(kArtForms[form]),
             withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last callers", date));
       }

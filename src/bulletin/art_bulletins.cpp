@@ -5,16 +5,21 @@
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
+#include "bulletin/sauce.h"
 
 namespace briskole {
 namespace {
 
 // A number as the ASCII bulletin shows it, without the blanks that
 // right-align it there.
-void appendNumberShown(std::string& out, const std::string& text) {
-  std::size_t digits = text.find_first_not_of(' ');
-  if (digits != std::string::npos) out.append(text, digits);
+void appendNumberShown(std::string& out, std::string_view text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] == ' ') ++digits;
+  out.append(text.data() + digits, text.size() - digits);
 }
+
+// The pause code on a line of its own and a SAUCE record with its 1Ah.
+constexpr std::size_t kRoomAfterArt = 2 + 5 + 1 + kSauceRecordSize;
 
 // A place or a count in decimal digits.
 void appendPosition(std::string& out, std::size_t position) {
@@ -26,10 +31,15 @@ void appendPosition(std::string& out, std::size_t position) {
 
 CallerCodes callerCodesIn(const ArtTemplate& art) { return art.codesUsed(kCallerCodeNames); }
 
-ArtValues callerArtValues(const Settings& settings, const CallerFields& f, CallerCodes wanted) {
+ArtValues callerArtValues(const Settings& settings, const CallerFields& fields, CallerCodes wanted) {
+  ArtValues values;
+  addCallerArtValues(values, settings, fields, wanted);
+  return values;
+}
+
+void addCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& f, CallerCodes wanted) {
   // The caller's texts made harmless as harmlessFields() makes them, each
   // straight into its code rather than through a copy of all the fields.
-  ArtValues values;
   auto key = [](CallerCode code) { return kCallerCodeNames[code]; };
   auto text = [&](CallerCode code, const std::string& field) {
     if (wantsCode(wanted, code)) values.make(key(code), [&](std::string& out) { appendHarmless(out, field); });
@@ -43,24 +53,29 @@ ArtValues callerArtValues(const Settings& settings, const CallerFields& f, Calle
   if (wantsCode(wanted, wasCode)) values.set(key(wasCode), f.newUserWas);
   if (wantsCode(wanted, speedCode)) {
     values.make(key(speedCode), [&](std::string& out) {
-      appendNumberShown(out, BulletinWriter::maskedText(f.bpsRate, "###,###"));
+      appendNumberShown(out, BulletinWriter::maskedNumber(f.bpsRate, "###,###").view());
     });
   }
   if (wantsCode(wanted, numberCode)) {
     values.make(key(numberCode), [&](std::string& out) {
-      appendNumberShown(out, BulletinWriter::maskedText(f.callerNumber, "###,###"));
+      appendNumberShown(out, BulletinWriter::maskedNumber(f.callerNumber, "###,###").view());
     });
   }
-  return values;
 }
 
 ArtValues listedCallerArtValues(const Settings& settings, const CallerFields& fields, std::size_t position,
                                 CallerCodes wanted) {
-  ArtValues values = callerArtValues(settings, fields, wanted);
+  ArtValues values;
+  addListedCallerArtValues(values, settings, fields, position, wanted);
+  return values;
+}
+
+void addListedCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& fields,
+                              std::size_t position, CallerCodes wanted) {
+  addCallerArtValues(values, settings, fields, wanted);
   if (wantsCode(wanted, posCode)) {
     values.make(kCallerCodeNames[posCode], [&](std::string& out) { appendPosition(out, position); });
   }
-  return values;
 }
 
 ArtValues listEndArtValues(const Settings& settings, std::size_t count) {
@@ -78,7 +93,12 @@ std::string withPauseCode(std::string art, const Settings& settings) {
 }
 
 std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtValues& codes) {
-  return withPauseCode(art.fill(codes, form), settings);
+  // Room for what may follow the art, the pause code and a SAUCE record,
+  // so that neither moves the file.
+  std::string out;
+  out.reserve(art.filledSizeGuess() + kRoomAfterArt);
+  art.fillInto(out, codes, form);
+  return withPauseCode(std::move(out), settings);
 }
 
 std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::vector<CallerFields>& callers,
@@ -94,9 +114,14 @@ std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::
 
 std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
                            const std::vector<ArtValues>& callerCodes) {
-  ArtValues ends = listEndArtValues(settings, callerCodes.size());
+  return artListOfCodes(art, form, settings, callerCodes, listEndArtValues(settings, callerCodes.size()));
+}
+
+std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
+                           const std::vector<ArtValues>& callerCodes, const ArtValues& ends) {
   std::string out;
-  out.reserve(art.top.filledSizeGuess() + callerCodes.size() * art.mid.filledSizeGuess() + art.bot.filledSizeGuess());
+  out.reserve(art.top.filledSizeGuess() + callerCodes.size() * art.mid.filledSizeGuess() + art.bot.filledSizeGuess() +
+              kRoomAfterArt);
   art.top.fillInto(out, ends, form);
   for (const ArtValues& codes : callerCodes) art.mid.fillAgainInto(out, codes, form);
   art.bot.fillInto(out, ends, form);

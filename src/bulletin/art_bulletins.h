@@ -39,6 +39,12 @@ ArtValues callerArtValues(const Settings& settings, const CallerFields& fields,
 // POS.
 ArtValues listedCallerArtValues(const Settings& settings, const CallerFields& fields, std::size_t position,
                                 CallerCodes wanted = kEveryCallerCode);
+// The two above, set in `values`, which may be where the caller keeps them
+// (a vector of them), so that no table is moved.
+void addCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& fields,
+                        CallerCodes wanted);
+void addListedCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& fields,
+                              std::size_t position, CallerCodes wanted);
 
 // The codes of a list's top and bottom: BBS and COUNT, the callers shown.
 ArtValues listEndArtValues(const Settings& settings, std::size_t count);
@@ -74,5 +80,9 @@ std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::
 // The list of `form` from codes listCallerArtValues() made.
 std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
                            const std::vector<ArtValues>& callerCodes);
+// The same with the codes of the top and bottom, listEndArtValues() made
+// once for the lists of every form.
+std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
+                           const std::vector<ArtValues>& callerCodes, const ArtValues& ends);
 
 }  // namespace briskole

@@ -11,7 +11,13 @@ namespace {
 
 constexpr int kWidthMax = 255;
 
-bool isNameByte(char c) { return c >= 'A' && c <= 'Z'; }
+// The value of a name's letter in an ArtKey (1 for "A" to 26 for "Z"), 0
+// for a byte that is no letter of a name.
+constexpr auto kLetterValue = [] {
+  std::array<unsigned char, 256> value{};
+  for (int c = 'A'; c <= 'Z'; ++c) value[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 1);
+  return value;
+}();
 
 // Most pieces of a filled template are a few bytes: a value, the blanks
 // of a width, the sysop's bytes between two codes. These copy them without
@@ -52,6 +58,60 @@ inline void putBlanks(char* to, std::size_t count) {
   }
 }
 
+// The bytes a .rip's text escapes: one look in a table a byte, rather than
+// three compares.
+constexpr auto kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (int c = 0; c < 256; ++c) escaped[static_cast<std::size_t>(c)] = ripEscapes(static_cast<char>(c));
+  return escaped;
+}();
+
+// The words below look for these three bytes.
+static_assert([] {
+  for (int c = 0; c < 256; ++c) {
+    if (kEscaped[static_cast<std::size_t>(c)] != (c == '\\' || c == '|' || c == '!')) return false;
+  }
+  return true;
+}());
+
+// Whether a word of bytes holds one that a .rip escapes: a byte equal to
+// one of them is a zero byte of the word xor that byte in every place.
+// A backslash (5Ch) and "|" (7Ch) differ only in bit 5: with it set in
+// every byte both are 7Ch, and no other byte is, so one look finds either.
+template <typename Word>
+inline bool wordEscapes(Word word) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+  constexpr Word kHigh = kOnes * 0x80;
+  Word bar = (word | kOnes * 0x20) ^ (kOnes * '|');
+  Word bang = word ^ (kOnes * '!');
+  return ((((bar - kOnes) & ~bar) | ((bang - kOnes) & ~bang)) & kHigh) != 0;
+}
+
+// Whether `size` bytes at `from` hold one that a .rip escapes, a word at a
+// time (words that may overlap: only the bytes' own are read).
+inline bool escapesIn(const char* from, std::size_t size) {
+  if (size >= 8) {
+    std::uint64_t word;
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      std::memcpy(&word, from + at, 8);
+      if (wordEscapes(word)) return true;
+    }
+    std::memcpy(&word, from + size - 8, 8);
+    return wordEscapes(word);
+  }
+  if (size >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    return wordEscapes(head) || wordEscapes(tail);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (kEscaped[static_cast<unsigned char>(from[i])]) return true;
+  }
+  return false;
+}
+
 // `value` as fitted() makes it, escaped as a .rip's text when `rip`, written
 // at `to`, which has room for `width` bytes, twice the value's and
 // kShortRun; returns the bytes written. The blanks a width adds need no
@@ -70,12 +130,6 @@ inline std::size_t putFitted(char* to, std::string_view value, std::size_t width
   if (before > 0) putBlanks(at, before);
   at += before;
   if (rip) {
-    // One look in a table a byte, rather than three compares.
-    static constexpr auto kEscaped = [] {
-      std::array<bool, 256> escaped{};
-      for (int c = 0; c < 256; ++c) escaped[static_cast<std::size_t>(c)] = ripEscapes(static_cast<char>(c));
-      return escaped;
-    }();
     for (char c : value) {
       if (kEscaped[static_cast<unsigned char>(c)]) *at++ = '\\';
       *at++ = c;
@@ -92,7 +146,7 @@ inline std::size_t putFitted(char* to, std::string_view value, std::size_t width
 
 ArtTemplate ArtTemplate::parse(std::string_view art) {
   ArtTemplate parsed;
-  parsed.text_ = std::string(art);
+  parsed.text_.assign(art);
   // Room for a code and a run of bytes in every 64 bytes, and 16 pieces
   // more: a guess that few templates outgrow, rather than a count, which
   // would look for every "@" twice.
@@ -100,30 +154,41 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
   auto literal = [&](std::size_t from, std::size_t to) {
     if (to > from) parsed.pieces_.push_back(Piece{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
   };
+  // Read from the copy, which ends in a zero byte: no byte of a code is
+  // zero, so the reading of one stops there without looking at the size.
+  const char* text = parsed.text_.c_str();
+  const std::size_t size = art.size();
+  auto next = [&](std::size_t from) {
+    const void* found = from < size ? std::memchr(text + from, '@', size - from) : nullptr;
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : size;
+  };
   std::size_t literalStart = 0;
-  for (std::size_t at = art.find('@'); at != std::string_view::npos; at = art.find('@', at)) {
+  for (std::size_t at = next(0); at != size; at = next(at)) {
     // "@", upper-case letters, optionally ":" with an alignment and a width of
     // 1-255 (at most three digits, no leading zero), "@".
     Piece code{static_cast<std::uint32_t>(at), 0, true};
     std::size_t i = at + 1;
     ArtKey key = 0;  // as artKey makes it, while the name is read
-    while (i < art.size() && isNameByte(art[i])) key = key << 5 | static_cast<ArtKey>(art[i++] - 'A' + 1);
+    for (unsigned letter; (letter = kLetterValue[static_cast<unsigned char>(text[i])]) != 0; ++i) {
+      key = key << 5 | letter;
+    }
     code.nameLength = static_cast<std::uint32_t>(i - at - 1);
     code.key = code.nameLength <= kArtKeyLetters ? key : 0;
-    bool ok = code.nameLength > 0 && i < art.size();
-    if (ok && art[i] == ':') {
+    bool ok = code.nameLength > 0;
+    if (ok && text[i] == ':') {
       ++i;
-      if (i < art.size() && (art[i] == '<' || art[i] == '>' || art[i] == '^')) {
-        code.align = art[i] == '>' ? ArtAlign::right : art[i] == '^' ? ArtAlign::centre : ArtAlign::left;
+      if (text[i] == '<' || text[i] == '>' || text[i] == '^') {
+        code.align = text[i] == '>' ? ArtAlign::right : text[i] == '^' ? ArtAlign::centre : ArtAlign::left;
         ++i;
       }
       std::size_t digits = i;
       int width = 0;
-      while (i < art.size() && art[i] >= '0' && art[i] <= '9' && i - digits < 3) width = width * 10 + (art[i++] - '0');
-      ok = i > digits && art[digits] != '0' && width <= kWidthMax;
+      while (text[i] >= '0' && text[i] <= '9' && i - digits < 3) width = width * 10 + (text[i++] - '0');
+      ok = i > digits && text[digits] != '0' && width <= kWidthMax;
       code.width = static_cast<std::uint16_t>(width);
     }
-    ok = ok && i < art.size() && art[i] == '@';
+    // A zero byte in the art is no "@", whether it is the end or not.
+    ok = ok && text[i] == '@';
     if (!ok) {
       ++at;
       continue;
@@ -175,9 +240,10 @@ void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm fo
 
 void ArtTemplate::fillAgainInto(std::string& out, const ArtValues& values, ArtForm form) const {
   // Filled again and again, a template is worth its frame.
-  if (form != ArtForm::rip) {
-    if (!frameMade_) makeFrame();
-    if (!frame_.empty() && fillFrame(out, values)) return;
+  if (!frameMade_) makeFrame();
+  if (!frame_.empty()) {
+    // Made apart for a .rip, so that the other forms carry none of its escaping.
+    if (form == ArtForm::rip ? fillFrame<true>(out, values) : fillFrame<false>(out, values)) return;
   }
   fillWith(out, values, form);
 }
@@ -185,43 +251,80 @@ void ArtTemplate::fillAgainInto(std::string& out, const ArtValues& values, ArtFo
 void ArtTemplate::makeFrame() const {
   frameMade_ = true;
   std::size_t size = 0;
+  std::vector<FrameCode> codes;
+  codes.reserve(pieces_.size());
   for (const Piece& piece : pieces_) {
     // A code of no width has no frame; one of no key is never found.
     if (piece.code && (piece.width == 0 || piece.key == 0)) return;
-    piece.frameAt = static_cast<std::uint32_t>(size);
+    if (piece.code) {
+      std::uint8_t halves = piece.align == ArtAlign::right ? 2 : piece.align == ArtAlign::centre ? 1 : 0;
+      codes.push_back(FrameCode{piece.key, static_cast<std::uint32_t>(size), piece.width, halves});
+    }
     size += piece.code ? piece.width : piece.length;
   }
   frame_.resize(size, ' ');
+  std::size_t at = 0;
   for (const Piece& piece : pieces_) {
-    if (!piece.code) std::memcpy(frame_.data() + piece.frameAt, text_.data() + piece.start, piece.length);
+    if (!piece.code) std::memcpy(frame_.data() + at, text_.data() + piece.start, piece.length);
+    at += piece.code ? piece.width : piece.length;
   }
+  frameCodes_ = std::move(codes);
 }
 
+template <bool rip>
 bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
   std::size_t start = out.size();
   out += frame_;
   char* frame = out.data() + start;
-  for (const Piece& piece : pieces_) {
-    if (!piece.code) continue;
+  std::size_t grown = 0;  // the escapes written so far, which move the rest of the frame on
+  for (const FrameCode& piece : frameCodes_) {
     std::string_view value;
     if (!values.find(piece.key, value, piece.slot)) {
       // The tables of one list are made alike: the next lacks it too.
       out.resize(start);
       frame_.clear();
+      frameCodes_.clear();
       return false;
     }
     // As putFitted() places it; the blanks around it are the frame's.
     std::size_t width = piece.width;
     std::size_t size = std::min(value.size(), width);
     std::size_t blanks = width - size;
-    std::size_t before = piece.align == ArtAlign::right ? blanks : piece.align == ArtAlign::centre ? blanks / 2 : 0;
-    copyBytes(frame + piece.frameAt + before, value.data(), size);
+    std::size_t before = blanks * piece.halvesBefore / 2;
+    char* place = frame + grown + piece.frameAt;
+    if (rip && escapesIn(value.data(), size)) {
+      // The escaped value is longer than its place: the frame after it moves
+      // on by the escapes, and the value is written escaped.
+      std::size_t escapes = 0;
+      for (std::size_t i = 0; i < size; ++i) escapes += kEscaped[static_cast<unsigned char>(value[i])];
+      std::size_t at = static_cast<std::size_t>(place - out.data());
+      out.insert(at + width, escapes, ' ');
+      frame = out.data() + start;
+      char* to = out.data() + at + before;
+      for (std::size_t i = 0; i < size; ++i) {
+        if (kEscaped[static_cast<unsigned char>(value[i])]) *to++ = '\\';
+        *to++ = value[i];
+      }
+      grown += escapes;
+      continue;
+    }
+    copyBytes(place + before, value.data(), size);
   }
   return true;
 }
 
 template <typename Lookup>
 void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form) const {
+  // Made apart for a .rip, as the frames are.
+  if (form == ArtForm::rip) {
+    fillWithAs<true>(out, lookup);
+  } else {
+    fillWithAs<false>(out, lookup);
+  }
+}
+
+template <bool rip, typename Lookup>
+void ArtTemplate::fillWithAs(std::string& out, const Lookup& lookup) const {
   // The bytes go straight into `out`, grown ahead of them and cut to what
   // was written at the end, rather than one append each. The place and
   // the end of the room are kept here, not read back from `out` after
@@ -239,7 +342,6 @@ void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form)
     }
     return at;
   };
-  const bool rip = form == ArtForm::rip;
   const char* text = text_.data();
   for (const Piece& piece : pieces_) {
     const std::size_t pieceStart = piece.start;

@@ -168,24 +168,39 @@ class ArtTemplate {
     // The entry of an ArtValues where the value was found last: a list's
     // tables are made alike, so each caller's is found there at once.
     mutable std::uint8_t slot = 0;
-    mutable std::uint32_t frameAt = 0;  // where the piece is in `frame_`
+  };
+  // A code of the frame: where its place starts in `frame_`, and its
+  // value's slot as Piece keeps it.
+  struct FrameCode {
+    ArtKey key = 0;
+    std::uint32_t frameAt = 0;
+    std::uint16_t width = 0;
+    // The halves of the blanks that go before the value: 0 left, 1 centred
+    // (the odd blank on the right), 2 right.
+    std::uint8_t halvesBefore = 0;
+    mutable std::uint8_t slot = 0;
   };
   template <typename Lookup>
   void fillWith(std::string& out, const Lookup& lookup, ArtForm form) const;
-  // Makes `frame_` and each piece's place in it.
+  template <bool rip, typename Lookup>
+  void fillWithAs(std::string& out, const Lookup& lookup) const;
+  // Makes `frame_` and `frameCodes_`.
   void makeFrame() const;
-  // fillWith() from `frame_`, for a form that escapes nothing; false, with
-  // `out` as it was and no frame any more, when `values` lacks a code.
+  // fillWith() from `frame_`, in a .rip when `rip` (a value with a byte to
+  // escape moves the rest of the frame on); false, with `out` as it was and
+  // no frame any more, when `values` lacks a code.
+  template <bool rip>
   bool fillFrame(std::string& out, const ArtValues& values) const;
 
   std::string text_;
   std::vector<Piece> pieces_;
   // When every code has a width: the art with each code as that many
-  // blanks, made at the first fillAgainInto() in a form that escapes nothing.
-  // Such a fill of a table that knows every code is this frame with the
-  // values written into it. Empty for a template with a code of no width,
-  // and once a table lacked one of its codes.
+  // blanks, made at the first fillAgainInto(). Such a fill of a table that
+  // knows every code is this frame with the values written into it (in a
+  // .rip escaped, the frame moved on after them). Empty for a template with
+  // a code of no width, and once a table lacked one of its codes.
   mutable std::string frame_;
+  mutable std::vector<FrameCode> frameCodes_;  // the frame's codes in order
   mutable bool frameMade_ = false;
 };
 

@@ -43,6 +43,9 @@ TEST(ArtTemplate, FillTable) {
       {"a code takes its closing @", "@BBS@NAME@", "BoardNAME@"},
       {"a value is not read again", "@SELF@", "@BBS@"},
       {"an unclosed code", "@NAME", "@NAME"},
+      {"an unclosed code with a width", "@NAME:12", "@NAME:12"},
+      {"a zero byte is the sysop's", std::string("@NA\0ME@ @NAME:2\0@ @NAME@\0", 25),
+       std::string("@NA\0ME@ @NAME:2\0@ Ann Lee\0", 26)},
       {"the sysop's | in a .rip is kept", "!|@1E2X@NAME@|c0B", "!|@1E2XAnn Lee|c0B", ArtForm::rip},
       {"a .rip value is escaped", "@BAR@", "ab\\|c", ArtForm::rip},
       {"escaped after the cut", "@BAR:3@", "ab\\|", ArtForm::rip},
@@ -99,6 +102,52 @@ TEST(ArtTemplate, TablesMadeInAnotherOrderFillAlike) {
     for (const ArtValues* values : {&one, &other, &lacking, &one}) art.fillAgainInto(file, *values, form);
     EXPECT_EQ(file, "Ann   |Board| 1Bo    |Other| 2Cy    |Third|@POS:>2@Ann   |Board| 1");
   }
+}
+
+TEST(ArtTemplate, ARipMiddleWithEscapesFillsAsOnce) {
+  // A list's .rip middle is filled from its frame; a value with bytes to
+  // escape moves the rest of the frame on, for that caller only.
+  ArtTemplate art = ArtTemplate::parse("|1@NAME:6@|@BAR:>4@!@POS:^3@\r\n");
+  struct Case {
+    const char* name;
+    const char* bar;
+  } cases[] = {
+      {"nothing to escape", "ab"},
+      {"an escape in the middle", "a|b"},
+      {"every byte escaped", "!|\\!"},
+      {"the escape cut off by the width", "abcd!"},
+      {"an escape at the end of the width", "abc\\e"},
+      {"nothing to escape again", "xyz"},
+  };
+  std::string file;
+  std::string want;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArtValues values;
+    values.set("NAME", std::string("N!") + c.bar).set("BAR", c.bar).set("POS", "7");
+    want += art.fill(values, ArtForm::rip);
+    art.fillAgainInto(file, values, ArtForm::rip);
+    EXPECT_EQ(file, want);
+  }
+  // Each byte to escape, and bytes near them that are not, at every place
+  // of values of every length up to a few words, which are looked through
+  // a word at a time.
+  ArtTemplate wide = ArtTemplate::parse("<@V:30@>");
+  for (char odd : {'|', '\\', '!', '\x5D', '\x7D', '\x3C', '\xDC', '\xFC', '\x01', '\xA1'}) {
+    for (std::size_t length = 1; length <= 24; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string value(length, 'a');
+        value[at] = odd;
+        ArtValues values;
+        values.set("V", value);
+        std::string filled;
+        wide.fillAgainInto(filled, values, ArtForm::rip);
+        EXPECT_EQ(filled, wide.fill(values, ArtForm::rip)) << value;
+      }
+    }
+  }
+  // The sysop's "!" stays as it is; the caller's is escaped.
+  EXPECT_EQ(want.substr(0, 20), "|1N\\!ab  |  ab! 7 \r\n");
 }
 
 TEST(ArtTemplate, TheCodesATemplateUses) {
@@ -158,6 +207,15 @@ TEST(Sauce, TheArtIsWhatComesBeforeTheRecord) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(artWithoutSauce(c.file), c.want);
   }
+}
+
+TEST(Sauce, TheLinesOfTheArt) {
+  struct Case {
+    std::string art;
+    int lines;
+  } cases[] = {{"", 0}, {"a", 1}, {"\n", 1}, {"\r\n\r\n", 2}, {"a\r\nb", 2}, {"\n\nlast", 3},
+               {std::string(100, 'x') + "\n" + std::string(100, 'y') + "\n", 2}};
+  for (const Case& c : cases) EXPECT_EQ(artLines(c.art), c.lines) << c.art;
 }
 
 TEST(Sauce, TheRecordDescribesTheArt) {

@@ -46,8 +46,13 @@ std::string_view artWithoutSauce(std::string_view file) {
 
 int artLines(std::string_view art) {
   int lines = 0;
-  // find skips the bytes between line ends a block at a time.
-  for (std::size_t at = art.find('\n'); at != std::string_view::npos; at = art.find('\n', at + 1)) ++lines;
+  // memchr skips the bytes between line ends a block at a time.
+  const char* end = art.data() + art.size();
+  for (const char* at = art.data(); at != end; ++lines) {
+    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (found == nullptr) break;
+    at = static_cast<const char*>(found) + 1;
+  }
   if (!art.empty() && art.back() != '\n') ++lines;
   return lines;
 }
