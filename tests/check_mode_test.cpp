@@ -112,9 +112,9 @@ TEST(Check, AGoodBoardAndEachFault) {
        [](const TempDir& d) {
          d.write("briskole.cfg", std::string(kFour) + "art=art/last\r\n");
          d.makeDir("art");
-         d.write("art/last.ans", "@NAME:>20@ @CLS@ @NMAE@ @CLS@ user@example.org");
+         d.write("art/last.ans", "@NAME:>20@ @CLS@ @NMAE@ @CLS@ @DATE@ @SEEN:8@ user@example.org");
        },
-       "", "ok   art/last.ans: a template with 4 codes; kept as they stand: @CLS@ @NMAE@"},
+       "", "ok   art/last.ans: a template with 6 codes; kept as they stand: @CLS@ @NMAE@"},
       {"art whose directory is missing",
        [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "art=art/last\r\n"); },
        "FAIL art/last.rip: the art's directory does not exist (edit the art= line, or mend the file; CONFIG keeps "

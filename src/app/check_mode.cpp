@@ -16,6 +16,7 @@
 #include "base/files.h"
 #include "base/platform.h"
 #include "bulletin/art_bulletins.h"
+#include "bulletin/date_codes.h"
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
@@ -195,6 +196,8 @@ void checkTemplate(Checks& checks, const std::string& path, const ArtValues& kno
 
 void checkArt(Checks& checks, const OwnSettings& own, const Settings& settings) {
   ArtValues bulletinCodes = callerArtValues(settings, CallerFields{});
+  // A run fills the dates of the bulletin's caller and of each listed one.
+  addDateCodes(bulletinCodes, own, 0, false);
   ArtValues listedCodes = bulletinCodes;
   listedCodes.set("POS", "1");
   ArtValues endCodes = listEndArtValues(settings, 0);
