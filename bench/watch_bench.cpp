@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
     status = 1;
   }
   for (const char* name : {"/text/lastcall.rip", "/text/lastcall.ans", "/text/lastcall.asc", "/text", "/LASTON.DAT",
-                           "/briskole.cfg", ""}) {
+                           "/briskole.cfg", "/.briskole.lock", ""}) {
     remove((board + name).c_str());
   }
   return status;
