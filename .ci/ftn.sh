@@ -11,19 +11,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v g++ >/dev/null || need+=(g++)
-command -v crashmail >/dev/null || need+=(crashmail)
-command -v binkd >/dev/null || [ -x /usr/sbin/binkd ] || need+=(binkd)
-command -v qemu-aarch64 >/dev/null && command -v qemu-arm >/dev/null || need+=(qemu-user)
-command -v python3 >/dev/null || need+=(python3)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q "${need[@]}"
-fi
+source .ci/need.bash
+need_command cmake cmake
+need_command ninja ninja-build
+need_command g++ g++
+need_command crashmail crashmail
+command -v binkd >/dev/null || [ -x /usr/sbin/binkd ] || needed+=(binkd)
+command -v qemu-aarch64 >/dev/null && command -v qemu-arm >/dev/null || needed+=(qemu-user)
+need_command python3 python3
+install_needed
 
 lab_sh=""
 for dir in "$(git rev-parse --show-toplevel 2>/dev/null || echo "$top")/../shared/ftn-lab" /work/shared/ftn-lab; do

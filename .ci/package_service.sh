@@ -14,17 +14,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v g++ >/dev/null || need+=(g++)
-command -v debootstrap >/dev/null || need+=(debootstrap)
-command -v systemd-nspawn >/dev/null || need+=(systemd-container)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q "${need[@]}"
-fi
+source .ci/need.bash
+need_command cmake cmake
+need_command ninja ninja-build
+need_command g++ g++
+need_command debootstrap debootstrap
+need_command systemd-nspawn systemd-container
+install_needed
 
 echo "== the host's package"
 build=$top/build-packages/build-service

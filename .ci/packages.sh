@@ -16,35 +16,28 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v g++ >/dev/null || need+=(g++)
-command -v aarch64-linux-gnu-g++ >/dev/null || need+=(g++-aarch64-linux-gnu)
-command -v arm-linux-gnueabihf-g++ >/dev/null || need+=(g++-arm-linux-gnueabihf)
-command -v s390x-linux-gnu-g++ >/dev/null || need+=(g++-s390x-linux-gnu)
+source .ci/need.bash
+need_command cmake cmake
+need_command ninja ninja-build
+need_command g++ g++
+need_command aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+need_command arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
+need_command s390x-linux-gnu-g++ g++-s390x-linux-gnu
 command -v qemu-aarch64 >/dev/null && command -v qemu-arm >/dev/null && command -v qemu-s390x >/dev/null ||
-  need+=(qemu-user)
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
-command -v wineboot >/dev/null && command -v wineserver >/dev/null || need+=(wine)
+  needed+=(qemu-user)
+need_command x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+[ -x /usr/lib/wine/wine64 ] || needed+=(wine64)
+command -v wineboot >/dev/null && command -v wineserver >/dev/null || needed+=(wine)
 if [ -f cmake/toolchains/mingw32.cmake ]; then
-  command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
+  need_command i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix
   # The 32-bit zip runs under wine32.
-  if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-    need+=(wine32:i386)
-  fi
+  need_wine32
 fi
-command -v lintian >/dev/null || need+=(lintian)
-command -v man >/dev/null || need+=(man-db)
-command -v systemd-analyze >/dev/null || need+=(systemd)
-command -v unzip >/dev/null || need+=(unzip)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q "${need[@]}"
-fi
+need_command lintian lintian
+need_command man man-db
+need_command systemd-analyze systemd
+need_command unzip unzip
+install_needed
 
 out=$top/build-packages
 echo "== packages"

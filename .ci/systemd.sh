@@ -7,20 +7,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-command -v cmake > /dev/null || need+=(cmake)
-command -v ninja > /dev/null || need+=(ninja-build)
-command -v g++ > /dev/null || need+=(g++)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-command -v debootstrap > /dev/null || need+=(debootstrap)
-command -v systemd-nspawn > /dev/null || need+=(systemd-container)
-command -v nsenter > /dev/null || need+=(util-linux)
-command -v ps > /dev/null || need+=(procps)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q "${need[@]}"
-fi
+source .ci/need.bash
+need_command cmake cmake
+need_command ninja ninja-build
+need_command g++ g++
+need_file /usr/include/gtest/gtest.h libgtest-dev
+need_command debootstrap debootstrap
+need_command systemd-nspawn systemd-container
+need_command nsenter util-linux
+need_command ps procps
+install_needed
 
 echo "== the units under systemd in a container"
 cmake -S . -B build -G Ninja > /dev/null

@@ -7,31 +7,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-needed=()
-command -v cmake >/dev/null || needed+=(cmake)
-command -v ninja >/dev/null || needed+=(ninja-build)
-command -v g++ >/dev/null || needed+=(g++)
-[ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
-[ -f /usr/src/googletest/CMakeLists.txt ] || needed+=(googletest)
-command -v tmux >/dev/null || needed+=(tmux)
-command -v ansilove >/dev/null || needed+=(ansilove)
-command -v file >/dev/null || needed+=(file)
-command -v i686-w64-mingw32-g++-posix >/dev/null || needed+=(g++-mingw-w64-i686-posix)
+source .ci/need.bash
+need_command cmake cmake
+need_command ninja ninja-build
+need_command g++ g++
+need_file /usr/include/gtest/gtest.h libgtest-dev
+need_file /usr/src/googletest/CMakeLists.txt googletest
+need_command tmux tmux
+need_command ansilove ansilove
+need_command file file
+need_command i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix
 # The prefix is made by the 64-bit wine, which runs 32-bit programs through
 # wine32.
 [ -x /usr/lib/wine/wine64 ] || needed+=(wine64)
 command -v wineboot >/dev/null && command -v wineserver >/dev/null || needed+=(wine)
-if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-  fi
-  needed+=(wine32:i386)
-fi
-if [ ${#needed[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q "${needed[@]}"
-fi
+need_wine32
+install_needed
 [ -x /usr/lib/wine/wine ] || { echo "no 32-bit wine loader (/usr/lib/wine/wine) after installing wine32" >&2; exit 1; }
 
 source .ci/wine-prefix.bash
