@@ -58,60 +58,6 @@ inline void putBlanks(char* to, std::size_t count) {
   }
 }
 
-// The bytes a .rip's text escapes: one look in a table a byte, rather than
-// three compares.
-constexpr auto kEscaped = [] {
-  std::array<bool, 256> escaped{};
-  for (int c = 0; c < 256; ++c) escaped[static_cast<std::size_t>(c)] = ripEscapes(static_cast<char>(c));
-  return escaped;
-}();
-
-// The words below look for these three bytes.
-static_assert([] {
-  for (int c = 0; c < 256; ++c) {
-    if (kEscaped[static_cast<std::size_t>(c)] != (c == '\\' || c == '|' || c == '!')) return false;
-  }
-  return true;
-}());
-
-// Whether a word of bytes holds one that a .rip escapes: a byte equal to
-// one of them is a zero byte of the word xor that byte in every place.
-// A backslash (5Ch) and "|" (7Ch) differ only in bit 5: with it set in
-// every byte both are 7Ch, and no other byte is, so one look finds either.
-template <typename Word>
-inline bool wordEscapes(Word word) {
-  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
-  constexpr Word kHigh = kOnes * 0x80;
-  Word bar = (word | kOnes * 0x20) ^ (kOnes * '|');
-  Word bang = word ^ (kOnes * '!');
-  return ((((bar - kOnes) & ~bar) | ((bang - kOnes) & ~bang)) & kHigh) != 0;
-}
-
-// Whether `size` bytes at `from` hold one that a .rip escapes, a word at a
-// time (words that may overlap: only the bytes' own are read).
-inline bool escapesIn(const char* from, std::size_t size) {
-  if (size >= 8) {
-    std::uint64_t word;
-    for (std::size_t at = 0; at + 8 < size; at += 8) {
-      std::memcpy(&word, from + at, 8);
-      if (wordEscapes(word)) return true;
-    }
-    std::memcpy(&word, from + size - 8, 8);
-    return wordEscapes(word);
-  }
-  if (size >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + size - 4, 4);
-    return wordEscapes(head) || wordEscapes(tail);
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (kEscaped[static_cast<unsigned char>(from[i])]) return true;
-  }
-  return false;
-}
-
 // `value` as fitted() makes it, escaped as a .rip's text when `rip`, written
 // at `to`, which has room for `width` bytes, twice the value's and
 // kShortRun; returns the bytes written. The blanks a width adds need no
@@ -131,7 +77,7 @@ inline std::size_t putFitted(char* to, std::string_view value, std::size_t width
   at += before;
   if (rip) {
     for (char c : value) {
-      if (kEscaped[static_cast<unsigned char>(c)]) *at++ = '\\';
+      if (kRipEscaped[static_cast<unsigned char>(c)]) *at++ = '\\';
       *at++ = c;
     }
   } else {
@@ -292,17 +238,17 @@ bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
     std::size_t blanks = width - size;
     std::size_t before = blanks * piece.halvesBefore / 2;
     char* place = frame + grown + piece.frameAt;
-    if (rip && escapesIn(value.data(), size)) {
+    if (rip && holdsRipEscape(value.data(), size)) {
       // The escaped value is longer than its place: the frame after it moves
       // on by the escapes, and the value is written escaped.
       std::size_t escapes = 0;
-      for (std::size_t i = 0; i < size; ++i) escapes += kEscaped[static_cast<unsigned char>(value[i])];
+      for (std::size_t i = 0; i < size; ++i) escapes += kRipEscaped[static_cast<unsigned char>(value[i])];
       std::size_t at = static_cast<std::size_t>(place - out.data());
       out.insert(at + width, escapes, ' ');
       frame = out.data() + start;
       char* to = out.data() + at + before;
       for (std::size_t i = 0; i < size; ++i) {
-        if (kEscaped[static_cast<unsigned char>(value[i])]) *to++ = '\\';
+        if (kRipEscaped[static_cast<unsigned char>(value[i])]) *to++ = '\\';
         *to++ = value[i];
       }
       grown += escapes;

@@ -58,7 +58,7 @@ CallerFields harmlessFields(const CallerFields& fields) {
 void appendRipEscaped(std::string& out, std::string_view text) {
   for (std::size_t start = 0; start < text.size();) {
     std::size_t special = start;
-    while (special < text.size() && text[special] != '\\' && text[special] != '|' && text[special] != '!') ++special;
+    while (special < text.size() && !kRipEscaped[static_cast<unsigned char>(text[special])]) ++special;
     out.append(text.data() + start, special - start);
     if (special == text.size()) break;
     out += '\\';

@@ -21,35 +21,6 @@ namespace {
 
 constexpr char kBase36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-
-constexpr auto kEscaped = [] {
-  std::array<bool, 256> escaped{};
-  escaped['\\'] = escaped['|'] = escaped['!'] = true;
-  return escaped;
-}();
-
-// True when no byte of `text` needs an escape; eight bytes are looked at a
-// time (a word holds one of the bytes when the word XOR that byte in every
-// lane has a zero lane).
-bool needsNoEscape(const char* text, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  auto holds = [](std::uint64_t word, unsigned char byte) {
-    std::uint64_t lanes = word ^ (kOnes * byte);
-    return ((lanes - kOnes) & ~lanes & kHighs) != 0;
-  };
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + i, sizeof word);
-    if (holds(word, '\\') || holds(word, '|') || holds(word, '!')) return false;
-  }
-  for (; i < size; ++i) {
-    if (kEscaped[static_cast<unsigned char>(text[i])]) return false;
-  }
-  return true;
-}
-
 // Where each column's text starts: two base-36 digits, the same for every
 // row of a list.
 using ColumnPlaces = std::array<std::array<char, 2>, kListColumns.size()>;
@@ -94,14 +65,14 @@ void writeRowCommands(BulletinWriter& out, std::string_view start, const ListCel
       at += room - width;
     }
     const char* text = cells[i].data();
-    if (needsNoEscape(text, width)) {
+    if (!holdsRipEscape(text, width)) {
       std::memcpy(at, text, width);
       at += width;
       continue;
     }
     for (const char* c = text; c != text + width; ++c) {
       *at = '\\';
-      at += kEscaped[static_cast<unsigned char>(*c)];
+      at += kRipEscaped[static_cast<unsigned char>(*c)];
       *at++ = *c;
     }
   }
