@@ -11,45 +11,9 @@ namespace briskole {
 
 namespace {
 
-// readArtTemplate, opening the file into `file`: one handle, and the room
-// for its name, serves every template of a board.
-std::optional<ArtTemplate> readArtTemplateInto(const std::string& path, DirectoryReader& reader, FileHandle& file);
-
-std::optional<ArtTemplate> readArtTemplateInto(const std::string& path, std::string_view setting,
-                                               DirectoryReader& reader, FileHandle& file) {
-  try {
-    return readArtTemplateInto(path, reader, file);
-  } catch (const Failure& failure) {
-    // CONFIG writes the four settings only.
-    throw failure.withFix("edit the " + std::string(setting) + "= line, or mend the file; CONFIG keeps it");
-  }
-}
-
-}  // namespace
-
-std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting) {
-  DirectoryReader reader;
-  return readArtTemplate(path, setting, reader);
-}
-
-std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting,
-                                           DirectoryReader& reader) {
-  FileHandle file;
-  return readArtTemplateInto(path, setting, reader, file);
-}
-
-std::optional<ArtTemplate> readArtTemplate(const std::string& path) {
-  DirectoryReader reader;
-  return readArtTemplate(path, reader);
-}
-
-std::optional<ArtTemplate> readArtTemplate(const std::string& path, DirectoryReader& reader) {
-  FileHandle file;
-  return readArtTemplateInto(path, reader, file);
-}
-
-namespace {
-
+// readArtTemplate, opening the file through `reader`, which walks each
+// directory once, into `file`: one handle, and the room for its name,
+// serves every template of a board.
 std::optional<ArtTemplate> readArtTemplateInto(const std::string& path, DirectoryReader& reader, FileHandle& file) {
   switch (reader.open(path, file)) {
     case LookupResult::opened: break;
@@ -71,7 +35,23 @@ std::optional<ArtTemplate> readArtTemplateInto(const std::string& path, Director
   return ArtTemplate::parse(artWithoutSauce(std::string_view(bytes, got)));
 }
 
+std::optional<ArtTemplate> readArtTemplateInto(const std::string& path, std::string_view setting,
+                                               DirectoryReader& reader, FileHandle& file) {
+  try {
+    return readArtTemplateInto(path, reader, file);
+  } catch (const Failure& failure) {
+    // CONFIG writes the four settings only.
+    throw failure.withFix("edit the " + std::string(setting) + "= line, or mend the file; CONFIG keeps it");
+  }
+}
+
 }  // namespace
+
+std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting) {
+  DirectoryReader reader;
+  FileHandle file;
+  return readArtTemplateInto(path, setting, reader, file);
+}
 
 const char* artExtension(ArtForm form) {
   switch (form) {

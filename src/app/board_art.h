@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/files.h"
 #include "bulletin/art_bulletins.h"
 #include "caller/caller_fields.h"
 #include "config/own_settings.h"
@@ -35,15 +34,9 @@ struct BoardArt {
 
 // The template in the file at `path` (found like the other input files),
 // without its SAUCE record; nullopt when there is none. Fails as
-// readBoardArt says.
-std::optional<ArtTemplate> readArtTemplate(const std::string& path);
-// The same, a failure ending with its fix: an edit of the `setting` line
-// ("art", "listart") or of the file.
+// readBoardArt says, the failure ending with its fix: an edit of the
+// `setting` line ("art", "listart") or of the file.
 std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting);
-// Both, opening the file through `reader`, which walks each directory once.
-std::optional<ArtTemplate> readArtTemplate(const std::string& path, DirectoryReader& reader);
-std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting,
-                                           DirectoryReader& reader);
 
 // Reads <art>.rip/.ans/.asc and, for the lists, <listart>.top.<ext>,
 // .mid.<ext> and .bot.<ext>, each found like the other input files (the
