@@ -243,11 +243,8 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
   for (const std::optional<ArtTemplate>& bulletinArt : art.bulletins) {
     if (bulletinArt) bulletinCodes |= callerCodesIn(*bulletinArt);
   }
-  ArtValues codes;
-  if (bulletinCodes != 0) {
-    addCallerArtValues(codes, settings, update.fields, bulletinCodes);
-    addDateCodes(codes, own, seen, seenKnown, bulletinCodes);
-  }
+  ArtValues codes = callerArtValues(settings, update.fields, bulletinCodes);
+  addDateCodes(codes, own, seen, seenKnown, bulletinCodes);
   for (const auto& bulletin : bulletins) {
     steps.writing(bulletin.step);
     std::size_t form = static_cast<std::size_t>(&bulletin - bulletins);
@@ -277,12 +274,11 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
         for (const std::optional<ListArt>& listArt : art.lists) {
           if (listArt) wanted |= callerCodesIn(listArt->mid);
         }
-        callerCodes.reserve(listed.fields.size());
-        for (std::size_t i = 0; i < listed.fields.size(); ++i) {
-          ArtValues& values = callerCodes.emplace_back();
-          addListedCallerArtValues(values, settings, listed.fields[i], i + 1, wanted);
-          addDateCodes(values, own, listed.seen[i], listed.seen[i] != kUnknownMoment, wanted);
-        }
+        callerCodes = listCallerArtValues(settings, listed.fields, wanted,
+                                          [&](ArtValues& values, const CallerFields&, std::size_t position) {
+                                            std::int64_t moment = listed.seen[position - 1];
+                                            addDateCodes(values, own, moment, moment != kUnknownMoment, wanted);
+                                          });
         listEnds = listEndArtValues(settings, callerCodes.size());
       }
       std::string (*const lists[])(const Settings&, const std::vector<ListCells>&) = {ripList, ansiList, asciiList};

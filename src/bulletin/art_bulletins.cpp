@@ -27,16 +27,8 @@ void appendPosition(std::string& out, std::size_t position) {
   out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, position).ptr - digits));
 }
 
-}  // namespace
-
-CallerCodes callerCodesIn(const ArtTemplate& art) { return art.codesUsed(kCallerCodeNames); }
-
-ArtValues callerArtValues(const Settings& settings, const CallerFields& fields, CallerCodes wanted) {
-  ArtValues values;
-  addCallerArtValues(values, settings, fields, wanted);
-  return values;
-}
-
+// callerArtValues, set in `values`, which may be where the caller keeps
+// them (a vector of them), so that no table is moved.
 void addCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& f, CallerCodes wanted) {
   // The caller's texts made harmless as harmlessFields() makes them, each
   // straight into its code rather than through a copy of all the fields.
@@ -63,19 +55,24 @@ void addCallerArtValues(ArtValues& values, const Settings& settings, const Calle
   }
 }
 
-ArtValues listedCallerArtValues(const Settings& settings, const CallerFields& fields, std::size_t position,
-                                CallerCodes wanted) {
-  ArtValues values;
-  addListedCallerArtValues(values, settings, fields, position, wanted);
-  return values;
-}
-
+// The same for the caller listed at `position` (from 1, the newest), with
+// POS.
 void addListedCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& fields,
                               std::size_t position, CallerCodes wanted) {
   addCallerArtValues(values, settings, fields, wanted);
   if (wantsCode(wanted, posCode)) {
     values.make(kCallerCodeNames[posCode], [&](std::string& out) { appendPosition(out, position); });
   }
+}
+
+}  // namespace
+
+CallerCodes callerCodesIn(const ArtTemplate& art) { return art.codesUsed(kCallerCodeNames); }
+
+ArtValues callerArtValues(const Settings& settings, const CallerFields& fields, CallerCodes wanted) {
+  ArtValues values;
+  addCallerArtValues(values, settings, fields, wanted);
+  return values;
 }
 
 ArtValues listEndArtValues(const Settings& settings, std::size_t count) {
@@ -102,11 +99,12 @@ std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& se
 }
 
 std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::vector<CallerFields>& callers,
-                                           const ListCodes& more) {
+                                           CallerCodes wanted, const ListCodes& more) {
   std::vector<ArtValues> all;
   all.reserve(callers.size());
   for (std::size_t i = 0; i < callers.size(); ++i) {
-    ArtValues& codes = all.emplace_back(listedCallerArtValues(settings, callers[i], i + 1));
+    ArtValues& codes = all.emplace_back();
+    addListedCallerArtValues(codes, settings, callers[i], i + 1, wanted);
     if (more) more(codes, callers[i], i + 1);
   }
   return all;
@@ -130,7 +128,7 @@ std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& set
 
 std::string artList(const ListArt& art, ArtForm form, const Settings& settings,
                     const std::vector<CallerFields>& callers, const ListCodes& more) {
-  return artListOfCodes(art, form, settings, listCallerArtValues(settings, callers, more));
+  return artListOfCodes(art, form, settings, listCallerArtValues(settings, callers, kEveryCallerCode, more));
 }
 
 }  // namespace briskole

@@ -35,17 +35,6 @@ CallerCodes callerCodesIn(const ArtTemplate& art);
 // those in `wanted`.
 ArtValues callerArtValues(const Settings& settings, const CallerFields& fields,
                           CallerCodes wanted = kEveryCallerCode);
-// The same for the caller listed at `position` (from 1, the newest), with
-// POS.
-ArtValues listedCallerArtValues(const Settings& settings, const CallerFields& fields, std::size_t position,
-                                CallerCodes wanted = kEveryCallerCode);
-// The two above, set in `values`, which may be where the caller keeps them
-// (a vector of them), so that no table is moved.
-void addCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& fields,
-                        CallerCodes wanted);
-void addListedCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& fields,
-                              std::size_t position, CallerCodes wanted);
-
 // The codes of a list's top and bottom: BBS and COUNT, the callers shown.
 ArtValues listEndArtValues(const Settings& settings, std::size_t count);
 
@@ -74,9 +63,10 @@ std::string artList(const ListArt& art, ArtForm form, const Settings& settings,
                     const std::vector<CallerFields>& callers, const ListCodes& more = {});
 
 // The codes of each of `callers` in a list, POS and `more`'s included, to
-// fill the lists of several forms from one reckoning.
+// fill the lists of several forms from one reckoning; of callerArtValues'
+// and POS only those in `wanted`.
 std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::vector<CallerFields>& callers,
-                                           const ListCodes& more = {});
+                                           CallerCodes wanted = kEveryCallerCode, const ListCodes& more = {});
 // The list of `form` from codes listCallerArtValues() made.
 std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
                            const std::vector<ArtValues>& callerCodes);
