@@ -78,17 +78,14 @@ class DirectoryReader {
   LookupResult open(const std::string& path, FileHandle& file);
   // Closes the directories and checks the result.
   void close();
-
- private:
-  friend class SystemReplace;
-  friend void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
-                                      DirectoryReader& directories);
   // Where names of the directory `dir`, the part of `path` up to its last
   // slash, are opened: walked for `operation` unless it was walked before.
   // A descriptor (AT_FDCWD for the working directory), or -1 when the
-  // directory is not there. (POSIX only.)
+  // directory is not there. (POSIX only: the file layer's replacements use
+  // it too.)
   int walkedTo(const std::string& path, std::string_view dir, const char* operation);
 
+ private:
   struct Walked {
     std::string dir;    // the path up to its last slash
     FileHandle handle;  // open on the directory; not open for the working directory

@@ -618,6 +618,24 @@ bool lookAtLastName(int at, std::string_view name, const std::string& requested,
   return true;
 }
 
+// The place of the last name of `path`, to be replaced: in the directory
+// as `directories` walked it, or by a walk of its own for a trusted link
+// there or a last name that is no entry. False when the directory does not
+// exist.
+bool placeToReplace(const std::string& path, DirectoryReader& directories, Place& place) {
+  const std::size_t nameStart = nameStartOf(path);
+  const std::string_view name = std::string_view(path).substr(nameStart);
+  if (!walkedAsAWhole(name)) {
+    const int at = directories.walkedTo(path, std::string_view(path.data(), nameStart), "replace");
+    if (at == -1) return false;
+    place.named = path;
+    // The name ends the path, so it ends in its NUL byte.
+    if (lookAtLastName(at, name, path, "replace", place)) return true;
+  }
+  place = walk(path, LastName::followed, "replace");
+  return !place.missingDirectory;
+}
+
 }  // namespace
 
 void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
@@ -625,19 +643,7 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
   // The directory as the replacements of the set found it; a trusted link
   // at the name is followed by a walk of its own, as a replacement does.
   Place place;
-  bool lookedAt = false;
-  const std::size_t nameStart = nameStartOf(path);
-  const std::string_view last = std::string_view(path).substr(nameStart);
-  if (!walkedAsAWhole(last)) {
-    const int at = directories.walkedTo(path, std::string_view(path.data(), nameStart), "replace");
-    if (at == -1) return;
-    // The name ends the path, so it ends in its NUL byte.
-    lookedAt = lookAtLastName(at, last, path, "replace", place);
-  }
-  if (!lookedAt) {
-    place = walk(path, LastName::followed, "replace");
-    if (place.missingDirectory) return;
-  }
+  if (!placeToReplace(path, directories, place)) return;
   std::vector<std::string> found;
   int error = forEachEntry(place.at(), [&](std::string_view entry) {
     if (isTemporaryOfAny(entry, names)) found.emplace_back(entry);
@@ -680,21 +686,7 @@ SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& dire
   State& s = *state_;
   // The last name looked at in the directory as the walk does it; a trusted
   // link there is followed by a walk of its own.
-  bool found = false;
-  const std::size_t nameStart = nameStartOf(requested);
-  const std::string_view name = std::string_view(requested).substr(nameStart);
-  if (!walkedAsAWhole(name)) {
-    const int at = directories.walkedTo(requested, std::string_view(requested.data(), nameStart), "replace");
-    if (at == -1) failSystem(requested, "replace", ENOENT);
-    s.place.named = requested;
-    found = lookAtLastName(at, name, requested, "replace", s.place);
-  }
-  if (!found) {
-    s.place = walk(requested, LastName::followed, "replace");
-    if (s.place.missingDirectory) {
-      failSystem(requested, "replace", ENOENT);
-    }
-  }
+  if (!placeToReplace(requested, directories, s.place)) failSystem(requested, "replace", ENOENT);
   if (!s.place.exists) return;
   if (S_ISDIR(s.place.info.st_mode)) {
     failSystem(s.place.named, "replace", EISDIR);
