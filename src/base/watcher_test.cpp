@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <thread>
 
 #include "base/platform.h"
 #include "support/temp_dir.h"
@@ -38,6 +39,12 @@ Changes changesWithin(Watcher& watcher, std::chrono::milliseconds limit) {
 
 long long msSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+// What is left of `total` counted from `t`: a wait that ends at a moment of
+// the watcher's own clock however long the steps before it took.
+std::chrono::milliseconds left(Clock::time_point t, std::chrono::milliseconds total) {
+  return std::max(total - std::chrono::milliseconds(msSince(t)), std::chrono::milliseconds(0));
 }
 
 // `name` with the separator the system writes: sysops type "\" on Windows.
@@ -204,23 +211,28 @@ struct LinkedBoard {
 
 TEST(Watcher, TheSlowCheckFindsChangesThatSendNoEvent) {
   LinkedBoard board;
+  // The first check is 300 ms after the watcher is made.
+  Clock::time_point made = Clock::now();
   Watcher watcher(WatchTimes{50ms, 300ms});
   watcher.watch({board.laston});
-  Clock::time_point start = Clock::now();
+  std::this_thread::sleep_for(250ms);
   board.append(" and more");
   EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{board.laston, false}}));
-  EXPECT_GE(msSince(start), 300);
+  EXPECT_GE(msSince(made), 300);
   EXPECT_EQ(changesWithin(watcher, 700ms), Changes{});
 }
 
 TEST(Watcher, AChangeWithoutEventsIsReportedOnceTheFileIsStill) {
   LinkedBoard board;
   // The check at 400 ms sees the first write; the second comes before the
-  // quiet period after it has passed, and before the next check.
+  // quiet period after it has passed (at 550 ms of the watcher's time, however
+  // long the first write took), and before the next check.
+  Clock::time_point made = Clock::now();
   Watcher watcher(WatchTimes{300ms, 400ms});
   watcher.watch({board.laston});
+  std::this_thread::sleep_for(250ms);
   board.append("+");
-  EXPECT_EQ(changesWithin(watcher, 550ms), Changes{});
+  EXPECT_EQ(changesWithin(watcher, left(made, 550ms)), Changes{});
   board.append("+");
   Clock::time_point second = Clock::now();
   EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{board.laston, false}}));
