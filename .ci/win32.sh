@@ -33,9 +33,9 @@ start_wine
 cmake -S . -B build-win32 -G Ninja --toolchain cmake/toolchains/mingw32.cmake
 cmake --build build-win32
 file build-win32/briskole.exe | grep -q 'PE32 executable' || { echo "build-win32/briskole.exe is not a 32-bit program" >&2; exit 1; }
-ctest --test-dir build-win32 --output-on-failure -j4 </dev/null
+under_wine ctest --test-dir build-win32 --output-on-failure -j4 </dev/null
 echo "-- the host's tests against the 32-bit briskole.exe"
 cmake -S . -B build -G Ninja
 cmake --build build
 BRISKOLE_WINDOWS_BINARY="$PWD/build-win32/briskole.exe" BRISKOLE_WINE=/usr/lib/wine/wine \
-  ctest --test-dir build --output-on-failure -j4 -L portable </dev/null
+  under_wine ctest --test-dir build --output-on-failure -j4 -L portable </dev/null

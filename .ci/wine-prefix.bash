@@ -1,9 +1,11 @@
-# A wine prefix of its own for the Windows tests, sourced by .ci/run.
-# start_wine makes it and keeps a server up for it (without one every run
-# waits for the last one's server to go), with no debug output and no
-# dialogs: the mono and gecko installers are not offered, and nothing reads
-# the terminal. stop_wine ends the server and removes the prefix and the
-# server's socket directory.
+# A wine prefix of its own for the Windows tests, sourced by .ci/run and
+# .ci/win32.sh. start_wine makes it and keeps a server and a desktop up for
+# it (without a server every run waits for the last one's server to go),
+# with no debug output and no dialogs: the mono and gecko installers are not
+# offered, and nothing reads the terminal. stop_wine ends the server, and
+# with it every program of the prefix, and removes the prefix and the
+# server's socket directory. under_wine runs a command, ctest say, whose
+# programs run under wine.
 
 wine_prefix=""
 
@@ -13,16 +15,43 @@ start_wine() {
   # The server first, so that the services wineboot starts stay up with it
   # and no test's run starts them again holding the test's output open.
   wineserver -p </dev/null >/dev/null 2>&1
-  wineboot --init </dev/null >/dev/null 2>&1
+  under_wine wineboot --init </dev/null >/dev/null 2>&1
   # Without a display wine's desktop can not start, and a console that wants
   # it for its first key (to look up the keyboard) drops the keys typed until
   # then. Its null display driver gives a desktop; the prefix is started once
   # more so that the desktop is up before the first test.
-  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+  under_wine /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
   wineserver -k
   wineserver -w
   wineserver -p </dev/null >/dev/null 2>&1
-  wineboot </dev/null >/dev/null 2>&1
+  under_wine wineboot </dev/null >/dev/null 2>&1
+  # Wine's desktop ends a few seconds after its last program, and the next
+  # program that wants it (any test that makes a console) starts it again,
+  # handing it that test's output: ctest then waits for the desktop to end,
+  # which the other tests can put off past the test's time limit. One
+  # started here with no output of its own stays up until the server ends;
+  # it is started once the boot's desktop has ended (beside it, it would
+  # end at once), and the tests wait for it.
+  local tries
+  for tries in $(seq 40); do desktop_up || break; sleep 0.25; done
+  under_wine /usr/lib/wine/wine64 explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+  disown
+  for tries in $(seq 40); do ! desktop_up || break; sleep 0.25; done
+}
+
+# Whether a desktop runs (a wine program's command line is its own).
+desktop_up() {
+  grep -qs 'explorer\.exe' /proc/[0-9]*/cmdline
+}
+
+# Wine maps a few pages of every program at a fixed address; with the
+# address space laid out at random, about one start in several thousand finds
+# that place taken and ends with status 1 before the program runs, printing
+# nothing ("failed to map the shared user data", an error WINEDEBUG=-all
+# hides). With a fixed layout, which the command's children keep, the place
+# was free in every one of 24,000 starts here.
+under_wine() {
+  setarch -R "$@"
 }
 
 stop_wine() {
