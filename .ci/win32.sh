@@ -26,6 +26,22 @@ install_needed
 [ -x /usr/lib/wine/wine ] || { echo "no 32-bit wine loader (/usr/lib/wine/wine) after installing wine32" >&2; exit 1; }
 
 source .ci/wine-prefix.bash
+
+# 32-bit wine now and then ends a program with a segmentation fault after
+# its work is done (once in about three thousand starts here, the test's own
+# output saying it passed). A test that fails is run once more, and each
+# test that needed a second run is named at the end of its ctest.
+ctest_twice() {
+  local log status=0
+  log=$(mktemp)
+  under_wine ctest "$@" --output-on-failure -j4 --repeat until-pass:2 </dev/null | tee "$log" || status=$?
+  local again
+  again=$(grep -E '^ *([0-9]+/[0-9]+ )?Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)' "$log" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .*$/\1/' | sort -u | tr '\n' ' ')
+  rm -f "$log"
+  [ -z "$again" ] || echo "-- run a second time under 32-bit wine: $again"
+  return $status
+}
+
 trap stop_wine EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -33,9 +49,9 @@ start_wine
 cmake -S . -B build-win32 -G Ninja --toolchain cmake/toolchains/mingw32.cmake
 cmake --build build-win32
 file build-win32/briskole.exe | grep -q 'PE32 executable' || { echo "build-win32/briskole.exe is not a 32-bit program" >&2; exit 1; }
-under_wine ctest --test-dir build-win32 --output-on-failure -j4 </dev/null
+ctest_twice --test-dir build-win32
 echo "-- the host's tests against the 32-bit briskole.exe"
 cmake -S . -B build -G Ninja
 cmake --build build
 BRISKOLE_WINDOWS_BINARY="$PWD/build-win32/briskole.exe" BRISKOLE_WINE=/usr/lib/wine/wine \
-  under_wine ctest --test-dir build --output-on-failure -j4 -L portable </dev/null
+  ctest_twice --test-dir build -L portable
