@@ -31,7 +31,7 @@ start_wine() {
   # which the other tests can put off past the test's time limit. One
   # started here with no output of its own stays up until the server ends;
   # it is started once the boot's desktop has ended (beside it, it would
-  # end at once), and the tests wait for it.
+  # end at once), and start_wine returns once it is up.
   local tries
   for tries in $(seq 40); do desktop_up || break; sleep 0.25; done
   under_wine /usr/lib/wine/wine64 explorer.exe /desktop </dev/null >/dev/null 2>&1 &
