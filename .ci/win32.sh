@@ -36,7 +36,7 @@ ctest_twice() {
   log=$(mktemp)
   under_wine ctest "$@" --output-on-failure -j4 --repeat until-pass:2 </dev/null | tee "$log" || status=$?
   local again
-  again=$(grep -E '^ *([0-9]+/[0-9]+ )?Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)' "$log" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .*$/\1/' | sort -u | tr '\n' ' ')
+  again=$(grep -E '^ *([0-9]+/[0-9]+ )?Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)' "$log" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .*$/\1/' | sort -u | tr '\n' ' ' || true)
   rm -f "$log"
   [ -z "$again" ] || echo "-- run a second time under 32-bit wine: $again"
   return $status
