@@ -32,12 +32,11 @@ source .ci/wine-prefix.bash
 # output saying it passed). A test that fails is run once more, and each
 # test that needed a second run is named at the end of its ctest.
 ctest_twice() {
-  local log status=0
-  log=$(mktemp)
+  # In the prefix, which stop_wine removes however the stage ends.
+  local log="$wine_prefix/ctest.log" status=0
   under_wine ctest "$@" --output-on-failure -j4 --repeat until-pass:2 </dev/null | tee "$log" || status=$?
   local again
   again=$(grep -E '^ *([0-9]+/[0-9]+ )?Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)' "$log" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .*$/\1/' | sort -u | tr '\n' ' ' || true)
-  rm -f "$log"
   [ -z "$again" ] || echo "-- run a second time under 32-bit wine: $again"
   return $status
 }
