@@ -237,9 +237,9 @@ for zip in "${zips[@]}"; do
     [ -f "$root/$file" ] && LC_ALL=C grep -q $'[^\r]$\|^$' "$root/$file" && fail "$name: $file has a line without CR LF"
   done
   # The Windows build names its system after the version.
-  shown=$("$loader" "$root/briskole.exe" --version </dev/null | tr -d '\r')
+  shown=$(under_wine "$loader" "$root/briskole.exe" --version </dev/null | tr -d '\r')
   [[ $shown == "briskole $version (Windows "* ]] || fail "$name: briskole.exe --version says: $shown"
-  (cd "$root/examples/board" && "$loader" ../../briskole.exe </dev/null > "$work/$name.log" 2>&1) ||
+  (cd "$root/examples/board" && under_wine "$loader" ../../briskole.exe </dev/null > "$work/$name.log" 2>&1) ||
     { cat "$work/$name.log"; fail "$name: briskole.exe on the example board"; }
   check_example_board "$name" "$root/examples/board"
 done
