@@ -24,25 +24,26 @@ constexpr auto kLetterValue = [] {
 // a call for each.
 constexpr std::size_t kShortRun = 16;
 
+// `size` bytes, at least a Word's and at most two, from `from` to `to` as
+// two words that may overlap in the middle: only the run's bytes are read.
+template <typename Word>
+inline void copyTwoWords(char* to, const char* from, std::size_t size) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof(Word));
+  std::memcpy(&tail, from + size - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &head, sizeof(Word));
+  std::memcpy(to + size - sizeof(Word), &tail, sizeof(Word));
+}
+
 // `size` bytes from `from` to `to` (not overlapping).
 inline void copyBytes(char* to, const char* from, std::size_t size) {
   if (size > kShortRun) {
     std::memcpy(to, from, size);
   } else if (size >= 8) {
-    // Two words that may overlap in the middle: only the run's bytes are read.
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + size - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + size - 8, &tail, 8);
+    copyTwoWords<std::uint64_t>(to, from, size);
   } else if (size >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + size - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + size - 4, &tail, 4);
+    copyTwoWords<std::uint32_t>(to, from, size);
   } else {
     for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
   }
@@ -76,10 +77,7 @@ inline std::size_t putFitted(char* to, std::string_view value, std::size_t width
   if (before > 0) putBlanks(at, before);
   at += before;
   if (rip) {
-    for (char c : value) {
-      if (kRipEscaped[static_cast<unsigned char>(c)]) *at++ = '\\';
-      *at++ = c;
-    }
+    at = putRipEscaped(at, value.data(), value.size());
   } else {
     copyBytes(at, value.data(), value.size());
     at += value.size();
@@ -246,11 +244,7 @@ bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
       std::size_t at = static_cast<std::size_t>(place - out.data());
       out.insert(at + width, escapes, ' ');
       frame = out.data() + start;
-      char* to = out.data() + at + before;
-      for (std::size_t i = 0; i < size; ++i) {
-        if (kRipEscaped[static_cast<unsigned char>(value[i])]) *to++ = '\\';
-        *to++ = value[i];
-      }
+      putRipEscaped(out.data() + at + before, value.data(), size);
       grown += escapes;
       continue;
     }

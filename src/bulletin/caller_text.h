@@ -91,5 +91,16 @@ inline bool holdsRipEscape(const char* from, std::size_t size) {
 }
 // The same, appended to `out`.
 void appendRipEscaped(std::string& out, std::string_view text);
+// `size` bytes at `from`, escaped as ripEscaped() does, written at `to`,
+// which has room for what is written (twice `size` at most: no byte past
+// the escaped text is touched); returns the end of what was written.
+inline char* putRipEscaped(char* to, const char* from, std::size_t size) {
+  for (const char* c = from; c != from + size; ++c) {
+    *to = '\\';
+    to += kRipEscaped[static_cast<unsigned char>(*c)];
+    *to++ = *c;
+  }
+  return to;
+}
 
 }  // namespace briskole

@@ -70,11 +70,7 @@ void writeRowCommands(BulletinWriter& out, std::string_view start, const ListCel
       at += width;
       continue;
     }
-    for (const char* c = text; c != text + width; ++c) {
-      *at = '\\';
-      at += kRipEscaped[static_cast<unsigned char>(*c)];
-      *at++ = *c;
-    }
+    at = putRipEscaped(at, text, width);
   }
   put(end);
   out.line(std::string_view(line, static_cast<std::size_t>(at - line)));
