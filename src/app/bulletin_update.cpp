@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/board_art.h"
+#include "bulletin/board_art.h"
 #include "app/interbbs_update.h"
 #include "base/ascii.h"
 #include "app/output_fixes.h"

@@ -6,7 +6,7 @@
 #include <exception>
 #include <functional>
 
-#include "app/board_art.h"
+#include "bulletin/board_art.h"
 #include "app/error_trap.h"
 #include "app/interbbs_update.h"
 #include "app/output_fixes.h"
