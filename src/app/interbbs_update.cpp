@@ -1,20 +1,16 @@
 #include "app/interbbs_update.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "bulletin/caller_text.h"
 #include "bulletin/ilc_list.h"
-#include "caller/interbbs.h"
-#include "caller/jam_base.h"
 
 namespace briskole {
 namespace {
 
-std::tm localNow(std::time_t& now) {
-  now = std::time(nullptr);
+std::tm localTime(std::time_t now) {
   // The program has one thread, so the shared result of localtime is safe.
   const std::tm* local = std::localtime(&now);
   return local != nullptr ? *local : std::tm{};
@@ -38,79 +34,55 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
   return ilcBody(fields) + "--- " + kIlcPid + "\r * Origin: " + fields.bbs + " (" + ilc.address + ")\r";
 }
 
-void postCaller(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
-                std::vector<std::string>& notices) {
+std::optional<IlcPost> plannedIlcPost(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
+                                      std::time_t now) {
   std::string name = pascalToString(caller.callerName);
   if (std::any_of(own.hide.begin(), own.hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); })) {
-    return;
+    return std::nullopt;
   }
-  std::time_t now = 0;
-  std::tm local = localNow(now);
-  JamPost post;
-  post.sender = kIlcSender;
-  post.receiver = kIlcReceiver;
-  post.subject = kIlcSubject;
-  post.originAddress = own.ilc.address;
-  post.pid = kIlcPid;
-  post.text = ilcPostText(settings, own.ilc, caller, local);
+  std::tm local = localTime(now);
+  IlcPost post;
+  JamPost& message = post.message;
+  message.sender = kIlcSender;
+  message.receiver = kIlcReceiver;
+  message.subject = kIlcSubject;
+  message.originAddress = own.ilc.address;
+  message.pid = kIlcPid;
+  message.text = ilcPostText(settings, own.ilc, caller, local);
   // JAM dates hold the writer's wall-clock time.
-  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
-  try {
-    appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now));
-  } catch (const Failure& failure) {
-    notices.push_back("the caller was not posted to the InterBBS area: " + failure.cause());
-  }
+  message.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
+  post.serialFloor = static_cast<std::uint32_t>(now);
+  return post;
 }
 
-std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSettings& ilc,
-                                        const std::array<std::optional<ListArt>, 3>& art,
-                                        std::vector<std::string>& notices) {
-  JamArea area = readJamBase(ilc.area, isIlcRecord);
-  for (const std::string& damage : area.damage) notices.push_back(ilc.area + ": " + damage);
-  std::vector<IlcFields> records;
-  for (const JamMessage& message : area.messages) {
-    if (!isIlcRecord(message)) continue;
-    if (std::optional<IlcFields> fields = parseIlcBody(message.text)) records.push_back(std::move(*fields));
-  }
-  std::time_t now = 0;
-  std::vector<IlcEntry> entries =
-      ilcEntries(records, wallClockMinutes(localNow(now)), static_cast<std::size_t>(ilc.count));
-  std::string (*const builtIn[])(const Settings&, const std::vector<IlcEntry>&) = {ripIlcList, ansiIlcList,
-                                                                                  asciiIlcList};
-  constexpr ArtForm kForms[] = {ArtForm::rip, ArtForm::ans, ArtForm::asc};
-  std::array<std::string, 3> files;
-  for (std::size_t form = 0; form < files.size(); ++form) {
-    files[form] = art[form] ? ilcArtList(*art[form], kForms[form], settings, entries) : builtIn[form](settings, entries);
-  }
-  return files;
+void sendIlcPost(const std::string& area, const IlcPost& post) {
+  appendJamMessage(area, post.message, post.serialFloor);
 }
 
-std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc) {
-  if (ilc.area.empty()) return std::nullopt;
-  std::string name = "InterBBS area " + ilc.area + ": ";
-  JamArea area;
-  try {
-    area = readJamBase(ilc.area, isIlcRecord);
-  } catch (const Failure& failure) {
-    return IlcAreaCheck{false, name + failure.cause()};
-  }
-  std::vector<IlcFields> records;
-  for (const JamMessage& message : area.messages) {
+IlcAreaRead readIlcArea(const std::string& base) {
+  IlcAreaRead read;
+  read.area = readJamBase(base, isIlcRecord);
+  for (const JamMessage& message : read.area.messages) {
     if (!isIlcRecord(message)) continue;
-    if (std::optional<IlcFields> fields = parseIlcBody(message.text)) records.push_back(std::move(*fields));
+    if (std::optional<IlcFields> fields = parseIlcBody(message.text)) read.records.push_back(std::move(*fields));
   }
-  std::time_t now = 0;
-  std::vector<IlcEntry> entries = ilcEntries(records, wallClockMinutes(localNow(now)), records.size());
-  std::string text = name + "found, " + std::to_string(area.messages.size()) + " messages, " +
-                     std::to_string(entries.size()) + " InterBBS entries";
+  return read;
+}
+
+std::vector<IlcEntry> ilcListEntries(const std::vector<IlcFields>& records, std::time_t now, std::size_t count) {
+  return ilcEntries(records, wallClockMinutes(localTime(now)), count);
+}
+
+std::string ilcAreaText(const std::string& base, const IlcAreaRead& read, std::time_t now) {
+  std::vector<IlcEntry> entries = ilcListEntries(read.records, now, read.records.size());
+  std::string text = "InterBBS area " + base + ": found, " + std::to_string(read.area.messages.size()) +
+                     " messages, " + std::to_string(entries.size()) + " InterBBS entries";
   if (!entries.empty()) {
     IlcCells newest = ilcCells(entries.front());
     text += ", the newest " + harmless(entries.front().fields.user) + " of " + harmless(entries.front().fields.bbs) +
             " on " + newest[2] + " " + newest[3];
   }
-  if (!area.damage.empty()) return IlcAreaCheck{false, text + "; damaged: " + area.damage.front()};
-  return IlcAreaCheck{true, text};
+  return text;
 }
-
 
 }  // namespace briskole

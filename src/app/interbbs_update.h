@@ -1,16 +1,18 @@
 #pragma once
-// The board's part in the network's InterBBS last callers: posting a new
-// caller into the echo area, and the list of every board's callers read
-// back from it.
+// The board's part in the network's InterBBS last callers: the post of a
+// new caller into the echo area, planned with the update and sent once the
+// history names the caller, and the entries of every board's callers read
+// from the area for the InterBBS list.
 
-#include <array>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bulletin/art_bulletins.h"
 #include "caller/caller_record.h"
+#include "caller/interbbs.h"
+#include "caller/jam_base.h"
 #include "config/own_settings.h"
 #include "config/settings.h"
 
@@ -24,27 +26,34 @@ inline constexpr char kIlcPid[] = "BRISKOLE 1.20";
 std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller,
                         const std::tm& now);
 
-// Posts `caller` into the area unless hidden. A failure is added to
-// `notices` and goes no further: the bulletins are the run's job.
-void postCaller(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
-                std::vector<std::string>& notices);
-
-// The three InterBBS list files' bytes, in the order of kArtForms, from the
-// area read now: each from the sysop's templates in `art` where there are
-// any, else the built-in list. Damage in the area is a notice; a missing
-// area fails.
-std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSettings& ilc,
-                                        const std::array<std::optional<ListArt>, 3>& art,
-                                        std::vector<std::string>& notices);
-
-// What a look at the board's InterBBS area finds, for CHECK: whether it is
-// there, its messages, its InterBBS entries and the newest of them; not ok
-// when it is missing, can not be read or is damaged. Nullopt for a board
-// without ilcarea. Reads only.
-struct IlcAreaCheck {
-  bool ok = true;
-  std::string text;
+// A post of this board's caller, as the update sends it.
+struct IlcPost {
+  JamPost message;
+  std::uint32_t serialFloor = 0;  // the MSGID's serial is above it: the time of the post
 };
-std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc);
+
+// The post of `caller` at `now`; nullopt for a caller the board hides.
+std::optional<IlcPost> plannedIlcPost(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
+                                      std::time_t now);
+
+// Appends `post` to the area; fails as appendJamMessage does.
+void sendIlcPost(const std::string& area, const IlcPost& post);
+
+// The InterBBS area as the update reads it: its messages and the InterBBS
+// records among them, oldest first. Fails when the area is missing or can
+// not be read; damage is in `area.damage`.
+struct IlcAreaRead {
+  JamArea area;
+  std::vector<IlcFields> records;
+};
+IlcAreaRead readIlcArea(const std::string& base);
+
+// The entries of `records` (oldest first) to list at local time `now`,
+// newest first, at most `count`.
+std::vector<IlcEntry> ilcListEntries(const std::vector<IlcFields>& records, std::time_t now, std::size_t count);
+
+// CHECK's line for the area read: its messages, its InterBBS entries and
+// the newest of them.
+std::string ilcAreaText(const std::string& base, const IlcAreaRead& read, std::time_t now);
 
 }  // namespace briskole

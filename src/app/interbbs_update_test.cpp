@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 
+#include "base/failure.h"
 #include "caller/interbbs.h"
 #include "caller/jam_base.h"
 #include "support/jam_area.h"
@@ -23,48 +25,49 @@ void post(const std::string& base, const std::string& subject, const IlcFields& 
   appendJamMessage(base, p, 1);
 }
 
-TEST(CheckIlcArea, SaysWhatTheAreaHolds) {
+TEST(IlcAreaText, SaysWhatTheAreaHolds) {
   TempDir dir;
   std::string base = dir.file("fsx_dat");
+  try {
+    readIlcArea(base);
+    ADD_FAILURE() << "a missing area was read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.cause(), base + ".jhr: no such file: the echo area does not exist (the tosser's configuration "
+                                      "creates it)");
+  }
   struct Case {
     const char* name;
     void (*setUp)(const std::string& base);
-    bool ok;
     std::string text;
+    std::vector<std::string> damage;
   } cases[] = {
-      {"missing", [](const std::string&) {}, false,
-       "InterBBS area " + base + ": " + base + ".jhr: no such file: the echo area does not exist (the tosser's "
-                                               "configuration creates it)"},
-      {"empty", [](const std::string& b) { testing::makeJamArea(b); }, true,
-       "InterBBS area " + base + ": found, 0 messages, 0 InterBBS entries"},
+      {"empty", [](const std::string& b) { testing::makeJamArea(b); },
+       "InterBBS area " + base + ": found, 0 messages, 0 InterBBS entries", {}},
       {"entries and other messages",
        [](const std::string& b) {
          post(b, kIlcSubject, {"Jane", "Quiet Modem", "12/20/26", "21:41", "Oslo", "Linux", "21:1/101"});
          post(b, "hello", {"Joe", "B", "12/21/26", "09:00a", "", "", ""});
          post(b, kIlcSubject, {"Ann\x1b", "Harbour", "19/12/26", "08:00a", "Kiel", "Linux", "21:1/100"});
        },
-       true,
        "InterBBS area " + base + ": found, 3 messages, 2 InterBBS entries, the newest Jane of Quiet Modem on "
-                                 "12/20/26 09:41p"},
-      {"damaged", [](const std::string& b) {
+                                 "12/20/26 09:41p",
+       {}},
+      {"damaged",
+       [](const std::string& b) {
          std::FILE* f = std::fopen((b + ".jdx").c_str(), "ab");
          std::fputs("xyz", f);
          std::fclose(f);
        },
-       false,
        "InterBBS area " + base + ": found, 3 messages, 2 InterBBS entries, the newest Jane of Quiet Modem on "
-                                 "12/20/26 09:41p; damaged: the .jdx ends in a part record"},
+                                 "12/20/26 09:41p",
+       {"the .jdx ends in a part record"}},
   };
-  IlcSettings ilc;
-  EXPECT_FALSE(checkIlcArea(ilc).has_value());
-  ilc.area = base;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.setUp(base);
-    std::optional<IlcAreaCheck> got = checkIlcArea(ilc);
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->ok, c.ok);
-    EXPECT_EQ(got->text, c.text);
+    IlcAreaRead read = readIlcArea(base);
+    EXPECT_EQ(ilcAreaText(base, read, std::time(nullptr)), c.text);
+    EXPECT_EQ(read.area.damage, c.damage);
   }
 }
 

@@ -527,6 +527,23 @@ bool createEmptyFile(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// Fails `operation` on `named` as creating a file in `dirFd` would: the
+// effective IDs decide, and a read-only mount says EROFS.
+void judgeCreatableIn(int dirFd, const std::string& named, const char* operation) {
+  if (::faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0) failSystem(named, operation, errno);
+}
+
+}  // namespace
+
+void requireCreatable(const std::string& path, const char* operation) {
+  Place place = walk(path, LastName::unlooked, operation);
+  if (place.missingDirectory) failSystem(path, operation, ENOENT);
+  judgeCreatableIn(place.at(), path, operation);
+  place.dir.close();
+}
+
 FileHandle openLockFile(const std::string& path) {
   Place place;
   FileHandle file;
@@ -587,18 +604,6 @@ std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size) {
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) failSystem(file.path(), "read", errno);
   }
-}
-
-bool sameExistingFile(const std::string& a, const std::string& b) {
-  struct stat info[2];  // filled by stat
-  const std::string* paths[] = {&a, &b};
-  for (int i = 0; i < 2; ++i) {
-    if (::stat(paths[i]->c_str(), &info[i]) != 0) {
-      if (errno == ENOENT || errno == ENOTDIR) return false;
-      failSystem(*paths[i], "look at", errno);
-    }
-  }
-  return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
 }
 
 namespace {
@@ -703,6 +708,53 @@ SystemReplace::~SystemReplace() {
 
 const std::string& SystemReplace::named() const { return state_->place.named; }
 const std::string& SystemReplace::name() const { return state_->place.name; }
+
+ReplacementLook::Found SystemReplace::found() const {
+  const Place& place = state_->place;
+  if (!place.exists) return ReplacementLook::Found::nothing;
+  if (S_ISREG(place.info.st_mode)) return ReplacementLook::Found::file;
+  if (S_ISLNK(place.info.st_mode)) return ReplacementLook::Found::otherUsersLink;
+  return ReplacementLook::Found::other;
+}
+
+void SystemReplace::judgeWritable() {
+  const Place& place = state_->place;
+  judgeCreatableIn(place.at(), place.named, "create a temporary file for");
+  // The rename over a file of someone else's in a sticky directory is
+  // refused unless the directory is ours (root may).
+  if (!place.exists || ::geteuid() == 0 || place.info.st_uid == ::geteuid()) return;
+  struct stat dir {};
+  if (::fstatat(place.at(), "", &dir, AT_EMPTY_PATH) != 0) failSystem(place.named, "look at the directory of", errno);
+  if ((dir.st_mode & S_ISVTX) != 0 && dir.st_uid != ::geteuid()) failSystem(place.named, "rename", EPERM);
+}
+
+namespace {
+
+// Whether the directories `a` and `b` are one.
+bool sameDirectory(int a, int b, const std::string& named) {
+  if (a == b) return true;
+  struct stat first {}, second {};
+  if (::fstatat(a, "", &first, AT_EMPTY_PATH) != 0 || ::fstatat(b, "", &second, AT_EMPTY_PATH) != 0) {
+    failSystem(named, "look at the directory of", errno);
+  }
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+bool SystemReplace::sameFile(const SystemReplace& other) const {
+  const Place& mine = state_->place;
+  const Place& theirs = other.state_->place;
+  return mine.name == theirs.name && sameDirectory(mine.at(), theirs.at(), mine.named);
+}
+
+bool SystemReplace::isFile(const std::string& path, DirectoryReader& directories) const {
+  const Place& mine = state_->place;
+  const std::size_t nameStart = nameStartOf(path);
+  if (std::string_view(path).substr(nameStart) != mine.name) return false;
+  const int at = directories.walkedTo(path, std::string_view(path.data(), nameStart), "look at");
+  return at != -1 && sameDirectory(mine.at(), at, mine.named);
+}
 
 // The file is read only as the file that was found, never through a link
 // put there since.
