@@ -54,24 +54,27 @@ constexpr std::array kRows{
                .text = "the path and base name of the InterBBS list's templates"},
 };
 
-// The alternative of SettingValue a kind's parser gives.
-constexpr std::size_t valueIndex(Kind kind) {
-  switch (kind) {
-    case Kind::number: return 1;
-    case Kind::yesNo: return 2;
-    case Kind::speedLabel: return 3;
-    default: return 0;
-  }
+// Whether a field is a list of values, one a line.
+template <typename T>
+constexpr bool kIsList = false;
+template <typename T>
+constexpr bool kIsList<std::vector<T>> = true;
+
+// Whether the field holds a Value, once or as a list.
+template <typename Value>
+constexpr bool holds(const SettingTarget& field) {
+  return std::holds_alternative<SettingField<Value>>(field) ||
+         std::holds_alternative<SettingField<std::vector<Value>>>(field);
 }
 
-// The alternatives of SettingTarget that hold a value of each alternative
-// of SettingValue: once, and as a list.
-constexpr std::size_t kSingle[] = {0, 1, 2, std::variant_npos};
-constexpr std::size_t kList[] = {3, std::variant_npos, std::variant_npos, 4};
-
+// Whether the row's field holds what its kind's parser gives.
 constexpr bool fits(const SettingRow& row) {
-  std::size_t value = valueIndex(row.kind);
-  return row.field.index() == kSingle[value] || row.field.index() == kList[value];
+  switch (row.kind) {
+    case Kind::number: return std::holds_alternative<SettingField<int>>(row.field);
+    case Kind::yesNo: return std::holds_alternative<SettingField<bool>>(row.field);
+    case Kind::speedLabel: return std::holds_alternative<SettingField<std::vector<SpeedLabel>>>(row.field);
+    default: return holds<std::string>(row.field);
+  }
 }
 
 // By reference: GCC 12 takes a copy of a row's string_view here for a
@@ -104,12 +107,6 @@ static_assert([] {
 }());
 
 const OwnSettings kDefaults{};
-
-// Whether a field is a list of values, one a line.
-template <typename T>
-constexpr bool kIsList = false;
-template <typename T>
-constexpr bool kIsList<std::vector<T>> = true;
 
 // A speed of digits alone is a number.
 std::optional<double> speedNumber(std::string_view speed) {
@@ -177,10 +174,13 @@ const SettingRow* findSettingRow(std::span<const SettingRow> rows, std::string_v
   return nullptr;
 }
 
-bool repeats(const SettingRow& row) { return row.field.index() >= 3; }
+bool repeats(const SettingRow& row) {
+  return std::visit([](const auto& field) { return kIsList<std::remove_cvref_t<decltype(field.in(kDefaults))>>; },
+                    row.field);
+}
 
 std::string readSettingValue(const SettingRow& row, std::string_view text, SettingValue& value) {
-  std::string named = std::string(row.name) + " " + quoted(shown(row, text));
+  auto given = [&] { return std::string(row.name) + " " + quoted(shown(row, text)); };
   switch (row.kind) {
     case Kind::text: value = std::string(text); return "";
     case Kind::path:
@@ -192,25 +192,25 @@ std::string readSettingValue(const SettingRow& row, std::string_view text, Setti
         value = sameIgnoringCase(text, "YES");
         return "";
       }
-      return named + " is neither yes nor no";
+      return given() + " is neither yes nor no";
     case Kind::number: {
       int number = 0;
       auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
       if (text.empty() || error != std::errc() || end != text.data() + text.size() || number < row.low ||
           number > row.high) {
-        return named + " is not a number from " + std::to_string(row.low) + " to " + std::to_string(row.high);
+        return given() + " is not a number from " + std::to_string(row.low) + " to " + std::to_string(row.high);
       }
       value = number;
       return "";
     }
     case Kind::timeFormat:
       if (std::string bad = badConversion(text); !bad.empty()) {
-        return named + " has \"" + bad + "\"; only %Y %y %m %d %e %b %a %H %I %M %p %% are known";
+        return given() + " has \"" + bad + "\"; only %Y %y %m %d %e %b %a %H %I %M %p %% are known";
       }
       value = std::string(text);
       return "";
     case Kind::ftnAddress:
-      if (!isFtnAddress(text)) return named + " is not zone:net/node or zone:net/node.point";
+      if (!isFtnAddress(text)) return given() + " is not zone:net/node or zone:net/node.point";
       value = std::string(text);
       return "";
     case Kind::ascii: {
@@ -218,7 +218,7 @@ std::string readSettingValue(const SettingRow& row, std::string_view text, Setti
       bool printable = text.size() >= static_cast<std::size_t>(row.low) && text.size() <= static_cast<std::size_t>(row.high);
       for (char c : text) printable = printable && c >= ' ' && c <= '~';
       if (!printable) {
-        return named + " is not " + std::to_string(row.low) + " to " + std::to_string(row.high) +
+        return given() + " is not " + std::to_string(row.low) + " to " + std::to_string(row.high) +
                " printable ASCII characters";
       }
       value = std::string(text);
@@ -228,13 +228,13 @@ std::string readSettingValue(const SettingRow& row, std::string_view text, Setti
       std::string_view speed = text.substr(0, text.find_first_of(" \t"));
       std::string_view label = text.substr(std::min(text.find_first_not_of(" \t", speed.size()), text.size()));
       if (speed.empty() || label.empty() || label.size() > kSpeedLabelMax) {
-        return named + " is not a speed, a blank and a label of 1 to " + std::to_string(kSpeedLabelMax) + " bytes";
+        return given() + " is not a speed, a blank and a label of 1 to " + std::to_string(kSpeedLabelMax) + " bytes";
       }
       value = SpeedLabel{std::string(speed), speedNumber(speed), std::string(label)};
       return "";
     }
   }
-  return named + " is not known";
+  return given() + " is not known";
 }
 
 std::string settingSetAgain(const SettingRow& row, const OwnSettings& settings, const SettingValue& value,
