@@ -116,8 +116,10 @@ TEST(OwnSettings, Table) {
       {"sauce neither yes nor no", "sauce=y\r\n", std::nullopt, "line 5: sauce \"y\" is neither yes nor no"},
       {"art twice", "art=a\r\nart=b\r\n", std::nullopt, "line 6: art is set again (first on line 5)"},
       {"sauce twice", "sauce=no\r\nsauce=yes\r\n", std::nullopt, "line 6: sauce is set again (first on line 5)"},
-      {"speed labels in file order, a label with blanks", "speedlabel=38400 Telnet\r\nSpeedLabel = ssh \t Secure Shell\r\n",
-       ownWith([](OwnSettings& s) { s.speedLabels = {{"38400", 38400, "Telnet"}, {"ssh", std::nullopt, "Secure Shell"}}; })},
+      {"speed labels in file order, a label with blanks",
+       "speedlabel=38400 Telnet\r\nSpeedLabel = ssh \t Secure Shell\r\n", ownWith([](OwnSettings& s) {
+         s.speedLabels = {{"38400", 38400, "Telnet"}, {"ssh", std::nullopt, "Secure Shell"}};
+       })},
       {"a number and a text of the same value are two speeds", "speedlabel=0 Local\r\nspeedlabel=TELNET Telnet\r\n",
        ownWith([](OwnSettings& s) { s.speedLabels = {{"0", 0, "Local"}, {"TELNET", std::nullopt, "Telnet"}}; })},
       {"a label of 12 bytes", "speedlabel=2400 Modem 2400 8\r\n",

@@ -215,7 +215,8 @@ std::string readSettingValue(const SettingRow& row, std::string_view text, Setti
       return "";
     case Kind::ascii: {
       // Sent to every board of the network as it stands.
-      bool printable = text.size() >= static_cast<std::size_t>(row.low) && text.size() <= static_cast<std::size_t>(row.high);
+      bool printable =
+          text.size() >= static_cast<std::size_t>(row.low) && text.size() <= static_cast<std::size_t>(row.high);
       for (char c : text) printable = printable && c >= ' ' && c <= '~';
       if (!printable) {
         return given() + " is not " + std::to_string(row.low) + " to " + std::to_string(row.high) +
@@ -250,7 +251,8 @@ std::string settingSetAgain(const SettingRow& row, const OwnSettings& settings, 
   const SpeedLabel& label = std::get<SpeedLabel>(value);
   auto same = std::find_if(held.begin(), held.end(), [&](const SpeedLabel& other) { return sameSpeed(other, label); });
   if (same == held.end()) return "";
-  return again(std::string(row.name) + " " + quoted(shown(row, label.speed)), static_cast<std::size_t>(same - held.begin()));
+  std::string what = std::string(row.name) + " " + quoted(shown(row, label.speed));
+  return again(what, static_cast<std::size_t>(same - held.begin()));
 }
 
 void storeSettingValue(const SettingRow& row, OwnSettings& settings, SettingValue value) {

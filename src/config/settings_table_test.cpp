@@ -83,7 +83,8 @@ TEST(SecretSetting, IsShownMaskedInCheckAndInEveryCause) {
     const char* own;
     const char* reason;
   } cases[] = {
-      {"too long", "password=Hunter2Hunter2\r\n", "line 5: password \"********\" is not 1 to 8 printable ASCII characters"},
+      {"too long", "password=Hunter2Hunter2\r\n",
+       "line 5: password \"********\" is not 1 to 8 printable ASCII characters"},
       {"without its =", "password Hunter2\r\n", "line 5: \"password ********\" is not name=value"},
       {"given twice", "list=l\r\npassword=Hunter2\r\npassword=Hunter2\r\n",
        "line 7: password is set again (first on line 6)"},
