@@ -1,5 +1,7 @@
 #include "config/own_settings.h"
 
+#include <vector>
+
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "config/settings_table.h"
@@ -47,8 +49,9 @@ const SpeedLabel* speedLabelFor(const std::vector<SpeedLabel>& labels, std::stri
 OwnSettings readSettingLines(std::span<const SettingRow> rows, std::string_view lines, int firstLine) {
   lines = lines.substr(0, lines.find(kEndOfFile));
   OwnSettings settings;
-  // The line of each value given, for each row.
-  std::vector<std::vector<int>> givenOn(rows.size());
+  // Each line that gave a value, and its row.
+  std::vector<GivenSetting> given;
+  given.reserve(16);
   int line = firstLine;
   for (std::size_t start = 0; start < lines.size(); ++line) {
     std::size_t end = lines.find('\n', start);
@@ -68,16 +71,14 @@ OwnSettings readSettingLines(std::span<const SettingRow> rows, std::string_view 
     if (value.find('\0') != std::string_view::npos) failOnLine(line, "the value holds a zero byte");
     const SettingRow* row = findSettingRow(rows, name);
     if (row == nullptr) failOnLine(line, "unknown setting " + quoted(name));
-    SettingValue read;
-    if (std::string problem = readSettingValue(*row, value, read); !problem.empty()) failOnLine(line, problem);
-    std::vector<int>& given = givenOn[static_cast<std::size_t>(row - rows.data())];
-    if (std::string again = settingSetAgain(*row, settings, read, given); !again.empty()) failOnLine(line, again);
-    storeSettingValue(*row, settings, std::move(read));
-    given.push_back(line);
+    if (std::string problem = takeSetting(*row, value, settings, given); !problem.empty()) failOnLine(line, problem);
+    given.push_back({row, line});
   }
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (std::string missing = missingSettingNeed(rows, rows[i], settings); !missing.empty()) {
-      failOnLine(givenOn[i].front(), missing);
+  // Blamed on the line that set it.
+  for (const GivenSetting& set : given) {
+    if (set.row->needs.front().empty()) continue;
+    if (std::string missing = missingSettingNeed(rows, *set.row, settings); !missing.empty()) {
+      failOnLine(set.line, missing);
     }
   }
   return settings;

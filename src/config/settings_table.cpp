@@ -87,7 +87,15 @@ constexpr bool named(const std::string_view& name) {
   return false;
 }
 
+constexpr bool lowerCase(const std::string_view& name) {
+  for (char c : name) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return !name.empty();
+}
+
 constexpr bool wellMade(const SettingRow& row) {
+  if (!lowerCase(row.name)) return false;
   for (const std::string_view& name : row.needs) {
     if (!named(name)) return false;
   }
@@ -97,8 +105,9 @@ constexpr bool wellMade(const SettingRow& row) {
   return fits(row);
 }
 
-// A row whose field does not hold what its kind's parser gives, or that
-// needs or is used by a setting that is not there, does not build.
+// A row whose name is not in lower case, whose field does not hold what
+// its kind's parser gives, or that needs or is used by a setting that is
+// not there, does not build.
 static_assert([] {
   for (const SettingRow& row : kRows) {
     if (!wellMade(row)) return false;
@@ -123,11 +132,22 @@ bool sameSpeed(const SpeedLabel& a, const SpeedLabel& b) {
   return sameIgnoringCase(a.speed, b.speed);
 }
 
+// Sets a field of text, or adds to it when it is a list.
+void putText(const SettingRow& row, OwnSettings& settings, std::string_view text) {
+  if (const auto* one = std::get_if<SettingField<std::string>>(&row.field)) {
+    one->in(settings).assign(text);
+  } else {
+    std::get<SettingField<std::vector<std::string>>>(row.field).in(settings).emplace_back(text);
+  }
+}
+
 std::string shown(const SettingRow& row, std::string_view value) {
   return row.secret ? std::string(kSecretShown) : std::string(value);
 }
 
-// The value as CHECK shows it.
+// A value as CHECK shows it.
+using SettingValue = std::variant<std::string, int, bool, SpeedLabel>;
+
 std::string shownValue(const SettingRow& row, const SettingValue& value) {
   if (const int* number = std::get_if<int>(&value)) return std::to_string(*number);
   if (const bool* yes = std::get_if<bool>(&value)) return *yes ? "yes" : "no";
@@ -156,9 +176,18 @@ bool inForce(const SettingRow& row, const OwnSettings& settings) {
   return std::visit([&](const auto& field) { return !(field.in(settings) == field.in(kDefaults)); }, row.field);
 }
 
+// The row of a name the table gives; null for none ("").
+const SettingRow* rowNamed(std::span<const SettingRow> rows, std::string_view name) {
+  if (name.empty()) return nullptr;
+  for (const SettingRow& row : rows) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
 bool usedInForce(std::span<const SettingRow> rows, const SettingRow& row, const OwnSettings& settings) {
   return std::any_of(row.usedBy.begin(), row.usedBy.end(), [&](std::string_view name) {
-    const SettingRow* user = name.empty() ? nullptr : findSettingRow(rows, name);
+    const SettingRow* user = rowNamed(rows, name);
     return user != nullptr && inForce(*user, settings);
   });
 }
@@ -168,50 +197,71 @@ bool usedInForce(std::span<const SettingRow> rows, const SettingRow& row, const 
 std::span<const SettingRow> settingRows() { return kRows; }
 
 const SettingRow* findSettingRow(std::span<const SettingRow> rows, std::string_view name) {
+  // The rows' names are in lower case: only the name read is folded.
   for (const SettingRow& row : rows) {
-    if (sameIgnoringCase(row.name, name)) return &row;
+    if (row.name.size() != name.size() || row.name.front() != lowerCaseAscii(name.front())) continue;
+    std::size_t i = 0;
+    while (i < name.size() && lowerCaseAscii(name[i]) == row.name[i]) ++i;
+    if (i == name.size()) return &row;
   }
   return nullptr;
 }
 
 bool repeats(const SettingRow& row) {
-  return std::visit([](const auto& field) { return kIsList<std::remove_cvref_t<decltype(field.in(kDefaults))>>; },
-                    row.field);
+  return std::holds_alternative<SettingField<std::vector<std::string>>>(row.field) ||
+         std::holds_alternative<SettingField<std::vector<SpeedLabel>>>(row.field);
 }
 
-std::string readSettingValue(const SettingRow& row, std::string_view text, SettingValue& value) {
-  auto given = [&] { return std::string(row.name) + " " + quoted(shown(row, text)); };
+std::string takeSetting(const SettingRow& row, std::string_view text, OwnSettings& settings,
+                        std::span<const GivenSetting> given) {
+  // The `earlier`th of the row's values so far is given again.
+  auto again = [&](std::string what, std::size_t earlier) {
+    int line = 0;
+    for (const GivenSetting& before : given) {
+      if (before.row == &row && earlier-- == 0) {
+        line = before.line;
+        break;
+      }
+    }
+    return what + " is set again (first on line " + std::to_string(line) + ")";
+  };
+  if (!repeats(row)) {
+    for (const GivenSetting& before : given) {
+      if (before.row == &row) return again(std::string(row.name), 0);
+    }
+  }
+  auto valued = [&] { return std::string(row.name) + " " + quoted(shown(row, text)); };
   switch (row.kind) {
-    case Kind::text: value = std::string(text); return "";
+    case Kind::text: putText(row, settings, text); return "";
     case Kind::path:
       if (text.size() < static_cast<std::size_t>(row.low)) return std::string(row.name) + " is empty";
-      value = std::string(text);
+      putText(row, settings, text);
       return "";
-    case Kind::yesNo:
-      if (sameIgnoringCase(text, "YES") || sameIgnoringCase(text, "NO")) {
-        value = sameIgnoringCase(text, "YES");
-        return "";
-      }
-      return given() + " is neither yes nor no";
+    case Kind::yesNo: {
+      bool yes = sameIgnoringCase(text, "YES");
+      if (!yes && !sameIgnoringCase(text, "NO")) return valued() + " is neither yes nor no";
+      std::get<SettingField<bool>>(row.field).in(settings) = yes;
+      return "";
+    }
     case Kind::number: {
       int number = 0;
       auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
       if (text.empty() || error != std::errc() || end != text.data() + text.size() || number < row.low ||
           number > row.high) {
-        return given() + " is not a number from " + std::to_string(row.low) + " to " + std::to_string(row.high);
+        return valued() + " is not a number from " + std::to_string(row.low) + " to " + std::to_string(row.high);
       }
-      value = number;
+      std::get<SettingField<int>>(row.field).in(settings) = number;
       return "";
     }
     case Kind::timeFormat:
       if (std::string bad = badConversion(text); !bad.empty()) {
-        return given() + " has \"" + bad + "\"; only %Y %y %m %d %e %b %a %H %I %M %p %% are known";
+        return valued() + " has \"" + bad + "\"; only %Y %y %m %d %e %b %a %H %I %M %p %% are known";
       }
-      value = std::string(text);
+      putText(row, settings, text);
       return "";
     case Kind::ftnAddress:
-      if (!isFtnAddress(text)) return given() + " is not zone:net/node or zone:net/node.point";
-      value = std::string(text);
+      if (!isFtnAddress(text)) return valued() + " is not zone:net/node or zone:net/node.point";
+      putText(row, settings, text);
       return "";
     case Kind::ascii: {
       // Sent to every board of the network as it stands.
@@ -219,60 +269,38 @@ std::string readSettingValue(const SettingRow& row, std::string_view text, Setti
           text.size() >= static_cast<std::size_t>(row.low) && text.size() <= static_cast<std::size_t>(row.high);
       for (char c : text) printable = printable && c >= ' ' && c <= '~';
       if (!printable) {
-        return given() + " is not " + std::to_string(row.low) + " to " + std::to_string(row.high) +
+        return valued() + " is not " + std::to_string(row.low) + " to " + std::to_string(row.high) +
                " printable ASCII characters";
       }
-      value = std::string(text);
+      putText(row, settings, text);
       return "";
     }
     case Kind::speedLabel: {
       std::string_view speed = text.substr(0, text.find_first_of(" \t"));
       std::string_view label = text.substr(std::min(text.find_first_not_of(" \t", speed.size()), text.size()));
       if (speed.empty() || label.empty() || label.size() > kSpeedLabelMax) {
-        return given() + " is not a speed, a blank and a label of 1 to " + std::to_string(kSpeedLabelMax) + " bytes";
+        return valued() + " is not a speed, a blank and a label of 1 to " + std::to_string(kSpeedLabelMax) + " bytes";
       }
-      value = SpeedLabel{std::string(speed), speedNumber(speed), std::string(label)};
+      SpeedLabel taken{std::string(speed), speedNumber(speed), std::string(label)};
+      // A second label for a speed would never be shown.
+      std::vector<SpeedLabel>& labels = std::get<SettingField<std::vector<SpeedLabel>>>(row.field).in(settings);
+      auto same = std::find_if(labels.begin(), labels.end(),
+                               [&](const SpeedLabel& other) { return sameSpeed(other, taken); });
+      if (same != labels.end()) {
+        return again(std::string(row.name) + " " + quoted(shown(row, speed)),
+                     static_cast<std::size_t>(same - labels.begin()));
+      }
+      labels.push_back(std::move(taken));
       return "";
     }
   }
-  return given() + " is not known";
-}
-
-std::string settingSetAgain(const SettingRow& row, const OwnSettings& settings, const SettingValue& value,
-                            std::span<const int> lines) {
-  auto again = [&](std::string what, std::size_t earlier) {
-    return what + " is set again (first on line " + std::to_string(lines[earlier]) + ")";
-  };
-  if (!repeats(row)) return lines.empty() ? "" : again(std::string(row.name), 0);
-  // A second label for a speed would never be shown.
-  const auto* labels = std::get_if<SettingField<std::vector<SpeedLabel>>>(&row.field);
-  if (labels == nullptr) return "";
-  const std::vector<SpeedLabel>& held = labels->in(settings);
-  const SpeedLabel& label = std::get<SpeedLabel>(value);
-  auto same = std::find_if(held.begin(), held.end(), [&](const SpeedLabel& other) { return sameSpeed(other, label); });
-  if (same == held.end()) return "";
-  std::string what = std::string(row.name) + " " + quoted(shown(row, label.speed));
-  return again(what, static_cast<std::size_t>(same - held.begin()));
-}
-
-void storeSettingValue(const SettingRow& row, OwnSettings& settings, SettingValue value) {
-  std::visit(
-      [&](const auto& field) {
-        auto& held = field.in(settings);
-        using Held = std::remove_reference_t<decltype(held)>;
-        if constexpr (kIsList<Held>) {
-          held.push_back(std::get<typename Held::value_type>(std::move(value)));
-        } else {
-          held = std::get<Held>(std::move(value));
-        }
-      },
-      row.field);
+  return valued() + " is not known";
 }
 
 std::string missingSettingNeed(std::span<const SettingRow> rows, const SettingRow& row, const OwnSettings& settings) {
-  if (!inForce(row, settings)) return "";
+  if (row.needs.front().empty() || !inForce(row, settings)) return "";
   for (std::string_view name : row.needs) {
-    const SettingRow* needed = name.empty() ? nullptr : findSettingRow(rows, name);
+    const SettingRow* needed = rowNamed(rows, name);
     if (needed == nullptr || inForce(*needed, settings)) continue;
     std::string what(row.name);
     if (row.kind == Kind::yesNo) what += "=yes";

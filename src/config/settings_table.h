@@ -82,22 +82,20 @@ const SettingRow* findSettingRow(std::span<const SettingRow> rows, std::string_v
 // Whether the setting may be given on more than one line.
 bool repeats(const SettingRow& row);
 
-// A value as a kind's parser gives it.
-using SettingValue = std::variant<std::string, int, bool, SpeedLabel>;
+// An earlier line of the file that gave a setting's value.
+struct GivenSetting {
+  const SettingRow* row = nullptr;
+  int line = 0;
+};
 
-// `text` read as the row's value into `value`: empty, or what is wrong
-// with it ("count \"0\" is not a number from 1 to 15"), a secret masked.
-std::string readSettingValue(const SettingRow& row, std::string_view text, SettingValue& value);
-
-// What makes `value` one too many for the row, given on the lines `lines`
-// before: empty, or "count is set again (first on line 5)". Only a setting
-// that repeats may be given twice, and only with values that each count
-// (not two labels for the same speed).
-std::string settingSetAgain(const SettingRow& row, const OwnSettings& settings, const SettingValue& value,
-                            std::span<const int> lines);
-
-// Sets (or, for a setting that repeats, adds) the row's value in `settings`.
-void storeSettingValue(const SettingRow& row, OwnSettings& settings, SettingValue value);
+// Takes `text` as the row's value into `settings` (for a setting that
+// repeats, as one more value): empty, or what is wrong ("count \"0\" is
+// not a number from 1 to 15", "count is set again (first on line 5)"), a
+// secret masked. `given` are the lines before, each with its row. Only a
+// setting that repeats may be given twice, and only with values that each
+// count (not two labels for the same speed).
+std::string takeSetting(const SettingRow& row, std::string_view text, OwnSettings& settings,
+                        std::span<const GivenSetting> given);
 
 // The first setting of `rows` that `row` needs and `settings` lack, as
 // the cause says it ("ilcpost=yes needs ilcarea, ..."); empty when none
