@@ -9,8 +9,6 @@ namespace briskole {
 
 // Upper-cases a-z and leaves every other byte, including 80h-FFh, as it is.
 inline char upperCaseAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-// Lower-cases A-Z, the same way.
-inline char lowerCaseAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // The same bytes but for the case of a-z: the case rule of file names.
 inline bool sameIgnoringCase(std::string_view a, std::string_view b) {

@@ -77,15 +77,18 @@ constexpr bool fits(const SettingRow& row) {
   }
 }
 
-// By reference: GCC 12 takes a copy of a row's string_view here for a
-// change of the table.
-constexpr bool named(const std::string_view& name) {
-  if (name.empty()) return true;
-  for (const SettingRow& row : kRows) {
-    if (row.name == name) return true;
+// The row of a name the table gives; null for none (""). The name by
+// reference: GCC 12 takes a copy of a row's string_view in a constant
+// expression for a change of the table.
+constexpr const SettingRow* rowNamed(std::span<const SettingRow> rows, const std::string_view& name) {
+  if (name.empty()) return nullptr;
+  for (const SettingRow& row : rows) {
+    if (row.name == name) return &row;
   }
-  return false;
+  return nullptr;
 }
+
+constexpr bool named(const std::string_view& name) { return name.empty() || rowNamed(kRows, name) != nullptr; }
 
 constexpr bool lowerCase(const std::string_view& name) {
   for (char c : name) {
@@ -176,15 +179,6 @@ bool inForce(const SettingRow& row, const OwnSettings& settings) {
   return std::visit([&](const auto& field) { return !(field.in(settings) == field.in(kDefaults)); }, row.field);
 }
 
-// The row of a name the table gives; null for none ("").
-const SettingRow* rowNamed(std::span<const SettingRow> rows, std::string_view name) {
-  if (name.empty()) return nullptr;
-  for (const SettingRow& row : rows) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
-}
-
 bool usedInForce(std::span<const SettingRow> rows, const SettingRow& row, const OwnSettings& settings) {
   return std::any_of(row.usedBy.begin(), row.usedBy.end(), [&](std::string_view name) {
     const SettingRow* user = rowNamed(rows, name);
@@ -197,12 +191,12 @@ bool usedInForce(std::span<const SettingRow> rows, const SettingRow& row, const 
 std::span<const SettingRow> settingRows() { return kRows; }
 
 const SettingRow* findSettingRow(std::span<const SettingRow> rows, std::string_view name) {
-  // The rows' names are in lower case: only the name read is folded.
+  // Most rows differ in length or first letter, which are looked at first.
   for (const SettingRow& row : rows) {
-    if (row.name.size() != name.size() || row.name.front() != lowerCaseAscii(name.front())) continue;
-    std::size_t i = 0;
-    while (i < name.size() && lowerCaseAscii(name[i]) == row.name[i]) ++i;
-    if (i == name.size()) return &row;
+    if (row.name.size() == name.size() && upperCaseAscii(row.name.front()) == upperCaseAscii(name.front()) &&
+        sameIgnoringCase(row.name, name)) {
+      return &row;
+    }
   }
   return nullptr;
 }
