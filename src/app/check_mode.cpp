@@ -18,6 +18,7 @@
 #include "bulletin/ilc_list.h"
 #include "caller/caller_fields.h"
 #include "config/settings.h"
+#include "config/settings_table.h"
 
 namespace briskole {
 namespace {
@@ -27,26 +28,6 @@ std::string quotedHarmless(const std::string& text) { return "\"" + harmless(tex
 std::string trimmed(std::string text) {
   std::size_t start = text.find_first_not_of(' ');
   return start == std::string::npos ? "" : text.substr(start);
-}
-
-// The lines of the board's settings.
-std::vector<std::string> settingsLines(const BoardSettings& board) {
-  const Settings& settings = board.settings;
-  const OwnSettings& own = board.own;
-  std::vector<std::string> lines = {
-      "board name: " + quotedHarmless(settings.bbsName),
-      "last-callers file: " + settings.lastonPath,
-      "bulletins: " + settings.bulletinBase + ".rip, .ans, .asc",
-      std::string("pause at the end: ") + (wantsPause(settings) ? "yes" : "no"),
-  };
-  if (!own.list.empty()) {
-    lines.push_back("list: " + own.list + ".rip, .ans, .asc, " + std::to_string(own.count) + " callers");
-    for (const std::string& hidden : own.hide) lines.push_back("hide: " + quotedHarmless(hidden));
-  }
-  if (!own.art.empty()) lines.push_back("art: " + own.art + ".rip, .ans, .asc");
-  if (!own.listart.empty()) lines.push_back("list art: " + own.listart + ".top, .mid, .bot of each");
-  if (own.sauce) lines.push_back("sauce: yes");
-  return lines;
 }
 
 // The codes of `art` that `known` does not know, in the order found: they
@@ -225,7 +206,7 @@ std::vector<CheckLine> checkBoard() {
     file.close();
     steps.add(CheckLine::Kind::ok, file.path() + ": read");
     shownSettings = board.settings;
-    for (std::string& line : settingsLines(board)) steps.add(CheckLine::Kind::ok, std::move(line));
+    for (std::string& line : settingLines(board)) steps.add(CheckLine::Kind::ok, std::move(line));
     BoardPlan plan = planUpdate(board, traps, steps);
     plan.directories->close();
   } catch (const Failure& failure) {
