@@ -336,6 +336,14 @@ TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
       {"the bulletins' directory missing", [](const BrokenBoard& b) { rmdir(b.file("text").c_str()); }, 4, 4},
       {"the bulletins' directory read-only", [](const BrokenBoard& b) { chmod(b.file("text").c_str(), 0555); }, 4, 0},
       {"a read-only mount under the bulletins", [](const BrokenBoard&) {}, 4, 4, "text"},
+      {"a bulletin of another account in a sticky directory anyone may write",
+       [](const BrokenBoard& b) {
+         b.dir().write("text/lastcall.ans", "old");
+         chown(b.file("text/lastcall.ans").c_str(), kStranger, kStranger);
+         chown(b.file("text").c_str(), 0, 0);
+         chmod(b.file("text").c_str(), 01777);
+       },
+       4, 0},
       {"the feed's directory unwritable", [](const BrokenBoard& b) { chmod(b.file("web").c_str(), 0555); }, 4, 0},
       {"the feed's directory missing", [](const BrokenBoard& b) { rmdir(b.file("web").c_str()); }, 4, 4},
       {"a history of another version",
