@@ -344,6 +344,14 @@ TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
          chmod(b.file("text").c_str(), 01777);
        },
        4, 0},
+      {"nothing new, in directories the runner may not write",
+       [](const BrokenBoard& b) {
+         // Run once, so that every file holds what the next run makes:
+         // the InterBBS list too, which showed the post before it was sent.
+         ASSERT_EQ(b.run(BrokenBoard::Runner::bbs, {"-q"}, "").status, 0);
+         for (const char* dir : {"", "text", "web"}) chmod(b.file(dir).c_str(), 0555);
+       },
+       0, 0},
       {"the feed's directory unwritable", [](const BrokenBoard& b) { chmod(b.file("web").c_str(), 0555); }, 4, 0},
       {"the feed's directory missing", [](const BrokenBoard& b) { rmdir(b.file("web").c_str()); }, 4, 4},
       {"a history of another version",
