@@ -379,23 +379,29 @@ void truncateTo(const FileHandle& file, std::uint64_t size) {
   }
 }
 
-bool tryLockFirstByte(const FileHandle& file) {
+namespace {
+
+// A lock of `type` (F_WRLCK, F_UNLCK) on byte 0, as fcntl takes it.
+struct flock firstByte(short type) {
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 1;
+  return lock;
+}
+
+}  // namespace
+
+bool tryLockFirstByte(const FileHandle& file) {
+  struct flock lock = firstByte(F_WRLCK);
   if (::fcntl(file.fd(), F_SETLK, &lock) == 0) return true;
   if (errno != EACCES && errno != EAGAIN && errno != EINTR) failSystem(file.path(), "lock", errno);
   return false;
 }
 
 void unlockFirstByte(const FileHandle& file) {
-  struct flock lock {};
-  lock.l_type = F_UNLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 1;
+  struct flock lock = firstByte(F_UNLCK);
   if (::fcntl(file.fd(), F_SETLK, &lock) != 0) failSystem(file.path(), "unlock", errno);
 }
 
