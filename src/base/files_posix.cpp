@@ -290,17 +290,17 @@ std::string absoluteDirectoryOf(const std::string& path) {
   return cwd == "/" ? "/" + dir : cwd + "/" + dir;
 }
 
-// Fails at once, without waiting for a lock, for a lock file that is not
-// the runner's to take turns on.
-void judgeExistingLockFile(const struct stat& info, int dirFd, const std::string& path) {
-  LockFileVerdict verdict =
-      judgeLockFile(directoryOwnership(dirFd, path), ownershipOf(info), static_cast<std::uint32_t>(::geteuid()));
+// Fails at once, without waiting for a lock, for a lock file `info` in a
+// directory `dir` that is not the runner's to take turns on.
+void judgeExistingLockFile(const struct stat& info, const Ownership& dir, uid_t runner, const std::string& path) {
+  LockFileVerdict verdict = judgeLockFile(dir, ownershipOf(info), static_cast<std::uint32_t>(runner));
   if (verdict != LockFileVerdict::fine) throw refusedLockFile(path, verdict, ownershipOf(info), accountName(info.st_uid));
 }
 
 }  // namespace
 
 FileHandle openLockFile(const std::string& path) {
+  const uid_t runner = ::geteuid();
   for (int tries = 1;; ++tries) {
     const bool lastTry = tries == kLockOpenTries;
     Place place = walk(path, LastName::followed, "open");
@@ -317,13 +317,16 @@ FileHandle openLockFile(const std::string& path) {
       if (errno == EEXIST && !lastTry) continue;
       if (errno == EACCES || errno == EPERM) {
         throw Failure(path, "open", systemReason(errno))
-            .withFix(lockFileCreationFix(absoluteDirectoryOf(path), place.name, accountName(::geteuid())));
+            .withFix(lockFileCreationFix(absoluteDirectoryOf(path), place.name, accountName(runner)));
       }
       failSystem(path, "open", errno);
     }
+    const Ownership dir = directoryOwnership(place.at(), path);
+    // One that is refused, or that this user may not open, is told of as
+    // the name shows it; the file opened is judged again.
     if (S_ISREG(place.info.st_mode)) {
-      judgeExistingLockFile(place.info, place.at(), path);
-      if (::geteuid() != 0 && ::faccessat(place.at(), place.name.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES) {
+      judgeExistingLockFile(place.info, dir, runner, path);
+      if (runner != 0 && ::faccessat(place.at(), place.name.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES) {
         throw refusedLockFile(path, LockFileVerdict::fine, ownershipOf(place.info), accountName(place.info.st_uid));
       }
     }
@@ -334,8 +337,7 @@ FileHandle openLockFile(const std::string& path) {
       if (!lastTry) continue;  // gone, or swapped for a link, since the look
       failSystem(path, "open", opened == Opened::missing ? ENOENT : ELOOP);
     }
-    // The file opened decides, whatever the look saw.
-    judgeExistingLockFile(info, place.at(), path);
+    judgeExistingLockFile(info, dir, runner, path);
     place.dir.close();
     return file;
   }
