@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,12 +25,18 @@ const char kElsewhere[] = "My BBS\r\nnowhere/LASTON.DAT\r\ntext/lastcall\r\ny\r\
 const char kWithList[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\nlist=lists/lastten\r\n";
 constexpr uid_t kOtherUser = 65534;  // nobody: permissions bind it, as they do not bind root
 
+// How the system names the account `uid` (as a cause names it).
+std::string accountName(uid_t uid) {
+  const passwd* entry = getpwuid(uid);
+  return entry != nullptr ? entry->pw_name : "uid " + std::to_string(uid);
+}
+
 struct Case {
   const char* name;
   std::function<void(const TempDir&)> setup;
   std::vector<std::string> args;
   int status;
-  std::string lines;  // standard error
+  std::string lines;  // standard error; @DIR@ stands for the board's directory
   bool asOtherUser = false;  // needs permissions that bind
   bool fullDisk = false;     // text/ is a full file system of its own
 };
@@ -68,7 +75,9 @@ void expectCause(const Case& c) {
   ProcessResult r = runProcess(argv, ProcessOptions{.dir = dir.path(), .input = c.args.empty() ? "" : kConfigAnswers,
                                                     .closedInput = c.args.empty()});
   EXPECT_EQ(r.status, c.status) << r.err;
-  EXPECT_EQ(r.err, c.lines);
+  std::string lines = c.lines;
+  for (std::size_t at; (at = lines.find("@DIR@")) != std::string::npos;) lines.replace(at, 5, dir.path());
+  EXPECT_EQ(r.err, lines);
   chmod(dir.path().c_str(), 0700);
   chmod(dir.file("text").c_str(), 0700);
 }
@@ -152,8 +161,42 @@ TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
        "that runs briskole create files in lists)\n",
        true},
       {"the lock file can not be made", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {}, 3,
-       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: Permission denied (let "
-       "the user that runs briskole create files in the current directory)\n",
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: Permission denied (the "
+       "account nobody may not create files in @DIR@: make the lock file once for it with: install -m 600 -o nobody "
+       "/dev/null @DIR@/.briskole.lock)\n",
+       true},
+      {"the lock file is the directory owner's, and not for this account to open",
+       [](const TempDir& d) {
+         d.write(".briskole.lock", "");
+         for (const char* theirs : {"", "/.briskole.lock"}) ASSERT_EQ(chown((d.path() + theirs).c_str(), 1, 1), 0);
+         chmod(d.file(".briskole.lock").c_str(), 0600);
+       },
+       {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: belongs to " +
+           accountName(1) + " (mode 0600) (run briskole as " + accountName(1) +
+           ", or remove the file to let this account own it)\n",
+       true},
+      {"the lock file is a stranger's",
+       [](const TempDir& d) {
+         d.write(".briskole.lock", "");
+         ASSERT_EQ(chown(d.file(".briskole.lock").c_str(), 1, 1), 0);
+         chmod(d.file(".briskole.lock").c_str(), 0644);
+       },
+       {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: belongs to " +
+           accountName(1) +
+           " (mode 0644), not to this account, root or the directory's owner (remove the file to let this account "
+           "own it)\n",
+       true},
+      {"the lock file may be written by others",
+       [](const TempDir& d) {
+         d.write(".briskole.lock", "");
+         ASSERT_EQ(chown(d.file(".briskole.lock").c_str(), kOtherUser, kOtherUser), 0);
+         chmod(d.file(".briskole.lock").c_str(), 0666);
+       },
+       {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: belongs to nobody (mode "
+       "0666), and others may write it (remove the file to let this account own it)\n",
        true},
       {"history can not be written",
        [](const TempDir& d) {
@@ -174,8 +217,10 @@ TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
        false, true},
       {"briskole.cfg can not be written", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {"CONFIG"}, 5,
-       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: .briskole.lock: Permission denied (let the user "
-       "that runs briskole create files in the current directory)\n", true},
+       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: .briskole.lock: Permission denied (the account "
+       "nobody may not create files in @DIR@: make the lock file once for it with: install -m 600 -o nobody "
+       "/dev/null @DIR@/.briskole.lock)\n",
+       true},
   };
   for (const Case& c : cases) expectCause(c);
 }

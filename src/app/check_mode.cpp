@@ -11,7 +11,6 @@
 #include "app/interbbs_update.h"
 #include "app/output_fixes.h"
 #include "base/cp437.h"
-#include "base/directory_state.h"
 #include "base/file_look.h"
 #include "base/files.h"
 #include "base/platform.h"

@@ -5,7 +5,6 @@
 
 #include "app/output_fixes.h"
 
-#include "base/directory_state.h"
 #include "base/files.h"
 #include "config/own_settings.h"
 #include "base/ascii.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/directory_state.h"
+#include "base/files.h"
 #include "base/failure.h"
 
 namespace briskole {

@@ -1,9 +1,10 @@
-// The file rules, the same on every system: the lock's back-off, the
+// The file rules, the same on every system: the locks' back-off, the
 // check that a file already holds the new bytes, the temporary names and
 // the order of the steps of a replacement. What the system does for them
 // is behind files_system.h.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -93,19 +94,33 @@ void createTemporary(SystemReplace& replace) {
 
 }  // namespace
 
-bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
+namespace {
+
+// Tries `tryOnce` until it takes the lock or `timeout` has passed. Polled
+// rather than waited for, so that no timer signal is needed; runs of the
+// board and the message programs hold their locks for milliseconds, so
+// short pauses keep the turns quick.
+bool pollForLock(const std::function<bool()>& tryOnce, std::chrono::milliseconds timeout) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + timeout;
-  // Polled rather than waited for, so that no timer signal is needed; runs
-  // hold the lock for about a millisecond, so short pauses keep turns quick.
   std::chrono::microseconds pause(500);
   for (;;) {
-    if (tryLockExclusive(fd_, path_)) return true;
+    if (tryOnce()) return true;
     Clock::time_point now = Clock::now();
     if (now >= deadline) return false;
     pauseFor(std::min(pause, std::chrono::ceil<std::chrono::microseconds>(deadline - now)));
     pause = std::min(pause * 2, std::chrono::microseconds(5000));
   }
+}
+
+}  // namespace
+
+bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
+  return pollForLock([this] { return tryLockExclusive(fd_, path_); }, timeout);
+}
+
+bool lockFirstByte(const FileHandle& file, std::chrono::milliseconds timeout) {
+  return pollForLock([&file] { return tryLockFirstByte(file); }, timeout);
 }
 
 void DirectoryReader::close() {

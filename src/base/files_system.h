@@ -1,6 +1,6 @@
 #pragma once
 // What the file rules (files.cpp) ask of the system they run on: one try
-// at the lock, a pause, random bits, and the steps of one replacement. The
+// at each lock, a pause, random bits, and the steps of one replacement. The
 // rules themselves (the lock's back-off, the same-bytes check, the
 // temporary names and how often one is drawn again, the order of the
 // steps) are the same everywhere; files_posix.cpp and files_win32.cpp give
@@ -20,6 +20,10 @@ namespace briskole {
 // Takes the exclusive lock on `fd` if nobody holds it. Returns false when
 // another process holds it; any other error fails, naming `path`.
 bool tryLockExclusive(int fd, const std::string& path);
+
+// Takes the write lock on byte 0 of `file` if nobody holds it. Returns
+// false when another process holds it; any other error fails.
+bool tryLockFirstByte(const FileHandle& file);
 
 // One read of up to `size` bytes, retrying only EINTR; 0 at the end of
 // the file. Fails naming the file.

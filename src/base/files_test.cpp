@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -437,6 +439,8 @@ TEST(PathWalk, ALinkAmongTheDirectoriesIsFollowedOnlyWhenTheRunnerOrRootMadeIt) 
 
     EXPECT_EQ(inChild(c.runner, [&] { replaceFile(dir.file("text/last.rip"), "bulletin"); }), refused);
     EXPECT_EQ(inChild(c.runner, [&] { createEmptyFile(dir.file("text/LASTON.DAT")); }), refused);
+    EXPECT_EQ(inChild(c.runner, [&] { directoryState(dir.file("text")); }), refused);
+    EXPECT_EQ(inChild(c.runner, [&] { directoryState(dir.file("text/.")); }), refused);
     std::string read;
     EXPECT_EQ(inChild(c.runner,
                       [&] {
@@ -448,6 +452,59 @@ TEST(PathWalk, ALinkAmongTheDirectoriesIsFollowedOnlyWhenTheRunnerOrRootMadeIt) 
               refused);
     EXPECT_EQ(dir.listing("elsewhere"),
               c.followed ? "LASTON.DAT briskole.cfg last.rip" : "briskole.cfg");
+  }
+}
+
+// What a run would meet creating a file there, told without creating one:
+// the permissions of the user, and a file system mounted read-only (as a
+// service's sandbox mounts what it may not write).
+TEST(DirectoryStateAsRoot, IsWhatACreateWouldMeet) {
+  REQUIRE_ROOT();
+  const Account user{kUser, kUserGroup, {}};
+  auto named = [](DirectoryState state) {
+    switch (state) {
+      case DirectoryState::usable: return "usable";
+      case DirectoryState::missing: return "missing";
+      case DirectoryState::notDirectory: return "not a directory";
+      case DirectoryState::notWritable: return "not writable";
+    }
+    return "";
+  };
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  for (const char* name : {"open", "closed", "hidden", "hidden/inner", "mounted"}) dir.makeDir(name);
+  chmod(dir.file("open").c_str(), 0777);
+  chmod(dir.file("closed").c_str(), 0555);
+  chmod(dir.file("hidden").c_str(), 0700);
+  dir.write("file", "");
+  struct Case {
+    const char* name;
+    const Account& runner;
+    std::string dir;
+    bool readOnlyMount;
+    const char* state;
+  } cases[] = {
+      {"a directory the user may write", user, dir.file("open"), false, "usable"},
+      {"one the user may not write", user, dir.file("closed"), false, "not writable"},
+      {"one below a directory the user may not search", user, dir.file("hidden/inner"), false, "not writable"},
+      {"root, anywhere", kRoot, dir.file("closed"), false, "usable"},
+      {"a read-only mount, even for root", kRoot, dir.file("mounted"), true, "not writable"},
+      {"nothing there", kRoot, dir.file("none"), false, "missing"},
+      {"a file there", kRoot, dir.file("file"), false, "not a directory"},
+      {"a file on the way", kRoot, dir.file("file/inner"), false, "missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string told = inChild(c.runner, [&] {
+      // The mount is the child's own, in a namespace of its own.
+      if (c.readOnlyMount && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                              mount(c.dir.c_str(), c.dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                              mount(nullptr, c.dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
+        throw Failure("", "", "can not mount");
+      }
+      throw Failure("", "", named(directoryState(c.dir)));
+    });
+    EXPECT_EQ(told, c.state);
   }
 }
 

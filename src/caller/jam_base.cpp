@@ -6,7 +6,6 @@
 
 #include "base/failure.h"
 #include "base/files.h"
-#include "base/shared_file.h"
 
 namespace briskole {
 namespace {
