@@ -61,8 +61,4 @@ class IlcSettingsReader {
   int artLine_ = 0;
 };
 
-// True when `text` is an FTN address zone:net/node[.point]: decimal numbers
-// of at most five digits, the zone at least 1.
-bool isFtnAddress(std::string_view text);
-
 }  // namespace briskole
