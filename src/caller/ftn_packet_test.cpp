@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "support/jam_area.h"
 
 namespace briskole {
 namespace {
@@ -13,13 +14,8 @@ using namespace std::string_literals;
 constexpr std::uint32_t kSunday = 1798962595;
 
 JamPost post() {
-  JamPost p;
-  p.sender = "ibbslastcall";
-  p.receiver = "ALL";
-  p.subject = "ibbslastcall-data";
+  JamPost p = testing::ilcJamPost("Hello\r--- BRISKOLE 1.20\r * Origin: Board (2:300/30.4)\r");
   p.originAddress = "2:300/30.4";
-  p.pid = "BRISKOLE 1.20";
-  p.text = "Hello\r--- BRISKOLE 1.20\r * Origin: Board (2:300/30.4)\r";
   p.dateWritten = kSunday;
   return p;
 }

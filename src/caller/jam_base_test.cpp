@@ -21,17 +21,7 @@ namespace {
 
 using testing::TempDir;
 
-JamPost post(std::string text = "hello\r") {
-  JamPost p;
-  p.sender = "ibbslastcall";
-  p.receiver = "ALL";
-  p.subject = "ibbslastcall-data";
-  p.originAddress = "21:1/100";
-  p.pid = "BRISKOLE 1.20";
-  p.text = std::move(text);
-  p.dateWritten = 1798113660;
-  return p;
-}
+JamPost post(std::string text = "hello\r") { return testing::ilcJamPost(std::move(text)); }
 
 std::uint32_t le32At(const std::string& bytes, std::size_t at) {
   std::uint32_t v = 0;
