@@ -142,6 +142,22 @@ FileHandle openLockFile(const std::string& path);
 enum class Durability { renamed, synced };
 bool replaceFile(const std::string& target, std::string_view bytes, Durability durability = Durability::renamed);
 
+// Puts `bytes` into the directory `directory` as a new file, for a program
+// that takes each file that appears there (a tosser's inbound): a
+// temporary file beside it is written, put on the disk and closed, then
+// given a name of 8 random hexadecimal digits and `extension` that nothing
+// in the directory has, so that the file appears whole or not at all and
+// never takes the place of another. Returns that name. The directory is
+// walked as replaceFile walks it (a link of another user on the way
+// fails); the temporary file's name is one replaceFile makes for
+// `<directory>/<kDropStandIn><extension>`, so that removeLeftTemporaries
+// of that path finds one a kill left. The new file gets 0666 less the
+// umask; made by root, it belongs to the owner and group of the
+// directory, whose programs must read and remove it. A failure names the
+// directory, and leaves no file behind.
+inline constexpr char kDropStandIn[] = "briskole";
+std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes);
+
 // True when `a` and `b` both lead to one existing file (following every
 // link: this only compares); false when either is not there. Any other
 // error fails.

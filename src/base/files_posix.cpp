@@ -544,6 +544,7 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
 struct SystemReplace::State {
   Place place;
   bool regular = false;  // an existing regular file: its bits and group are kept
+  bool newFile = false;   // a new file for another program to take
   std::string temporary;  // the name of the temporary file, once created
   int fd = -1;            // open on it while it is written
   bool moved = false;
@@ -572,6 +573,24 @@ SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& dire
     failSystem(s.place.named, "replace", EISDIR);
   }
   s.regular = S_ISREG(s.place.info.st_mode);
+}
+
+SystemReplace::SystemReplace(const std::string& directory, const std::string& standIn, NewFile)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  // The directory's own "." as the last name: every name of the path is a
+  // directory that is walked, links and all.
+  const std::string inside = joinPath(directory, ".");
+  try {
+    s.place = walk(inside, LastName::unlooked, "create a file in");
+  } catch (const Failure& failure) {
+    if (failure.file() != inside) throw;
+    throw Failure(directory, failure.operation(), failure.reason());
+  }
+  if (s.place.missingDirectory) failSystem(directory, "create a file in", ENOENT);
+  s.place.name = standIn;
+  s.place.named = directory;
+  s.newFile = true;
 }
 
 SystemReplace::~SystemReplace() {
@@ -637,6 +656,8 @@ void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
   }
   mode_t mode = s.regular ? (s.place.info.st_mode & 0777) : newFileMode();
   if (::fchmod(s.fd, mode) != 0) s.abandon("set the permissions of");
+  // Its temporary file goes with the replacement if this fails.
+  if (s.newFile) giveToDirectoryOwner(s.fd, s.place.at(), s.place.named);
   int closing = s.fd;
   s.fd = -1;
   if (::close(closing) != 0) s.abandon("close");
@@ -661,6 +682,26 @@ bool SystemReplace::moveIntoPlace(bool sync, bool) {
     if (::fsync(fd) != 0) failSystem(s.place.named, "write to the disk", errno);
     opened.close();
   }
+  finish();
+  return true;
+}
+
+// RENAME_NOREPLACE takes the name only when nothing has it; where the file
+// system does not know it, a second link does the same.
+bool SystemReplace::moveToNewName(const std::string& name, bool lastTry) {
+  State& s = *state_;
+  int dir = s.place.at();
+  int moved = ::renameat2(dir, s.temporary.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
+  if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    moved = ::linkat(dir, s.temporary.c_str(), dir, name.c_str(), 0);
+    // The new name holds the file: the temporary one is only left over.
+    if (moved == 0) ::unlinkat(dir, s.temporary.c_str(), 0);
+  }
+  if (moved != 0) {
+    if (errno == EEXIST && !lastTry) return false;
+    s.abandon("name a new file in");
+  }
+  s.moved = true;
   finish();
   return true;
 }

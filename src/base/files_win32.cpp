@@ -656,6 +656,19 @@ SystemReplace::SystemReplace(const std::string& requested, DirectoryReader&) : s
   splitBeforeName(s.target, s.dir, s.name);
 }
 
+SystemReplace::SystemReplace(const std::string& directory, const std::string& standIn, NewFile)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.target = directory;
+  s.dir = directory;
+  if (!s.dir.empty() && s.dir.back() != '\\' && s.dir.back() != '/' && !(s.dir.size() == 2 && s.dir[1] == ':')) {
+    s.dir += '\\';
+  }
+  s.name = standIn;
+  // Every name of the directory's path is a directory the file goes through.
+  checkLinksOnPath(s.dir + standIn, "create a file in", false);
+}
+
 SystemReplace::~SystemReplace() {
   if (!state_->moved) state_->discard();
 }
@@ -725,6 +738,20 @@ bool SystemReplace::moveIntoPlace(bool, bool lastTry) {
     bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
     if (!busy || lastTry) s.abandon("replace", error);
     return false;
+  }
+  s.moved = true;
+  return true;
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move takes the name only when
+// nothing has it.
+bool SystemReplace::moveToNewName(const std::string& name, bool lastTry) {
+  State& s = *state_;
+  std::wstring wide = widePath(s.dir + name, "name a new file in");
+  if (!MoveFileExW(s.wideTemporary.c_str(), wide.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    if ((error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) && !lastTry) return false;
+    s.abandon("name a new file in", error);
   }
   s.moved = true;
   return true;
