@@ -141,8 +141,8 @@ TEST(ScriptedConfig, AnAnswerOf255CharactersIsKept) {
   const std::string base = std::string(250, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
   ProcessResult r = configure(dir, "My BBS\n" + dir.path() + "\n" + base + "\ny\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.read("briskole.cfg"), "My BBS\r\n" + completedLastonPath(dir.path()) + "\r\n" + std::string(250, 'x') +
-                                          std::string(5, '\x82') + "\r\ny\r\n");
+  EXPECT_EQ(dir.read("briskole.cfg"), "\xEF\xBB\xBFMy BBS\r\n" + completedLastonPath(dir.path()) + "\r\n" + base +
+                                          "\r\ny\r\n");
 }
 
 TEST(ScriptedConfig, MissingLastCallersFileLeavesTheOldSettings) {
