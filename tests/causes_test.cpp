@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -32,7 +33,15 @@ struct Case {
   std::string lines;  // standard error
   bool asOtherUser = false;  // needs permissions that bind
   bool fullDisk = false;     // text/ is a full file system of its own
+  bool readOnlyText = false; // text/ is mounted read-only, as a unit's sandbox mounts it
+  bool underJournal = false; // JOURNAL_STREAM names standard error, as a unit sets it
 };
+
+// `lines` with each "{board}" as the board's directory from the root.
+std::string withBoard(std::string lines, const std::string& board) {
+  for (std::size_t at; (at = lines.find("{board}")) != std::string::npos;) lines.replace(at, 7, board);
+  return lines;
+}
 
 const std::string kConfigAnswers = "My BBS\n.\ntext/lastcall\ny\n";
 
@@ -56,19 +65,24 @@ void expectCause(const Case& c) {
   }
   c.setup(dir);
   command.insert(command.end(), c.args.begin(), c.args.end());
-  if (c.fullDisk) {
+  // Shell commands before the program; one that mounts does so in a mount
+  // namespace of its own (and a control group namespace, which names no unit).
+  std::string first;
+  if (c.fullDisk) first += "mount -t tmpfs -o size=4k tmpfs text && { head -c 8192 /dev/zero > text/fill; } 2>/dev/null; ";
+  if (c.readOnlyText) first += "mount --bind text text && mount -o remount,bind,ro text && ";
+  if (c.underJournal) first += "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) && export JOURNAL_STREAM && ";
+  if (!first.empty()) {
     std::string program;
     for (const std::string& word : command) program += " " + shellQuote(word);
-    argv = {"unshare", "-m", "sh", "-c",
-            "mount -t tmpfs -o size=4k tmpfs text && { head -c 8192 /dev/zero > text/fill; } 2>/dev/null; exec" +
-                program};
+    if (c.fullDisk || c.readOnlyText) argv.insert(argv.end(), {"unshare", "-m", "-C"});
+    argv.insert(argv.end(), {"sh", "-c", first + "exec" + program});
   } else {
     argv.insert(argv.end(), command.begin(), command.end());
   }
   ProcessResult r = runProcess(argv, ProcessOptions{.dir = dir.path(), .input = c.args.empty() ? "" : kConfigAnswers,
                                                     .closedInput = c.args.empty()});
   EXPECT_EQ(r.status, c.status) << r.err;
-  EXPECT_EQ(r.err, c.lines);
+  EXPECT_EQ(r.err, withBoard(c.lines, std::filesystem::canonical(dir.path()).string()));
   chmod(dir.path().c_str(), 0700);
   chmod(dir.file("text").c_str(), 0700);
 }
@@ -78,6 +92,10 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
   const Case cases[] = {
       {"no briskole.cfg", [](const TempDir& d) { unlink(d.file("briskole.cfg").c_str()); }, {}, 2,
        "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: No such file or directory\n"},
+      // A service's journal does not say which directory it runs in.
+      {"no briskole.cfg, under a unit", [](const TempDir& d) { unlink(d.file("briskole.cfg").c_str()); }, {}, 2,
+       "Can't find BRISKOLE.CFG in the current directory!\nbriskole: {board}/briskole.cfg: No such file or directory\n",
+       false, false, false, true},
       {"briskole.cfg a directory",
        [](const TempDir& d) {
          unlink(d.file("briskole.cfg").c_str());
@@ -170,6 +188,15 @@ TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
        "Can't find the path to your output files....\nbriskole: briskole.his: Permission denied (let the user "
        "that runs briskole create files in the current directory)\n",
        true},
+      {"bulletin directory on a read-only mount", [](const TempDir&) {}, {}, 4,
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Read-only file system (text is on a "
+       "file system mounted read-only: mount it writable, or choose another path)\n",
+       false, false, true},
+      // A unit's sandbox: the user may write there, and its permissions say so.
+      {"bulletin directory outside a unit's ReadWritePaths=", [](const TempDir&) {}, {}, 4,
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Read-only file system (the service "
+       "may not write {board}/text: add it to ReadWritePaths= with `systemctl edit <the unit>`, then restart)\n",
+       false, false, true, true},
       {"bulletin directory full", [](const TempDir&) {}, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
        false, true},

@@ -20,9 +20,10 @@ DirectoryState directoryState(const std::string& dir) {
   }
   if (!S_ISDIR(info.st_mode)) return DirectoryState::notDirectory;
   // The effective IDs decide, as they do when the file is created; a
-  // read-only mount says EROFS here.
+  // read-only mount (a service's sandbox among them) says EROFS here.
   if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    if (errno == EACCES || errno == EPERM || errno == EROFS) return DirectoryState::notWritable;
+    if (errno == EROFS) return DirectoryState::readOnly;
+    if (errno == EACCES || errno == EPERM) return DirectoryState::notWritable;
     failSystem(dir, "look at", errno);
   }
   return DirectoryState::usable;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "base/absolute_path.h"
 #include "base/failure.h"
+#include "base/journal_stream.h"
 #include "config/settings_text.h"
 
 namespace briskole {
@@ -218,8 +220,14 @@ Settings readSettingsFrom(ItemReader& reader) {
 
 FileHandle openSettingsFile() {
   FileHandle file;
-  if (LookupResult found = openForReading(kSettingsFileName, file); found != LookupResult::opened) {
-    failLookup(kSettingsFileName, "open", found);
+  try {
+    if (LookupResult found = openForReading(kSettingsFileName, file); found != LookupResult::opened) {
+      failLookup(kSettingsFileName, "open", found);
+    }
+  } catch (const Failure& failure) {
+    // A service's journal does not say which directory it runs in.
+    if (!outputGoesToJournal()) throw;
+    throw Failure(absolutePath(failure.file()), failure.operation(), failure.reason()).withFix(failure.fix());
   }
   return file;
 }

@@ -84,7 +84,8 @@ class ItemReader {
 Settings readSettingsFrom(ItemReader& reader);
 
 // Opens the settings file for reading (found by the case rule); fails when
-// it is not there, can not be opened or is not a regular file.
+// it is not there, can not be opened or is not a regular file, naming it
+// from the root when the output goes to the journal.
 FileHandle openSettingsFile();
 
 // How long a run waits for another run of the same board to finish.
