@@ -172,6 +172,7 @@ for unit in "${units[@]}"; do
   verify=$(systemd-analyze verify --man=no "$checked" 2>&1) || fail "systemd-analyze verify $checked: $verify"
   [ -z "$verify" ] || fail "systemd-analyze verify $checked: $verify"
   grep -q '^ExecStart=/usr/bin/briskole ' "$unit" || fail "$unit does not start /usr/bin/briskole"
+  grep -qx 'ExecStartPre=/usr/bin/briskole CHECK -q' "$unit" || fail "$unit does not check the board first"
 done
 # The manual page's drop-in gives a board to the installed unit.
 mkdir -p "$work/units/briskole.service.d"
