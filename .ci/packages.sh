@@ -5,7 +5,8 @@
 #  - installs the host's .deb with dpkg -i on this machine, runs the
 #    installed briskole and make-laston, finds the page with man -w,
 #    verifies the installed systemd units, then removes and purges the
-#    package and checks that nothing of it is left;
+#    package (its maintainer scripts where systemd does not run) and checks
+#    that nothing of it is left;
 #  - unpacks each foreign .deb with dpkg-deb -x and runs its program under
 #    qemu-user on the example board it carries;
 #  - unpacks each zip and runs its briskole.exe under wine on its example
@@ -116,8 +117,10 @@ for deb in "${debs[@]}"; do
   [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "$name: Section is not utils"
   [ "$(dpkg-deb -f "$deb" Priority)" = optional ] || fail "$name: Priority is not optional"
   [ -z "$(dpkg-deb -f "$deb" Depends Pre-Depends Recommends)" ] || fail "$name: it depends on other packages"
-  # Nothing runs at install or removal: no unit is enabled or started.
-  dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'inst$|rm$' && fail "$name: it has maintainer scripts"
+  # The maintainer scripts of a package with units, and no others: none
+  # enables or starts a unit.
+  scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed -n 's|^\./||; /inst$\|rm$/p' | sort | tr '\n' ' ')
+  [ "$scripts" = "postinst postrm prerm " ] || fail "$name: its maintainer scripts are: $scripts"
 done
 
 echo "== the host's package, installed with dpkg -i"
@@ -184,7 +187,9 @@ verify=$(systemd-analyze verify --man=no "$work/units/briskole.service" 2>&1) &&
 # Installed, not enabled: the sysop enables a board.
 find /etc/systemd -name 'briskole*' | grep . && fail "a unit is enabled"
 
-dpkg -r briskole > /dev/null
+# Where systemd does not run (a chroot, this machine's container), the
+# scripts do nothing that fails.
+dpkg -r briskole > "$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg -r"; }
 while read -r path; do
   # Directories such as /usr/bin stay for others; the package's own go.
   if [ -d "$path" ] && [ ! -L "$path" ]; then
@@ -193,9 +198,10 @@ while read -r path; do
     fail "dpkg -r left $path"
   fi
 done < "$work/files"
-# With no conffiles, dpkg -r leaves nothing to purge; purge what is left.
+# With no conffiles, dpkg -r leaves nothing to purge but the postrm's own
+# part; purge what is left.
 if [ "$(dpkg-query -W -f='${db:Status-Status}' briskole 2>/dev/null)" = config-files ]; then
-  dpkg --purge briskole > /dev/null
+  dpkg --purge briskole > "$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "dpkg --purge"; }
 fi
 installed=
 dpkg-query -W briskole > /dev/null 2>&1 && fail "dpkg still knows briskole after the purge"

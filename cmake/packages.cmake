@@ -100,6 +100,11 @@ else()
   else()
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
   endif()
+  # What a package with systemd units does at its removal and upgrade:
+  # running watches stopped or restarted, systemd told, enable links purged.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/packaging/postinst
+      ${CMAKE_CURRENT_SOURCE_DIR}/packaging/prerm ${CMAKE_CURRENT_SOURCE_DIR}/packaging/postrm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_BRISKOLE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   set(CPACK_BRISKOLE_DOCDIR ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_BRISKOLE_MANDIR ${CMAKE_INSTALL_MANDIR})
