@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "support/board.h"
+#include "support/text.h"
 
 namespace briskole {
 namespace {
@@ -37,11 +38,6 @@ struct Case {
   bool underJournal = false; // JOURNAL_STREAM names standard error, as a unit sets it
 };
 
-// `lines` with each "{board}" as the board's directory from the root.
-std::string withBoard(std::string lines, const std::string& board) {
-  for (std::size_t at; (at = lines.find("{board}")) != std::string::npos;) lines.replace(at, 7, board);
-  return lines;
-}
 
 const std::string kConfigAnswers = "My BBS\n.\ntext/lastcall\ny\n";
 
@@ -82,7 +78,8 @@ void expectCause(const Case& c) {
   ProcessResult r = runProcess(argv, ProcessOptions{.dir = dir.path(), .input = c.args.empty() ? "" : kConfigAnswers,
                                                     .closedInput = c.args.empty()});
   EXPECT_EQ(r.status, c.status) << r.err;
-  EXPECT_EQ(r.err, withBoard(c.lines, std::filesystem::canonical(dir.path()).string()));
+  // "{board}" stands for the board's directory from the root.
+  EXPECT_EQ(r.err, replacedAll(c.lines, "{board}", std::filesystem::canonical(dir.path()).string()));
   chmod(dir.path().c_str(), 0700);
   chmod(dir.file("text").c_str(), 0700);
 }
