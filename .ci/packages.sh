@@ -9,8 +9,9 @@
 #    that nothing of it is left;
 #  - unpacks each foreign .deb with dpkg-deb -x and runs its program under
 #    qemu-user on the example board it carries;
-#  - unpacks each zip and runs its briskole.exe under wine on its example
-#    board.
+#  - unpacks each zip, finds README.txt and the manual briskole.txt in it
+#    with CR LF line ends, and runs its briskole.exe under wine on its
+#    example board.
 # Every board's bulletins must be the bytes of tests/golden/example-board.
 # Run as root from the top of the tree: bash .ci/packages.sh
 set -euo pipefail
@@ -38,6 +39,8 @@ need_command lintian lintian
 need_command man man-db
 need_command systemd-analyze systemd
 need_command unzip unzip
+# The zips' manual is made from the page with groff.
+need_command groff groff-base
 install_needed
 
 out=$top/build-packages
@@ -236,10 +239,13 @@ for zip in "${zips[@]}"; do
   esac
   unzip -q "$zip" -d "$work/$name.unzipped"
   root=$work/$name.unzipped/$name
-  for file in briskole.exe README.txt LICENSE.txt examples/board/BRISKOLE.CFG examples/board/LASTON.DAT; do
+  for file in briskole.exe README.txt briskole.txt LICENSE.txt examples/board/BRISKOLE.CFG examples/board/LASTON.DAT; do
     [ -f "$root/$file" ] || fail "$name: no $file"
   done
-  for file in README.txt LICENSE.txt; do
+  # The manual as text: the page's sections, and README.txt sends its reader there.
+  [ -f "$root/briskole.txt" ] && { grep -q $'^DESCRIPTION\r$' "$root/briskole.txt" || fail "$name: briskole.txt is no manual"; }
+  grep -q 'briskole\.txt' "$root/README.txt" || fail "$name: README.txt does not name briskole.txt"
+  for file in README.txt briskole.txt LICENSE.txt; do
     # Every line ends in CR LF.
     [ -f "$root/$file" ] && LC_ALL=C grep -q $'[^\r]$\|^$' "$root/$file" && fail "$name: $file has a line without CR LF"
   done
