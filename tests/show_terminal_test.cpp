@@ -95,10 +95,16 @@ TEST(ShowTerminal, ASmallTerminalGetsTheLinesOfAPipe) {
   dir.write("lastcall.ans", readSourceFile("tests/golden/example-art/lastcall.ans"));
   ProcessResult piped = runBriskole({"SHOW", "lastcall.ans"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
   ASSERT_EQ(piped.status, 0) << piped.err;
-  std::string lines;
-  for (char c : piped.out) {
-    if (c != '\r') lines += c;
-  }
+  // Without blanks and line ends: wine's console breaks a row it wraps in
+  // a way tmux can not join again.
+  auto compact = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c != ' ' && c != '\r' && c != '\n') out += c;
+    }
+    return out;
+  };
+  const std::string lines = compact(piped.out);
   struct Size {
     int cols;
     int rows;
@@ -109,8 +115,9 @@ TEST(ShowTerminal, ASmallTerminalGetsTheLinesOfAPipe) {
     TmuxSession t(dir.path(), {"SHOW", "lastcall.ans"}, size.rows, size.cols);
     EXPECT_EQ(t.waitForExit(), 0);
     std::string shown = t.joinedLines(size.cols);
-    EXPECT_NE(shown.find(lines + "briskole: the terminal is " + name +
-                         ", smaller than the 80x25 SHOW needs: the screen is the 25 lines of text above\n"),
+    EXPECT_NE(compact(shown).find(lines + compact("briskole: the terminal is " + name +
+                                                  ", smaller than the 80x25 SHOW needs: the screen is the 25 lines of "
+                                                  "text above")),
               std::string::npos)
         << shown;
     EXPECT_TRUE(restored(t));
