@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "support/board.h"
+#include "support/jam_area.h"
 #include "support/text.h"
 
 namespace briskole {
@@ -34,7 +35,7 @@ struct Case {
   std::string lines;  // standard error
   bool asOtherUser = false;  // needs permissions that bind
   bool fullDisk = false;     // text/ is a full file system of its own
-  bool readOnlyText = false; // text/ is mounted read-only, as a unit's sandbox mounts it
+  const char* readOnly = nullptr;  // a directory mounted read-only, as a unit's sandbox mounts it
   bool underJournal = false; // JOURNAL_STREAM names standard error, as a unit sets it
 };
 
@@ -65,12 +66,14 @@ void expectCause(const Case& c) {
   // namespace of its own (and a control group namespace, which names no unit).
   std::string first;
   if (c.fullDisk) first += "mount -t tmpfs -o size=4k tmpfs text && { head -c 8192 /dev/zero > text/fill; } 2>/dev/null; ";
-  if (c.readOnlyText) first += "mount --bind text text && mount -o remount,bind,ro text && ";
+  if (c.readOnly != nullptr) {
+    first += "mount --bind " + std::string(c.readOnly) + " " + c.readOnly + " && mount -o remount,bind,ro " + c.readOnly + " && ";
+  }
   if (c.underJournal) first += "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) && export JOURNAL_STREAM && ";
   if (!first.empty()) {
     std::string program;
     for (const std::string& word : command) program += " " + shellQuote(word);
-    if (c.fullDisk || c.readOnlyText) argv.insert(argv.end(), {"unshare", "-m", "-C"});
+    if (c.fullDisk || c.readOnly != nullptr) argv.insert(argv.end(), {"unshare", "-m", "-C"});
     argv.insert(argv.end(), {"sh", "-c", first + "exec" + program});
   } else {
     argv.insert(argv.end(), command.begin(), command.end());
@@ -92,7 +95,7 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
       // A service's journal does not say which directory it runs in.
       {"no briskole.cfg, under a unit", [](const TempDir& d) { unlink(d.file("briskole.cfg").c_str()); }, {}, 2,
        "Can't find BRISKOLE.CFG in the current directory!\nbriskole: {board}/briskole.cfg: No such file or directory\n",
-       false, false, false, true},
+       false, false, nullptr, true},
       {"briskole.cfg a directory",
        [](const TempDir& d) {
          unlink(d.file("briskole.cfg").c_str());
@@ -188,12 +191,23 @@ TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
       {"bulletin directory on a read-only mount", [](const TempDir&) {}, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Read-only file system (text is on a "
        "file system mounted read-only: mount it writable, or choose another path)\n",
-       false, false, true},
+       false, false, "text"},
       // A unit's sandbox: the user may write there, and its permissions say so.
       {"bulletin directory outside a unit's ReadWritePaths=", [](const TempDir&) {}, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Read-only file system (the service "
        "may not write {board}/text: add it to ReadWritePaths= with `systemctl edit <the unit>`, then restart)\n",
-       false, false, true, true},
+       false, false, "text", true},
+      {"InterBBS area outside a unit's ReadWritePaths=",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", kSettings + "ilcarea=echo/ilc\r\nilcaddress=21:1/100\r\nilcpost=yes\r\n"s);
+         d.makeDir("echo");
+         makeJamArea(d.file("echo/ilc"));
+         d.write("LASTON.DAT", "\x01" + std::string(91, '\0'));  // caller 1: a new one to post
+       },
+       {}, 0,
+       "briskole: the caller was not posted to the InterBBS area: echo/ilc.jhr: Read-only file system (the service "
+       "may not write {board}/echo: add it to ReadWritePaths= with `systemctl edit <the unit>`, then restart)\n",
+       false, false, "echo", true},
       {"bulletin directory full", [](const TempDir&) {}, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
        false, true},

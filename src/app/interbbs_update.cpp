@@ -1,5 +1,7 @@
 #include "app/interbbs_update.h"
 
+#include "app/output_fixes.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -56,7 +58,7 @@ void postCaller(const Settings& settings, const OwnSettings& own, const CallerRe
   // JAM dates hold the writer's wall-clock time.
   post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
   try {
-    appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now));
+    withOutputFix([&] { appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now)); });
   } catch (const Failure& failure) {
     notices.push_back("the caller was not posted to the InterBBS area: " + failure.cause());
   }
