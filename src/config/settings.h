@@ -18,6 +18,11 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
+// True when the pause code ends the bulletins: the answer "y" or "Y".
+inline bool wantsPause(const Settings& settings) {
+  return settings.pauseAnswer == "y" || settings.pauseAnswer == "Y";
+}
+
 // The name the settings file is opened under, in the current directory.
 inline constexpr char kSettingsFileName[] = "briskole.cfg";
 
