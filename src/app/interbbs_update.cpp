@@ -1,5 +1,7 @@
 #include "app/interbbs_update.h"
 
+#include "app/output_fixes.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -61,7 +63,7 @@ void postCaller(const Settings& settings, const OwnSettings& own, const CallerRe
   std::tm local = localNow(now);
   JamPost post = ilcPost(settings, own.ilc, caller, local);
   try {
-    appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now));
+    withOutputFix([&] { appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now)); });
   } catch (const Failure& failure) {
     notices.push_back("the caller was not posted to the InterBBS area: " + failure.cause());
   }

@@ -203,6 +203,7 @@ enum class DirectoryState {
   missing,       // not there (or a directory on its path is not)
   notDirectory,  // something else has its name
   notWritable,   // there, but this process may not create files in it
+  readOnly,      // there, on a file system this process sees read-only
 };
 
 // The state of `dir` ("." for the current directory), walked as a run

@@ -443,7 +443,8 @@ DirectoryState directoryState(const std::string& dir) {
   // The effective IDs decide, as they do when the file is created; a
   // read-only mount, or one a service's sandbox made so, says EROFS here.
   if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    if (errno == EACCES || errno == EPERM || errno == EROFS) return DirectoryState::notWritable;
+    if (errno == EROFS) return DirectoryState::readOnly;
+    if (errno == EACCES || errno == EPERM) return DirectoryState::notWritable;
     failSystem(dir, "look at", errno);
   }
   walked.close();

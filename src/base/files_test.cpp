@@ -566,6 +566,7 @@ TEST(DirectoryStateAsRoot, IsWhatACreateWouldMeet) {
       case DirectoryState::missing: return "missing";
       case DirectoryState::notDirectory: return "not a directory";
       case DirectoryState::notWritable: return "not writable";
+      case DirectoryState::readOnly: return "read-only";
     }
     return "";
   };
@@ -587,7 +588,7 @@ TEST(DirectoryStateAsRoot, IsWhatACreateWouldMeet) {
       {"one the user may not write", user, dir.file("closed"), false, "not writable"},
       {"one below a directory the user may not search", user, dir.file("hidden/inner"), false, "not writable"},
       {"root, anywhere", kRoot, dir.file("closed"), false, "usable"},
-      {"a read-only mount, even for root", kRoot, dir.file("mounted"), true, "not writable"},
+      {"a read-only mount, even for root", kRoot, dir.file("mounted"), true, "read-only"},
       {"nothing there", kRoot, dir.file("none"), false, "missing"},
       {"a file there", kRoot, dir.file("file"), false, "not a directory"},
       {"a file on the way", kRoot, dir.file("file/inner"), false, "missing"},
