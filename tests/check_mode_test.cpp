@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +187,35 @@ TEST(Check, AHeldLockIsToldButIsNoFailure) {
       << r.out;
 }
 
+// As a unit's ExecStartPre= runs it: the warn and FAIL lines alone, for the
+// journal.
+TEST(Check, QuietSaysOnlyWhatARunWouldTellOrFailOn) {
+  struct Case {
+    const char* row;
+    std::function<void(const TempDir&)> fault;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"a good board", [](const TempDir&) {}, 0, ""},
+      {"no LASTON.DAT", [](const TempDir& d) { unlink(d.file("LASTON.DAT").c_str()); }, 0,
+       "warn LASTON.DAT: not there; a run creates it empty (check that the path is the BBS's own, or give CONFIG the "
+       "right one)\n"},
+      {"two faults, of which a run meets the first",
+       [](const TempDir& d) { shell("rm -r " + shellQuote(d.file("text")) + " " + shellQuote(d.file("lists"))); }, 1,
+       "FAIL text/lastcall.rip: No such file or directory (create the directory text)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    TempDir dir;
+    goodBoard(dir);
+    c.fault(dir);
+    ProcessResult r = runBriskole({"CHECK", "-q"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST(CheckAsRoot, ALinkOfAnotherUserAtABulletinIsReplacedAsARunReplacesIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
   expectCheck({"a link of another user at a bulletin",
@@ -273,15 +301,12 @@ void rootsHardLink(const BrokenBoard& b, const std::string& name) {
 struct Broken {
   const char* row;
   std::function<void(const BrokenBoard&)> fault;
-  // The run's status as the BBS's account and as root; nullopt where it
-  // is the hard-link, link or lock-owner rule of the file layer's to give.
-  std::optional<int> asBbs, asRoot;
+  int asBbs, asRoot;  // the run's status as the BBS's account and as root
   std::string readOnly{};  // a directory of the board mounted read-only
 };
 
 TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as the BBS's account and to mount";
-  const std::optional<int> kRule;  // the file layer's rule decides
   const Broken cases[] = {
       {"a good board", [](const BrokenBoard&) {}, 0, 0},
       {"a good board of the four settings alone", [](const BrokenBoard& b) { b.settings(""); }, 0, 0},
@@ -293,7 +318,7 @@ TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
          chown(b.file(".briskole.lock").c_str(), kStranger, kStranger);
          chmod(b.file(".briskole.lock").c_str(), 0600);
        },
-       3, kRule},
+       3, 3},
       {"no lock file, in a board directory the runner may not write",
        [](const BrokenBoard& b) { chmod(b.file("").c_str(), 0555); }, 3, 0},
       {"LASTON.DAT missing, in a directory the runner may not write",
@@ -373,11 +398,11 @@ TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
          chmod(b.file("echo/ilc.jdt").c_str(), 0444);
        },
        0, 0},
-      {"a hard link at LASTON.DAT", [](const BrokenBoard& b) { rootsHardLink(b, "LASTON.DAT"); }, 3, kRule},
-      {"a hard link at a template", [](const BrokenBoard& b) { rootsHardLink(b, "art/last.ans"); }, 3, kRule},
-      {"a hard link at the history", [](const BrokenBoard& b) { rootsHardLink(b, "briskole.his"); }, 4, kRule},
-      {"a hard link at the lock file", [](const BrokenBoard& b) { rootsHardLink(b, ".briskole.lock"); }, 3, kRule},
-      {"a hard link at the .jdt", [](const BrokenBoard& b) { rootsHardLink(b, "echo/ilc.jdt"); }, 4, kRule},
+      {"a hard link at LASTON.DAT", [](const BrokenBoard& b) { rootsHardLink(b, "LASTON.DAT"); }, 3, 3},
+      {"a hard link at a template", [](const BrokenBoard& b) { rootsHardLink(b, "art/last.ans"); }, 3, 3},
+      {"a hard link at the history", [](const BrokenBoard& b) { rootsHardLink(b, "briskole.his"); }, 4, 4},
+      {"a hard link at the lock file", [](const BrokenBoard& b) { rootsHardLink(b, ".briskole.lock"); }, 3, 3},
+      {"a hard link at the .jdt", [](const BrokenBoard& b) { rootsHardLink(b, "echo/ilc.jdt"); }, 4, 4},
   };
   for (const Broken& c : cases) {
     for (BrokenBoard::Runner runner : {BrokenBoard::Runner::bbs, BrokenBoard::Runner::root}) {
@@ -391,7 +416,7 @@ TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
       ProcessResult run = board.run(runner, {"-q"}, c.readOnly);
       EXPECT_EQ(check.status == 0, run.status == 0) << check.out << run.err;
       EXPECT_EQ(check.status, run.status == 0 ? 0 : 1) << check.out << check.err;
-      if (std::optional<int> expected = bbs ? c.asBbs : c.asRoot) EXPECT_EQ(run.status, *expected) << run.err;
+      EXPECT_EQ(run.status, bbs ? c.asBbs : c.asRoot) << run.err;
       if (run.status == 0) continue;
       // The run's cause is its second line; CHECK's FAIL line starts with it.
       std::size_t cause = run.err.find("\nbriskole: ");

@@ -91,7 +91,7 @@ std::optional<IlcPost> planPost(const BoardSettings& board, const CallerRecord& 
   std::optional<IlcPost> post;
   if (newCaller) post = plannedIlcPost(board.settings, board.own, caller, static_cast<std::time_t>(now));
   try {
-    checkJamBaseTakesPosts(ilc.area);
+    withOutputFix([&] { checkJamBaseTakesPosts(ilc.area); });
   } catch (const Failure& failure) {
     steps.postRefused(failure.cause(), post.has_value());
     return std::nullopt;

@@ -8,8 +8,9 @@
 #include "app/error_trap.h"
 #include "app/output_fixes.h"
 #include "base/cp437.h"
+#include "base/files.h"
+#include "base/journal_stream.h"
 #include "base/platform.h"
-#include "base/shared_file.h"
 #include "bulletin/art_bulletins.h"
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
@@ -170,14 +171,12 @@ class CheckSteps : public UpdateSteps {
   std::vector<CheckLine> lines_;
 };
 
-// The board's lock as a run meets it, tried once: one that another run
-// holds is no failure, since a run waits for it.
+// The board's lock as a run meets it (judged as lockBoard opens it, a
+// missing one as lockBoard would create it), tried once: one that another
+// run holds is no failure, since a run waits for it.
 std::string lockLine() {
-  FileHandle lock;
-  if (openForReading(kBoardLockFileName, lock) != LookupResult::opened) {
-    requireCreatable(kBoardLockFileName, "open");
-    return std::string(kBoardLockFileName) + ": not there yet; a run creates it";
-  }
+  FileHandle lock = openLockFile(kBoardLockFileName, LockFileMissing::judged);
+  if (!lock.isOpen()) return std::string(kBoardLockFileName) + ": not there yet; a run creates it";
   bool free = lock.lockExclusive(std::chrono::milliseconds(0));
   lock.close();
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kSettingsLockWait).count();
@@ -225,17 +224,25 @@ std::string checkLineText(const CheckLine& line, bool colour) {
   return word + " " + toUtf8(line.text);
 }
 
-int runCheckMode(TerminalIo& io) {
+int runCheckMode(TerminalIo& io, bool quiet) {
   try {
     std::vector<CheckLine> lines = checkBoard();
-    bool colour = io.outputIsTerminal();
+    bool colour = io.outputIsTerminal() && !quiet;
     bool failed = false;
     std::string out;
     for (const CheckLine& line : lines) {
       failed = failed || line.kind == CheckLine::Kind::fail;
-      out += checkLineText(line, colour) + std::string(kLineEnd);
+      if (quiet && line.kind == CheckLine::Kind::ok) continue;
+      // In the journal at the priority of a warning or an error, as watch
+      // mode's notices and failures.
+      const char* priority = line.kind == CheckLine::Kind::fail ? "<3>" : "<4>";
+      out += (quiet && outputGoesToJournal() ? priority : "") + checkLineText(line, colour) + std::string(kLineEnd);
     }
-    io.writeOut(out);
+    if (quiet) {
+      if (!out.empty()) io.writeErr(out);
+    } else {
+      io.writeOut(out);
+    }
     return failed ? 1 : kExitOk;
   } catch (const std::exception& error) {
     try {

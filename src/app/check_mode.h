@@ -30,7 +30,9 @@ std::vector<CheckLine> checkBoard();
 std::string checkLineText(const CheckLine& line, bool colour);
 
 // Writes one line a step to standard output, coloured in a terminal, and
-// returns 0 when a run's plan would succeed, 1 otherwise.
-int runCheckMode(TerminalIo& io);
+// returns 0 when a run's plan would succeed, 1 otherwise. `quiet` (-q)
+// writes only the warn and FAIL lines, to standard error: a unit's
+// ExecStartPre= puts them in its journal.
+int runCheckMode(TerminalIo& io, bool quiet = false);
 
 }  // namespace briskole

@@ -1,5 +1,7 @@
 #include "app/interbbs_update.h"
 
+#include "app/output_fixes.h"
+
 #include <algorithm>
 
 #include "base/ascii.h"
@@ -34,29 +36,30 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
   return ilcBody(fields) + "--- " + kIlcPid + "\r * Origin: " + fields.bbs + " (" + ilc.address + ")\r";
 }
 
+JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const std::tm& local) {
+  JamPost post;
+  post.sender = kIlcSender;
+  post.receiver = kIlcReceiver;
+  post.subject = kIlcSubject;
+  post.originAddress = ilc.address;
+  post.pid = kIlcPid;
+  post.text = ilcPostText(settings, ilc, caller, local);
+  // JAM dates hold the writer's wall-clock time.
+  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
+  return post;
+}
+
 std::optional<IlcPost> plannedIlcPost(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
                                       std::time_t now) {
   std::string name = pascalToString(caller.callerName);
   if (std::any_of(own.hide.begin(), own.hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); })) {
     return std::nullopt;
   }
-  std::tm local = localTime(now);
-  IlcPost post;
-  JamPost& message = post.message;
-  message.sender = kIlcSender;
-  message.receiver = kIlcReceiver;
-  message.subject = kIlcSubject;
-  message.originAddress = own.ilc.address;
-  message.pid = kIlcPid;
-  message.text = ilcPostText(settings, own.ilc, caller, local);
-  // JAM dates hold the writer's wall-clock time.
-  message.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
-  post.serialFloor = static_cast<std::uint32_t>(now);
-  return post;
+  return IlcPost{ilcPost(settings, own.ilc, caller, localTime(now)), static_cast<std::uint32_t>(now)};
 }
 
 void sendIlcPost(const std::string& area, const IlcPost& post) {
-  appendJamMessage(area, post.message, post.serialFloor);
+  withOutputFix([&] { appendJamMessage(area, post.message, post.serialFloor); });
 }
 
 IlcAreaRead readIlcArea(const std::string& base) {

@@ -26,6 +26,11 @@ inline constexpr char kIlcPid[] = "BRISKOLE 1.20";
 std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller,
                         const std::tm& now);
 
+// The message posted for `caller` at local time `now`: the text of
+// ilcPostText from the board's address, as every InterBBS record is sent,
+// written at the board's wall-clock time.
+JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const std::tm& now);
+
 // A post of this board's caller, as the update sends it.
 struct IlcPost {
   JamPost message;

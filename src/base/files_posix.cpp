@@ -19,6 +19,7 @@
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "base/files_system.h"
+#include "base/owner_rules.h"
 #include "base/path_walk_posix.h"
 
 namespace briskole {
@@ -130,7 +131,7 @@ namespace {
 // Opens the file in `dirFd` whose name differs from the last name of
 // `path`, `name`, only in the case of a-z, as openForReading does.
 LookupResult openCaseVariant(int dirFd, const std::string& path, const std::string& name, FileHandle& file,
-                             ForeignLink foreign) {
+                             ForeignLink foreign, int flags = 0) {
   std::string variant;
   if (!findCaseVariant(dirFd, name, variant)) {
     if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
@@ -142,7 +143,7 @@ LookupResult openCaseVariant(int dirFd, const std::string& path, const std::stri
   std::string dir, last;
   splitPath(path, dir, last);
   std::string variantPath = joinPath(dir, variant);
-  if (openRegularAt(dirFd, variant.c_str(), variantPath, file, foreign) != Opened::file) {
+  if (openRegularAt(dirFd, variant.c_str(), variantPath, file, foreign, flags) != Opened::file) {
     failSystem(variantPath, "open", ENOENT);
   }
   return LookupResult::opened;
@@ -192,16 +193,15 @@ LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) {
 }
 
 std::string existingNameOrSelf(const std::string& path) {
+  Place place = walk(path, LastName::unlooked, "look up");
+  if (place.missingDirectory) failSystem(directoryOf(path), "read directory", ENOENT);
   struct stat info {};
-  if (::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return path;
+  if (::fstatat(place.at(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return path;
   if (errno != ENOENT) failSystem(path, "look up", errno);
   std::string dir, name, variant;
   splitPath(path, dir, name);
-  int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failSystem(dir, "read directory", errno);
-  FileHandle opened(fd, dir);
-  if (!findCaseVariant(fd, name, variant)) failSystem(dir, "read directory", errno);
-  opened.close();
+  if (!findCaseVariant(place.at(), name, variant)) failSystem(dir, "read directory", errno);
+  place.dir.close();
   return variant.empty() ? path : joinPath(dir, variant);
 }
 
@@ -244,6 +244,65 @@ void judgeCreatableIn(int dirFd, const std::string& named, const char* operation
   if (::faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0) failSystem(named, operation, errno);
 }
 
+// More of /etc/passwd than any system's holds.
+constexpr std::size_t kPasswdReadMax = 1 << 20;
+
+// How often the lock file is looked for again when it comes or goes
+// between the look and the open (another run creating it meanwhile).
+constexpr int kLockOpenTries = 3;
+
+// The name of the account `uid` in /etc/passwd, or "uid N" when it has
+// none there. The program is linked statically: it reads the file itself
+// rather than through the C library's name services.
+std::string accountName(uid_t uid) {
+  const std::string number = std::to_string(uid);
+  std::string bytes(kPasswdReadMax, '\0');
+  try {
+    FileHandle file;
+    if (openForReading("/etc/passwd", file) != LookupResult::opened) return "uid " + number;
+    bytes.resize(file.readUpTo(bytes.data(), bytes.size()));
+    file.close();
+  } catch (const Failure&) {
+    return "uid " + number;
+  }
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    // name:password:uid:...
+    std::size_t first = line.find(':');
+    std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    std::size_t third = second == std::string_view::npos ? second : line.find(':', second + 1);
+    if (third == std::string_view::npos || line.substr(second + 1, third - second - 1) != number) continue;
+    std::string_view name = line.substr(0, first);
+    bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+             c == '.';
+    });
+    if (plain) return std::string(name);
+  }
+  return "uid " + number;
+}
+
+// The directory part of `path` as an absolute path, for a command a
+// sysop may run from anywhere.
+std::string absoluteDirectoryOf(const std::string& path) {
+  std::string dir = directoryOf(path);
+  if (!dir.empty() && dir.front() == '/') return dir;
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return dir;
+  std::string cwd = buffer;
+  if (dir == ".") return cwd;
+  return cwd == "/" ? "/" + dir : cwd + "/" + dir;
+}
+
+// Fails at once, without waiting for a lock, for a lock file `info` in a
+// directory `dir` that is not the runner's to take turns on.
+void judgeExistingLockFile(const struct stat& info, const Ownership& dir, uid_t runner, const std::string& path) {
+  LockFileVerdict verdict = judgeLockFile(dir, ownershipOf(info), static_cast<std::uint32_t>(runner));
+  if (verdict != LockFileVerdict::fine) throw refusedLockFile(path, verdict, ownershipOf(info), accountName(info.st_uid));
+}
+
 }  // namespace
 
 void requireCreatable(const std::string& path, const char* operation) {
@@ -253,20 +312,161 @@ void requireCreatable(const std::string& path, const char* operation) {
   place.dir.close();
 }
 
-FileHandle openLockFile(const std::string& path) {
-  Place place;
-  FileHandle file;
+FileHandle openLockFile(const std::string& path, LockFileMissing missing) {
+  const uid_t runner = ::geteuid();
+  for (int tries = 1;; ++tries) {
+    const bool lastTry = tries == kLockOpenTries;
+    Place place = walk(path, LastName::followed, "open");
+    if (place.missingDirectory) failSystem(path, "open", ENOENT);  // its directory is not there
+    if (!place.exists) {
+      if (missing == LockFileMissing::judged) {
+        // The creation's own judge: the effective IDs, a read-only mount.
+        if (::faccessat(place.at(), ".", W_OK | X_OK, AT_EACCESS) == 0) return FileHandle();
+      } else {
+        int fd = ::openat(place.at(), place.name.c_str(),
+                          O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+          FileHandle file(fd, path);
+          // Made by this run: only such a file is given away.
+          giveToDirectoryOwner(fd, place.at(), path);
+          return file;
+        }
+        if (errno == EEXIST && !lastTry) continue;
+      }
+      if (errno == EACCES || errno == EPERM) {
+        throw Failure(path, "open", systemReason(errno))
+            .withFix(lockFileCreationFix(absoluteDirectoryOf(path), place.name, accountName(runner)));
+      }
+      failSystem(path, "open", errno);
+    }
+    const Ownership dir = directoryOwnership(place.at(), path);
+    // One that is refused, or that this user may not open, is told of as
+    // the name shows it; the file opened is judged again.
+    if (S_ISREG(place.info.st_mode)) {
+      judgeExistingLockFile(place.info, dir, runner, path);
+      if (runner != 0 && ::faccessat(place.at(), place.name.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        throw refusedLockFile(path, LockFileVerdict::fine, ownershipOf(place.info), accountName(place.info.st_uid));
+      }
+    }
+    FileHandle file;
+    struct stat info {};
+    Opened opened = openRegularAt(place.at(), place.name.c_str(), path, file, ForeignLink::fails, 0, 0, &info);
+    if (opened != Opened::file) {
+      if (!lastTry) continue;  // gone, or swapped for a link, since the look
+      failSystem(path, "open", opened == Opened::missing ? ENOENT : ELOOP);
+    }
+    judgeExistingLockFile(info, dir, runner, path);
+    place.dir.close();
+    return file;
+  }
+}
+
+std::uint64_t fileSize(const FileHandle& file) {
   struct stat info {};
-  if (openFollowing(path, place, file, ForeignLink::fails, O_CREAT, 0600, &info) != Opened::file) {
-    failSystem(path, "open", ENOENT);  // its directory is not there
+  if (::fstat(file.fd(), &info) != 0) failSystem(file.path(), "look at", errno);
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t readAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::pread(file.fd(), buffer + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failSystem(file.path(), "read", errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  // Whoever may open it may hold it: nobody else.
-  if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid() && ::fchmod(file.fd(), 0600) != 0) {
-    failSystem(path, "set the permissions of", errno);
+  return got;
+}
+
+void writeAt(const FileHandle& file, std::uint64_t offset, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failSystem(file.path(), "write", errno);
+    }
+    done += static_cast<std::size_t>(n);
   }
-  if (info.st_uid == 0) giveToDirectoryOwner(file.fd(), place.at(), path);
+}
+
+void truncateTo(const FileHandle& file, std::uint64_t size) {
+  while (::ftruncate(file.fd(), static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) failSystem(file.path(), "truncate", errno);
+  }
+}
+
+namespace {
+
+// A lock of `type` (F_WRLCK, F_UNLCK) on byte 0, as fcntl takes it.
+struct flock firstByte(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  return lock;
+}
+
+}  // namespace
+
+bool tryLockFirstByte(const FileHandle& file) {
+  struct flock lock = firstByte(F_WRLCK);
+  if (::fcntl(file.fd(), F_SETLK, &lock) == 0) return true;
+  if (errno != EACCES && errno != EAGAIN && errno != EINTR) failSystem(file.path(), "lock", errno);
+  return false;
+}
+
+void unlockFirstByte(const FileHandle& file) {
+  struct flock lock = firstByte(F_UNLCK);
+  if (::fcntl(file.fd(), F_SETLK, &lock) != 0) failSystem(file.path(), "unlock", errno);
+}
+
+bool openForUpdate(const std::string& path, FileHandle& file) {
+  Place place = walk(path, LastName::unlooked, "open");
+  if (place.missingDirectory) return false;
+  switch (openRegularAt(place.at(), place.name.c_str(), path, file, ForeignLink::fails, O_RDWR)) {
+    case Opened::file: break;
+    case Opened::trustedLink: fail(path, "open", "a symbolic link; the message base is written only through its own name");
+    case Opened::missing:
+      if (openCaseVariant(place.at(), path, place.name, file, ForeignLink::fails, O_RDWR) != LookupResult::opened) {
+        return false;
+      }
+      break;
+  }
   place.dir.close();
-  return file;
+  return true;
+}
+
+DirectoryState directoryState(const std::string& dir) {
+  Place place = walk(dir, LastName::followed, "look at", WayErrors::told);
+  if (place.missingDirectory) {
+    // Not there, or a file on the way; else a directory that may not be searched.
+    bool gone = place.wayError == ENOENT || place.wayError == ENOTDIR;
+    return gone ? DirectoryState::missing : DirectoryState::notWritable;
+  }
+  if (!place.exists) return DirectoryState::missing;
+  // The walk stops at a link it does not follow, as a run's walk fails there.
+  if (S_ISLNK(place.info.st_mode)) failForeignLink(place.named, "look at", place.info.st_uid);
+  if (!S_ISDIR(place.info.st_mode)) return DirectoryState::notDirectory;
+  int fd = ::openat(place.at(), place.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return DirectoryState::missing;  // changed meanwhile
+    failSystem(dir, "look at", errno);
+  }
+  FileHandle walked(fd, dir);
+  // The effective IDs decide, as they do when the file is created; a
+  // read-only mount, or one a service's sandbox made so, says EROFS here.
+  if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    if (errno == EROFS) return DirectoryState::readOnly;
+    if (errno == EACCES || errno == EPERM) return DirectoryState::notWritable;
+    failSystem(dir, "look at", errno);
+  }
+  walked.close();
+  return DirectoryState::usable;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -328,7 +528,17 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
   if (error != 0) failSystem(path, "look for temporary files beside", error);
   std::string dir, name;
   if (!found.empty()) splitPath(path, dir, name);
+  Ownership holder;
+  if (!found.empty()) holder = directoryOwnership(place.at(), path);
   for (const std::string& entry : found) {
+    // Only the runner's own and the directory owner's: in a shared
+    // directory anyone may make a file of such a name, and root is held
+    // back by no sticky bit.
+    struct stat info {};
+    if (::fstatat(place.at(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !leftoverRemovable(holder, ownershipOf(info), static_cast<std::uint32_t>(::geteuid()))) {
+      continue;
+    }
     // One that is not ours to remove (in a sticky directory) stays.
     if (::unlinkat(place.at(), entry.c_str(), 0) != 0 && errno != ENOENT && errno != EPERM && errno != EACCES &&
         errno != EISDIR) {
@@ -341,6 +551,7 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
 struct SystemReplace::State {
   Place place;
   bool regular = false;  // an existing regular file: its bits and group are kept
+  bool newFile = false;   // a new file for another program to take
   std::string temporary;  // the name of the temporary file, once created
   int fd = -1;            // open on it while it is written
   bool moved = false;
@@ -369,6 +580,24 @@ SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& dire
     failSystem(s.place.named, "replace", EISDIR);
   }
   s.regular = S_ISREG(s.place.info.st_mode);
+}
+
+SystemReplace::SystemReplace(const std::string& directory, const std::string& standIn, NewFile)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  // The directory's own "." as the last name: every name of the path is a
+  // directory that is walked, links and all.
+  const std::string inside = joinPath(directory, ".");
+  try {
+    s.place = walk(inside, LastName::unlooked, "create a file in");
+  } catch (const Failure& failure) {
+    if (failure.file() != inside) throw;
+    throw Failure(directory, failure.operation(), failure.reason());
+  }
+  if (s.place.missingDirectory) failSystem(directory, "create a file in", ENOENT);
+  s.place.name = standIn;
+  s.place.named = directory;
+  s.newFile = true;
 }
 
 SystemReplace::~SystemReplace() {
@@ -439,17 +668,17 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
     if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
     failSystem(s.place.named, "open", errno);
   }
+  FileHandle opened(fd, s.place.named);
   struct stat now;  // filled by fstat
-  if (::fstat(fd, &now) != 0) {
-    int error = errno;
-    ::close(fd);
-    failSystem(s.place.named, "look at", error);
-  }
-  if (!S_ISREG(now.st_mode) || now.st_dev != s.place.info.st_dev || now.st_ino != s.place.info.st_ino) {
-    ::close(fd);
+  if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at", errno);
+  if (!S_ISREG(now.st_mode) || now.st_dev != s.place.info.st_dev || now.st_ino != s.place.info.st_ino) return false;
+  // A hard link someone else may have made is not read: the new file is
+  // renamed over the name, and the file it linked stays as it was.
+  if (now.st_nlink > 1 && !hardLinkTrusted(directoryOwnership(s.place.at(), s.place.named), ownershipOf(now),
+                                           static_cast<std::uint32_t>(::geteuid()))) {
     return false;
   }
-  file.reset(fd, s.place.named);
+  file = std::move(opened);
   return true;
 }
 
@@ -481,6 +710,8 @@ void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
   }
   mode_t mode = s.regular ? (s.place.info.st_mode & 0777) : newFileMode();
   if (::fchmod(s.fd, mode) != 0) s.abandon("set the permissions of");
+  // Its temporary file goes with the replacement if this fails.
+  if (s.newFile) giveToDirectoryOwner(s.fd, s.place.at(), s.place.named);
   int closing = s.fd;
   s.fd = -1;
   if (::close(closing) != 0) s.abandon("close");
@@ -505,6 +736,26 @@ bool SystemReplace::moveIntoPlace(bool sync, bool) {
     if (::fsync(fd) != 0) failSystem(s.place.named, "write to the disk", errno);
     opened.close();
   }
+  finish();
+  return true;
+}
+
+// RENAME_NOREPLACE takes the name only when nothing has it; where the file
+// system does not know it, a second link does the same.
+bool SystemReplace::moveToNewName(const std::string& name, bool lastTry) {
+  State& s = *state_;
+  int dir = s.place.at();
+  int moved = ::renameat2(dir, s.temporary.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
+  if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    moved = ::linkat(dir, s.temporary.c_str(), dir, name.c_str(), 0);
+    // The new name holds the file: the temporary one is only left over.
+    if (moved == 0) ::unlinkat(dir, s.temporary.c_str(), 0);
+  }
+  if (moved != 0) {
+    if (errno == EEXIST && !lastTry) return false;
+    s.abandon("name a new file in");
+  }
+  s.moved = true;
   finish();
   return true;
 }

@@ -98,7 +98,18 @@ bool trustedOwner(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
   fail(link, operation, "a symbolic link of another user (uid " + std::to_string(owner) + "), not followed");
 }
 
-Place walk(const std::string& requested, LastName lastName, const char* operation) {
+Ownership ownershipOf(const struct stat& info) {
+  return Ownership{static_cast<std::uint32_t>(info.st_uid), static_cast<std::uint32_t>(info.st_gid),
+                   static_cast<std::uint32_t>(info.st_mode & 07777), static_cast<std::uint64_t>(info.st_nlink)};
+}
+
+Ownership directoryOwnership(int dirFd, const std::string& named) {
+  struct stat info {};
+  if (::fstatat(dirFd, "", &info, AT_EMPTY_PATH) != 0) failSystem(named, "look at the directory of", errno);
+  return ownershipOf(info);
+}
+
+Place walk(const std::string& requested, LastName lastName, const char* operation, WayErrors way) {
   Place place;
   place.named = requested;
   // A name in the working directory has no directory to walk, and one that
@@ -133,6 +144,16 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     here += name;
     return here;
   };
+  // The walk ends short of the last name: a directory on the way is not
+  // there (or, told, can not be walked).
+  auto told = [&](int error) {
+    return way == WayErrors::told && (error == EACCES || error == EPERM || error == ENOTDIR);
+  };
+  auto stopped = [&](int error) {
+    place.missingDirectory = true;
+    place.wayError = error;
+    return std::move(place);
+  };
   int links = 0;
   while (!names.empty()) {
     std::string_view name = names.back();
@@ -144,7 +165,11 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     }
     if (last) {
       int looked = ::fstatat(dirFd(), name.data(), &place.info, AT_SYMLINK_NOFOLLOW);
-      if (looked != 0 && errno != ENOENT) failSystem(requested, operation, errno);
+      if (looked != 0 && errno != ENOENT) {
+        // The directory that holds it may not be searched, say.
+        if (told(errno)) return stopped(errno);
+        failSystem(requested, operation, errno);
+      }
       place.exists = looked == 0;
       if (!place.exists || !S_ISLNK(place.info.st_mode) || !trustedOwner(place.info.st_uid)) {
         place.name = name;
@@ -159,10 +184,7 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
         walked = std::move(here);
         continue;
       }
-      if (errno == ENOENT) {
-        place.missingDirectory = true;
-        return place;
-      }
+      if (errno == ENOENT || (errno != ENOTDIR && told(errno))) return stopped(errno);
       if (errno != ENOTDIR) failSystem(requested, operation, errno);
     }
     // A link: followed only when it is trusted; what it points to is
@@ -172,6 +194,7 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
       struct stat info {};
       if (!last && ::fstatat(dirFd(), name.data(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
           !S_ISLNK(info.st_mode)) {
+        if (told(ENOTDIR)) return stopped(ENOTDIR);
         failSystem(requested, operation, ENOTDIR);
       }
     }
@@ -220,6 +243,20 @@ Opened openRegularAt(int dirFd, const char* name, const std::string& named, File
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
     failNotRegular(named, info.st_mode);
+  }
+  // The file opened is judged, not a name that may have changed since.
+  if (info.st_nlink > 1) {
+    Ownership dir;
+    try {
+      dir = directoryOwnership(dirFd, named);
+    } catch (const Failure&) {
+      ::close(fd);
+      throw;
+    }
+    if (!hardLinkTrusted(dir, ownershipOf(info), static_cast<std::uint32_t>(::geteuid()))) {
+      ::close(fd);
+      throw untrustedHardLink(named, "open", ownershipOf(info));
+    }
   }
   if (seen != nullptr) *seen = info;
   file.reset(fd, named);

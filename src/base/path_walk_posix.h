@@ -5,6 +5,7 @@
 // looked at in the directory reached. For base/*_posix.cpp only; files.h
 // is the program's interface to it.
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 
 #include "base/files.h"
+#include "base/owner_rules.h"
 
 namespace briskole {
 
@@ -39,11 +41,18 @@ bool trustedOwner(uid_t owner);
 // it with O_NOFOLLOW learns what it is).
 enum class LastName { followed, unlooked };
 
+// What a directory on the way that can not be walked (one that may not be
+// searched, or a file in a directory's place) does: fails the walk, or
+// ends it with `Place::missingDirectory` and the reason in `Place::wayError`
+// (EACCES, EPERM or ENOTDIR). Any other error fails either way.
+enum class WayErrors { fail, told };
+
 struct Place {
   FileHandle dir;     // O_PATH, on the directory reached; not open for the working directory
   std::string name;   // the last name in it
   std::string named;  // how causes name it: the name asked for, and where it led
   bool missingDirectory = false;  // a directory on the way is not there
+  int wayError = ENOENT;          // why, with WayErrors::told
   bool exists = false;            // LastName::followed: something has the last name
   struct stat info;               // and what it is, not followed (when it exists)
   int borrowed = AT_FDCWD;        // the directory reached when `dir` is not open: one that is kept elsewhere
@@ -51,7 +60,14 @@ struct Place {
   int at() const { return dir.isOpen() ? dir.fd() : borrowed; }
 };
 
-Place walk(const std::string& requested, LastName last, const char* operation);
+Place walk(const std::string& requested, LastName last, const char* operation, WayErrors way = WayErrors::fail);
+
+// The owner, group, permission bits and links of what `info` describes.
+Ownership ownershipOf(const struct stat& info);
+
+// The owner, group and permission bits of the directory `dirFd` (AT_FDCWD
+// for the working directory); fails naming `named`, a file in it.
+Ownership directoryOwnership(int dirFd, const std::string& named);
 
 // What an open of a name that is not followed met.
 enum class Opened { file, missing, trustedLink };
@@ -62,7 +78,8 @@ enum class Opened { file, missing, trustedLink };
 // A link met there is told apart: a trusted one is for the caller to
 // follow, another user's fails (or, `foreign` says, is no file). No such
 // file is `missing`; every other error, and anything but a regular file,
-// fails.
+// fails. A file with more than one hard link that hardLinkTrusted refuses
+// fails too.
 Opened openRegularAt(int dirFd, const char* name, const std::string& named, FileHandle& file,
                      ForeignLink foreign = ForeignLink::fails, int flags = 0, mode_t mode = 0,
                      struct stat* seen = nullptr);

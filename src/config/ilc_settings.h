@@ -40,8 +40,4 @@ struct IlcSettings {
   bool operator==(const IlcSettings&) const = default;
 };
 
-// True when `text` is an FTN address zone:net/node[.point]: decimal numbers
-// of at most five digits, the zone at least 1.
-bool isFtnAddress(std::string_view text);
-
 }  // namespace briskole

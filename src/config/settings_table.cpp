@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "config/date_format.h"
+#include "config/ftn_values.h"
 #include "config/ilc_settings.h"
 
 namespace briskole {
