@@ -25,6 +25,11 @@
 namespace briskole {
 namespace {
 
+// Why this process may not create a file in the directory `dirFd`, as the
+// creation meets it: the effective IDs decide, and a read-only mount (or
+// one a service's sandbox made so) says EROFS. 0 when it may.
+int creationError(int dirFd) { return ::faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno; }
+
 // Calls `each` with the name of every entry of the directory `dirFd`. The
 // entries are read straight into a buffer on the stack: a directory stream
 // would allocate one and look at the descriptor first. Returns 0, or the
@@ -238,10 +243,9 @@ bool createEmptyFile(const std::string& path) {
 
 namespace {
 
-// Fails `operation` on `named` as creating a file in `dirFd` would: the
-// effective IDs decide, and a read-only mount says EROFS.
+// Fails `operation` on `named` as creating a file in `dirFd` would.
 void judgeCreatableIn(int dirFd, const std::string& named, const char* operation) {
-  if (::faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0) failSystem(named, operation, errno);
+  if (int error = creationError(dirFd); error != 0) failSystem(named, operation, error);
 }
 
 // More of /etc/passwd than any system's holds.
@@ -319,9 +323,10 @@ FileHandle openLockFile(const std::string& path, LockFileMissing missing) {
     Place place = walk(path, LastName::followed, "open");
     if (place.missingDirectory) failSystem(path, "open", ENOENT);  // its directory is not there
     if (!place.exists) {
+      int error = 0;
       if (missing == LockFileMissing::judged) {
-        // The creation's own judge: the effective IDs, a read-only mount.
-        if (::faccessat(place.at(), ".", W_OK | X_OK, AT_EACCESS) == 0) return FileHandle();
+        error = creationError(place.at());
+        if (error == 0) return FileHandle();
       } else {
         int fd = ::openat(place.at(), place.name.c_str(),
                           O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
@@ -331,13 +336,14 @@ FileHandle openLockFile(const std::string& path, LockFileMissing missing) {
           giveToDirectoryOwner(fd, place.at(), path);
           return file;
         }
-        if (errno == EEXIST && !lastTry) continue;
+        error = errno;
+        if (error == EEXIST && !lastTry) continue;
       }
-      if (errno == EACCES || errno == EPERM) {
-        throw Failure(path, "open", systemReason(errno))
+      if (error == EACCES || error == EPERM) {
+        throw Failure(path, "open", systemReason(error))
             .withFix(lockFileCreationFix(absoluteDirectoryOf(path), place.name, accountName(runner)));
       }
-      failSystem(path, "open", errno);
+      failSystem(path, "open", error);
     }
     const Ownership dir = directoryOwnership(place.at(), path);
     // One that is refused, or that this user may not open, is told of as
@@ -458,12 +464,10 @@ DirectoryState directoryState(const std::string& dir) {
     failSystem(dir, "look at", errno);
   }
   FileHandle walked(fd, dir);
-  // The effective IDs decide, as they do when the file is created; a
-  // read-only mount, or one a service's sandbox made so, says EROFS here.
-  if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    if (errno == EROFS) return DirectoryState::readOnly;
-    if (errno == EACCES || errno == EPERM) return DirectoryState::notWritable;
-    failSystem(dir, "look at", errno);
+  if (int error = creationError(fd); error != 0) {
+    if (error == EROFS) return DirectoryState::readOnly;
+    if (error == EACCES || error == EPERM) return DirectoryState::notWritable;
+    failSystem(dir, "look at", error);
   }
   walked.close();
   return DirectoryState::usable;
