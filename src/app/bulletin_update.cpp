@@ -81,38 +81,6 @@ History updatedHistory(const LastCaller& last, const OwnSettings& own, std::int6
   return history;
 }
 
-// The post, when the board posts and the caller is new, planned only when
-// the area's files can take it; CHECK hears of an area that could not,
-// new caller or not.
-std::optional<IlcPost> planPost(const BoardSettings& board, const CallerRecord& caller, bool newCaller,
-                                std::int64_t now, UpdateSteps& steps) {
-  const IlcSettings& ilc = board.own.ilc;
-  if (!ilc.post) return std::nullopt;
-  std::optional<IlcPost> post;
-  if (newCaller) post = plannedIlcPost(board.settings, board.own, caller, static_cast<std::time_t>(now));
-  try {
-    withOutputFix([&] { checkJamBaseTakesPosts(ilc.area); });
-  } catch (const Failure& failure) {
-    steps.postRefused(failure.cause(), post.has_value());
-    return std::nullopt;
-  }
-  if (post) steps.postPlanned(caller);
-  return post;
-}
-
-// The InterBBS list's entries from the area as it is now, this update's
-// post among them, as the area will show it once it is sent.
-std::vector<IlcEntry> plannedIlcEntries(const IlcSettings& ilc, const std::optional<IlcPost>& post, std::int64_t now,
-                                        UpdateSteps& steps) {
-  IlcAreaRead read = readIlcArea(ilc.area);
-  steps.areaRead(ilcAreaText(ilc.area, read, static_cast<std::time_t>(now)));
-  for (const std::string& damage : read.area.damage) steps.notice(ilc.area + ": " + damage);
-  if (post) {
-    if (std::optional<IlcFields> fields = parseIlcBody(post->message.text)) read.records.push_back(std::move(*fields));
-  }
-  return ilcListEntries(read.records, static_cast<std::time_t>(now), static_cast<std::size_t>(ilc.count));
-}
-
 // How a cause names `file`.
 std::string fileNamed(const BoardFile& file) { return "the " + std::string(file.kind->what) + " " + quoted(file.path); }
 
@@ -157,68 +125,59 @@ void checkNoFileTwice(const BoardPlan& plan) {
   }
 }
 
-}  // namespace
-
-void UpdateSteps::postRefused(const std::string& cause, bool posting) {
-  if (posting) notice("the caller was not posted to the InterBBS area: " + cause);
-}
-
-BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& steps) {
-  const Settings& settings = board.settings;
-  const OwnSettings& own = board.own;
-  BoardPlan plan;
-  plan.board = &board;
-  BoardInputs& in = plan.inputs;
-  in.board = &board;
-
-  // The inputs: the record, then the sysop's templates, read whole before
-  // anything is written, so that a bad one leaves every file as it was.
-  traps.armTrap(ErrorTrap::settingsCorrupt);
+// The record of the last caller, and the records after it that start a
+// history; a missing file is judged as one the commit may create.
+LastCaller readRecord(BoardPlan& plan, UpdateSteps& steps) {
+  const Settings& settings = plan.board->settings;
   steps.readingRecord(settings.lastonPath);
   // The history keeps what the list and the feed show, and tells a caller
   // to post from one seen before; a history not started yet is started
   // from every record the BBS keeps.
-  const bool history = keepsHistory(own);
-  LastCaller last = readLastCaller(settings.lastonPath, history ? kHistoryLength : 1);
+  LastCaller last = readLastCaller(settings.lastonPath, keepsHistory(plan.board->own) ? kHistoryLength : 1);
   if (last.missing) requireCreatable(settings.lastonPath, "create");
   plan.createLaston = last.missing;
-  withFile(settings.lastonPath, [&] { deriveCallerFields(last.record(), settings, in.fields); });
-  steps.recordRead(settings.lastonPath, last, in.fields);
-  in.art = readBoardArt(own, [&](const std::string& path, std::string_view setting, std::string_view part,
-                                 const std::optional<ArtTemplate>& art) { steps.templateRead(path, setting, part, art); });
+  withFile(settings.lastonPath, [&] { deriveCallerFields(last.record(), settings, plan.inputs.fields); });
+  steps.recordRead(settings.lastonPath, last, plan.inputs.fields);
+  return last;
+}
 
-  traps.armTrap(ErrorTrap::outputPathBad);
-  checkBoardFileNames(board);
-  // The history is brought up to date in memory before anything is
-  // written: the bulletins' art tells when their caller was first seen.
-  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-  bool newCaller = false;
-  bool rewrite = false;
+// The sysop's templates of every kind.
+BoardArt readTemplates(const OwnSettings& own, UpdateSteps& steps) {
+  return readBoardArt(own, [&](const std::string& path, std::string_view setting, std::string_view part,
+                               const std::optional<ArtTemplate>& art) { steps.templateRead(path, setting, part, art); });
+}
+
+// The history brought up to date in memory, for a board that keeps one,
+// and the callers the lists and the feed show: the bulletins' art tells
+// when their caller was first seen. True when the caller is new.
+bool planHistory(BoardPlan& plan, const LastCaller& last, std::time_t now, UpdateSteps& steps) {
+  const OwnSettings& own = plan.board->own;
+  BoardInputs& in = plan.inputs;
   in.seen = now;
   in.seenKnown = true;
-  if (history) {
-    if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
-    in.history = updatedHistory(last, own, now, newCaller, rewrite, steps);
-    // The newest entry's moment, or the run's own without one.
-    if (!in.history.entries.empty()) {
-      in.seen = in.history.entries.back().seen;
-      in.seenKnown = in.seen != kUnknownMoment;
-    }
-    // Without a list, the feed is of the last caller only.
-    in.listed = listedCallers(in.history, own.hide, own.list.empty() ? 1 : own.count);
+  if (!keepsHistory(own)) return false;
+  if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
+  bool newCaller = false;
+  in.history = updatedHistory(last, own, now, newCaller, plan.writeHistory, steps);
+  // The newest entry's moment, or the run's own without one.
+  if (!in.history.entries.empty()) {
+    in.seen = in.history.entries.back().seen;
+    in.seenKnown = in.seen != kUnknownMoment;
   }
-  plan.post = planPost(board, last.record(), newCaller, now, steps);
-  if (!own.ilc.list.empty()) in.ilcEntries = plannedIlcEntries(own.ilc, plan.post, now, steps);
-  if (own.sauce) in.sauceDate = localDateText();
+  // Without a list, the feed is of the last caller only.
+  in.listed = listedCallers(in.history, own.hide, own.list.empty() ? 1 : own.count);
+  return newCaller;
+}
 
-  // The bytes of every file, made in memory.
+// The bytes of every file, made in memory, each after its screen line.
+void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
   std::vector<std::string> notices;
-  BoardFileMaker maker(in, notices);
+  BoardFileMaker maker(plan.inputs, notices);
   for (std::string& text : notices) steps.notice(std::move(text));
-  for (BoardFile& file : boardFiles(board)) {
+  for (BoardFile& file : boardFiles(*plan.board)) {
     // A board without a list, a feed or posts keeps whatever history an
     // earlier one left; an unchanged one is not written.
-    if (file.kind->type == BoardFileType::history && !rewrite) continue;
+    if (file.kind->type == BoardFileType::history && !plan.writeHistory) continue;
     if (file.kind->type == BoardFileType::bulletins) {
       constexpr UpdateSteps::Bulletin kSteps[] = {UpdateSteps::Bulletin::rip, UpdateSteps::Bulletin::ans,
                                                   UpdateSteps::Bulletin::asc};
@@ -229,8 +188,10 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
     plan.bytes.push_back(maker.bytes(file));
     plan.files.push_back(std::move(file));
   }
+}
 
-  // Where each file goes, judged as the write will meet it.
+// Where each file goes, judged as the write will meet it.
+void placeFiles(BoardPlan& plan, UpdateSteps& steps) {
   std::vector<FileBytes> set;
   set.reserve(plan.files.size());
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
@@ -243,13 +204,7 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   }
   plan.replacements.emplace(withOutputFix([&] { return ReplacementPlan(set, *plan.directories); }));
   for (std::size_t i = 0; i < plan.files.size(); ++i) steps.filePlanned(plan.files[i], plan.replacements->look(i));
-  traps.armTrap(ErrorTrap::settingsCorrupt);
-  checkNoFileTwice(plan);
-  traps.armTrap(ErrorTrap::outputPathBad);
-  return plan;
 }
-
-namespace {
 
 // Creates the missing last-callers file of `plan`; false when another
 // node's BBS has made it since the plan read it, which then stays.
@@ -263,6 +218,33 @@ bool createLastCallers(BoardPlan& plan, TrapState& traps, UpdateSteps& steps) {
 }
 
 }  // namespace
+
+BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& steps) {
+  BoardPlan plan;
+  plan.board = &board;
+  plan.inputs.board = &board;
+  // The files the settings name are read with them, whole, before anything
+  // is written, so that a bad one leaves every file as it was.
+  traps.armTrap(ErrorTrap::settingsCorrupt);
+  LastCaller last = readRecord(plan, steps);
+  plan.inputs.art = readTemplates(board.own, steps);
+
+  traps.armTrap(ErrorTrap::outputPathBad);
+  checkBoardFileNames(board);
+  const std::time_t now = std::time(nullptr);
+  bool newCaller = planHistory(plan, last, now, steps);
+  IlcPlan ilc = planInterBbs(board, last.record(), newCaller, now, steps);
+  plan.post = std::move(ilc.post);
+  plan.inputs.ilcEntries = std::move(ilc.entries);
+  if (board.own.sauce) plan.inputs.sauceDate = localDateText();
+  makeFiles(plan, steps);
+  placeFiles(plan, steps);
+
+  traps.armTrap(ErrorTrap::settingsCorrupt);
+  checkNoFileTwice(plan);
+  traps.armTrap(ErrorTrap::outputPathBad);
+  return plan;
+}
 
 BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& steps) {
   const BoardSettings& board = *plan.board;

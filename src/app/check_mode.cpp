@@ -6,6 +6,7 @@
 
 #include "app/bulletin_update.h"
 #include "app/error_trap.h"
+#include "app/interbbs_update.h"
 #include "app/output_fixes.h"
 #include "base/cp437.h"
 #include "base/files.h"
@@ -125,7 +126,9 @@ class CheckSteps : public UpdateSteps {
     add(CheckLine::Kind::ok, path + ": " + records);
   }
 
-  void areaRead(const std::string& text) override { add(CheckLine::Kind::ok, text); }
+  void areaRead(const std::string& base, const IlcAreaRead& read, std::time_t now) override {
+    add(CheckLine::Kind::ok, ilcAreaText(base, read, now));
+  }
 
   void postPlanned(const CallerRecord& caller) override {
     add(CheckLine::Kind::ok, "InterBBS area: a run posts caller " + std::to_string(caller.callerNumber) + " " +

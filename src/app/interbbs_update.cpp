@@ -49,13 +49,45 @@ JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRe
   return post;
 }
 
-std::optional<IlcPost> plannedIlcPost(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
-                                      std::time_t now) {
+namespace {
+
+// The post of `caller` at `now`; nullopt for a caller the board hides.
+std::optional<IlcPost> plannedPost(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
+                                   std::time_t now) {
   std::string name = pascalToString(caller.callerName);
   if (std::any_of(own.hide.begin(), own.hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); })) {
     return std::nullopt;
   }
   return IlcPost{ilcPost(settings, own.ilc, caller, localTime(now)), static_cast<std::uint32_t>(now)};
+}
+
+}  // namespace
+
+IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
+                     UpdateSteps& steps) {
+  const IlcSettings& ilc = board.own.ilc;
+  IlcPlan plan;
+  if (ilc.post) {
+    if (newCaller) plan.post = plannedPost(board.settings, board.own, caller, now);
+    // Judged whether there is a caller to post or not, so that CHECK tells
+    // of an area that would refuse the next one.
+    try {
+      withOutputFix([&] { checkJamBaseTakesPosts(ilc.area); });
+      if (plan.post) steps.postPlanned(caller);
+    } catch (const Failure& failure) {
+      steps.postRefused(failure.cause(), plan.post.has_value());
+      plan.post.reset();
+    }
+  }
+  if (ilc.list.empty()) return plan;
+  IlcAreaRead read = readIlcArea(ilc.area);
+  steps.areaRead(ilc.area, read, now);
+  for (const std::string& damage : read.area.damage) steps.notice(ilc.area + ": " + damage);
+  if (plan.post) {
+    if (std::optional<IlcFields> fields = parseIlcBody(plan.post->message.text)) read.records.push_back(std::move(*fields));
+  }
+  plan.entries = ilcListEntries(read.records, now, static_cast<std::size_t>(ilc.count));
+  return plan;
 }
 
 void sendIlcPost(const std::string& area, const IlcPost& post) {

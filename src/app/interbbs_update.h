@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/update_steps.h"
 #include "caller/caller_record.h"
 #include "caller/interbbs.h"
 #include "caller/jam_base.h"
+#include "config/board_settings.h"
 #include "config/own_settings.h"
 #include "config/settings.h"
 
@@ -37,11 +39,24 @@ struct IlcPost {
   std::uint32_t serialFloor = 0;  // the MSGID's serial is above it: the time of the post
 };
 
-// The post of `caller` at `now`; nullopt for a caller the board hides.
-std::optional<IlcPost> plannedIlcPost(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
-                                      std::time_t now);
+// The board's part of an update in its InterBBS area, planned at `now`.
+struct IlcPlan {
+  // The post of a new caller, once the history names them; none for a
+  // board that does not post, a caller who is not new or is hidden, or an
+  // area whose files can not take it (`steps` hears why).
+  std::optional<IlcPost> post;
+  // The InterBBS list's entries, newest first, at most ilccount: the area
+  // as it is, with the post in as it will be once sent. None without
+  // ilclist.
+  std::vector<IlcEntry> entries;
+};
+// Reads nothing but the area and writes nothing. Fails, with the cause,
+// when the list's area can not be read; damage in it is a notice.
+IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
+                     UpdateSteps& steps);
 
-// Appends `post` to the area; fails as appendJamMessage does.
+// Appends `post` to the area; fails as appendJamMessage does, with the fix
+// of the area's directory.
 void sendIlcPost(const std::string& area, const IlcPost& post);
 
 // The InterBBS area as the update reads it: its messages and the InterBBS
