@@ -1,5 +1,8 @@
 #include "bulletin/html_page.h"
 
+#include <array>
+#include <cstring>
+
 #include "bulletin/caller_text.h"
 #include "bulletin/html_screen.h"
 #include "bulletin/html_text.h"
@@ -105,6 +108,16 @@ void appendCell(std::string& out, std::string_view text) {
   out += "</td>"sv;
 }
 
+// A text of a caller's record (at most 36 bytes), made harmless first.
+template <std::size_t N>
+void appendCallerCell(std::string& out, const std::array<unsigned char, N>& field) {
+  std::string_view text = pascalText(field);
+  char shown[N];
+  std::memcpy(shown, text.data(), text.size());
+  makeHarmless(shown, text.size());
+  appendCell(out, std::string_view(shown, text.size()));
+}
+
 void appendCallers(std::string& out, std::string_view bbsName, std::span<const ListedCaller> callers) {
   out += "<table>\n<caption>The last callers to "sv;
   appendHtmlText(out, bbsName);
@@ -122,12 +135,12 @@ void appendCallers(std::string& out, std::string_view bbsName, std::span<const L
     std::string_view speed = shown[3].view();
     speed.remove_prefix(std::min(speed.find_first_not_of(' '), speed.size()));
     out += "<tr>"sv;
-    appendCell(out, harmless(pascalText(r.callerName)));
-    appendCell(out, harmless(pascalText(r.location)));
+    appendCallerCell(out, r.callerName);
+    appendCallerCell(out, r.location);
     appendCell(out, speed);
     if (caller.seen == kUnknownMoment) {
       // Seen before the history began: the time the BBS logged is all there is.
-      appendCell(out, harmless(pascalText(r.logonTime)));
+      appendCallerCell(out, r.logonTime);
     } else {
       out += "<td>"sv;
       appendMoment(out, caller.seen);

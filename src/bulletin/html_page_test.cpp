@@ -47,6 +47,7 @@ TEST(HtmlPage, AFontIsEmbeddedAndAllowedOnlyAsData) {
     std::string font;
     const char* source;  // nullptr: no font
   } cases[] = {
+      {"wOF2", "url(data:font/woff2;base64,d09GMg==) format(\"woff2\")"},
       {"wOF2x", "url(data:font/woff2;base64,d09GMng=) format(\"woff2\")"},
       {std::string("\0\x01\0\0\xFF", 5), "url(data:font/ttf;base64,AAEAAP8=) format(\"truetype\")"},
       {"true\xFB\xFF", "url(data:font/ttf;base64,dHJ1Zfv/) format(\"truetype\")"},

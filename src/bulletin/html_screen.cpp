@@ -1,5 +1,8 @@
 #include "bulletin/html_screen.h"
 
+#include <array>
+#include <cstring>
+
 #include "bulletin/html_text.h"
 #include "screen/ansi_player.h"
 
@@ -9,55 +12,76 @@ namespace {
 constexpr int kRows = ScreenModel::kRows;
 constexpr int kCols = ScreenModel::kCols;
 
-// A cell that shows no glyph: its foreground colour is never seen.
-bool blank(unsigned char ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
-int foreground(const Cell& cell) { return cell.attr & 0x0F; }
-int background(const Cell& cell) { return (cell.attr >> 4) & 0x07; }
+// The cells that show no glyph: their foreground colour is never seen.
+constexpr auto kBlank = [] {
+  std::array<bool, 256> blank{};
+  blank[' '] = blank[0x00] = blank[0xFF] = true;
+  return blank;
+}();
+
+constexpr unsigned char kBackground = 0x70;
+constexpr unsigned char kColours = 0x7F;  // both colours, without blink
 
 // The screen's own colours, which a run in them needs no element for.
 constexpr int kScreenForeground = 7;
 constexpr int kScreenBackground = 0;
 
-void appendRow(std::string& out, const ScreenModel& screen, int row) {
+// Appends `text` at `to`; returns its end.
+template <std::size_t N>
+char* put(char* to, const char (&text)[N]) {
+  std::memcpy(to, text, N - 1);
+  return to + N - 1;
+}
+
+// The most a row takes: every cell a run of its own, in both classes, and
+// a glyph's most bytes.
+constexpr std::size_t kRowRoom = kCols * (sizeof "<span class=\"f15 b7\"></span>" - 1 + kHtmlBytesPerByte);
+
+// Row `row` written at `to`; returns its end.
+char* putRow(char* to, const ScreenModel& screen, int row) {
+  const Cell* cells = &screen.cell(row, 1);
   // Blanks on black at the end of the row are the screen's own.
   int last = kCols;
-  while (last > 0 && blank(screen.cell(row, last).ch) && background(screen.cell(row, last)) == kScreenBackground) {
-    --last;
-  }
-  char glyphs[kCols];
-  for (int col = 1; col <= last;) {
-    const int bg = background(screen.cell(row, col));
-    int fg = -1;  // none yet: only blanks so far
+  while (last > 0 && kBlank[cells[last - 1].ch] && (cells[last - 1].attr & kBackground) == 0) --last;
+  for (int col = 0; col < last;) {
+    // A run is of one background; its glyphs, of one colour, set it, and
+    // blanks of that background go with them.
+    const unsigned char background = cells[col].attr & kBackground;
     int end = col;
-    std::size_t size = 0;
-    for (; end <= last; ++end) {
-      const Cell& cell = screen.cell(row, end);
-      if (background(cell) != bg) break;
-      if (!blank(cell.ch)) {
-        if (fg == -1) fg = foreground(cell);
-        if (foreground(cell) != fg) break;
+    while (end < last && kBlank[cells[end].ch] && (cells[end].attr & kBackground) == background) ++end;
+    int fg = -1;
+    if (end < last && (cells[end].attr & kBackground) == background) {
+      const unsigned char colours = cells[end].attr & kColours;
+      fg = colours & 0x0F;
+      for (++end; end < last; ++end) {
+        const Cell& cell = cells[end];
+        if ((cell.attr & kColours) != colours &&
+            !(kBlank[cell.ch] && (cell.attr & kBackground) == background)) {
+          break;
+        }
       }
-      glyphs[size++] = static_cast<char>(cell.ch);
     }
-    bool coloured = fg != -1 && fg != kScreenForeground;
-    bool filled = bg != kScreenBackground;
+    const int bg = background >> 4;
+    const bool coloured = fg != -1 && fg != kScreenForeground;
+    const bool filled = bg != kScreenBackground;
     if (coloured || filled) {
-      out += "<span class=\"";
+      to = put(to, "<span class=\"");
       if (coloured) {
-        out += 'f';
-        out += std::to_string(fg);
+        *to++ = 'f';
+        if (fg >= 10) *to++ = '1';
+        *to++ = static_cast<char>('0' + fg % 10);
       }
+      if (coloured && filled) *to++ = ' ';
       if (filled) {
-        if (coloured) out += ' ';
-        out += 'b';
-        out += static_cast<char>('0' + bg);
+        *to++ = 'b';
+        *to++ = static_cast<char>('0' + bg);
       }
-      out += "\">";
+      to = put(to, "\">");
     }
-    appendHtmlText(out, std::string_view(glyphs, size));
-    if (coloured || filled) out += "</span>";
-    col = end;
+    for (; col < end; ++col) to = putHtmlText(to, cells[col].ch);
+    if (coloured || filled) to = put(to, "</span>");
   }
+  return to;
 }
 
 }  // namespace
@@ -80,9 +104,11 @@ void appendHtmlScreen(std::string& out, const ScreenModel& screen, std::string_v
   // The parser drops a line end just after <pre>: this one, so that an
   // empty first row keeps its place.
   out += "\">\n";
+  char buffer[kRowRoom + 1];
   for (int row = 1; row <= kRows; ++row) {
-    appendRow(out, screen, row);
-    if (row < kRows) out += '\n';
+    char* end = putRow(buffer, screen, row);
+    if (row < kRows) *end++ = '\n';
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
   }
   out += "</pre>\n";
 }

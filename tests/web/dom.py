@@ -91,7 +91,7 @@ def main():
                 faults.append(f"the InterBBS list does not show {text!r}")
     for fault in faults:
         print(f"{sys.argv[1]}: {fault}")
-    print(f"{sys.argv[1]}: {len(faults)} faults; {checked} texts shown as given")
+    print(f"{sys.argv[1]}: {len(faults)} faults; {checked} texts of the board looked for")
     sys.exit(1 if faults else 0)
 
 
