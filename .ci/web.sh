@@ -19,8 +19,10 @@ need_build_tools
 need_command chromium chromium
 need_command ansilove ansilove
 need_command python3 python3
-# The browser's own monospace font on Debian.
+# The browser's own monospace font on Debian, and one to embed.
 need_file /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf fonts-dejavu-core
+font=/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf
+need_file $font fonts-liberation
 install_needed
 cmake -S . -B build -G Ninja
 cmake --build build
@@ -46,11 +48,13 @@ cp -r examples/board "$work/board"
 rm -f "$work/board/text/"*
 (cd "$work/board" && "$top/build/briskole" -q)
 build/briskole_page_driver board "$work/board" > "$work/board.html"
+build/briskole_page_driver board "$work/board" "$font" > "$work/font.html"
 (cd "$work/board" && "$top/build/briskole" SHOW --html text/lastcall.ans) > "$work/show.html"
 build/briskole_page_driver hostile "$work/hostile.txt" > "$work/hostile.html"
 
-for page in board show hostile; do
-  if grep -E -i -n 'https?:|//|<script' "$work/$page.html"; then
+# (An embedded font is data, whose base64 may hold "//".)
+for page in board font show hostile; do
+  if sed 's|url(data:[^)]*)|url(data)|g' "$work/$page.html" | grep -E -i -n -o '.{0,30}(https?:|//|<script).{0,30}'; then
     echo "FAIL: the $page page refers outside itself or holds a script"
     failed=1
   fi
@@ -65,8 +69,14 @@ done
 
 browser --screenshot="$work/board.png" "file://$work/board.html" > /dev/null
 browser --screenshot="$work/show.png" "file://$work/show.html" > /dev/null
+browser --screenshot="$work/font.png" "file://$work/font.html" > /dev/null
 python3 tests/web/cells.py "$work/board.png" "$work/lastcall.png" "$work/lastten.png" || failed=1
 python3 tests/web/cells.py "$work/show.png" "$work/lastcall.png" || failed=1
+# The embedded font, which the policy lets in as data only: its cells are
+# its own 0.6em (9.60 pixels), not the browser's font's. (The bulletin
+# alone: this font draws the shades of the list as a flat mix of the two
+# colours, which holds no ink to find.)
+python3 tests/web/cells.py --cell-width=9.60 "$work/font.png" "$work/lastcall.png" || failed=1
 
 browser --dump-dom "file://$work/board.html" > "$work/board.dom"
 browser --dump-dom "file://$work/hostile.html" > "$work/hostile.dom"

@@ -2,12 +2,14 @@
 """Compares screens of a page, as headless Chromium shows them, with
 ansilove's pictures of the same display files, cell by cell.
 
-    cells.py PAGE.png PICTURE.png [PICTURE.png ...]
+    cells.py [--cell-width=W] PAGE.png PICTURE.png [PICTURE.png ...]
 
 PAGE.png is Chromium's screenshot of the page; each PICTURE.png is
 ansilove's picture of one display file, in the order the page shows them.
 For each of the 80x25 cells the two pictures must agree on the cell's
-background colour and on whether it holds ink.
+background colour and on whether it holds ink. With --cell-width the
+screenshot's cells must also be W pixels wide (to within 0.02): 1ch of
+the font the page should be shown in.
 
 Where the cells are:
 - In the screenshot, each screen is framed by a border of its own colour
@@ -222,13 +224,18 @@ def shown(read):
 
 
 def main():
-    if len(sys.argv) < 3:
+    args = sys.argv[1:]
+    cell_width = None
+    if args and args[0].startswith("--cell-width="):
+        cell_width = float(args.pop(0).split("=", 1)[1])
+    if len(args) < 2:
         sys.exit(__doc__)
-    width, height, rows = read_png(sys.argv[1])
+    page = args[0]
+    width, height, rows = read_png(page)
     screens = frames(width, rows)
-    pictures = sys.argv[2:]
+    pictures = args[1:]
     if len(screens) < len(pictures):
-        sys.exit(f"{sys.argv[1]}: {len(screens)} framed screens, {len(pictures)} pictures to compare them with")
+        sys.exit(f"{page}: {len(screens)} framed screens, {len(pictures)} pictures to compare them with")
     failed = 0
     for frame, picture in zip(screens, pictures):
         pw, ph, prow = read_png(picture)
@@ -248,6 +255,9 @@ def main():
         for r, c, a, b in bad[:40]:
             print(f"  row {r + 1}, column {c + 1}: the page {shown(a)}; ansilove {shown(b)}")
         failed += len(bad)
+        if cell_width is not None and abs(cell_w - cell_width) > 0.02:
+            print(f"  the cells are {cell_w:.3f} pixels wide, not {cell_width}: the page is not in its font")
+            failed += 1
     sys.exit(1 if failed else 0)
 
 

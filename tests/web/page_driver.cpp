@@ -1,9 +1,10 @@
 // The board's web page made by its composer from a board's files, for the
 // browser's checks of .ci/web.sh:
 //
-//   briskole_page_driver board DIR    the page of the board in DIR: its
-//       BRISKOLE.CFG and briskole.his, and the .ans bulletin and lists a
-//       run of the program wrote there
+//   briskole_page_driver board DIR [FONT]    the page of the board in DIR:
+//       its BRISKOLE.CFG and briskole.his, and the .ans bulletin and lists
+//       a run of the program wrote there; with FONT (a .woff2 or .ttf),
+//       that font embedded for the screens
 //   briskole_page_driver hostile TEXTS    the page of the hostile board;
 //       TEXTS gets the texts it must show as text, one a line, each after
 //       its kind and a tab: bbs, caller (a whole cell of the table) or
@@ -30,8 +31,9 @@ std::string read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string boardPage(const std::string& dir) {
+std::string boardPage(const std::string& dir, const char* font) {
   PageFiles files;
+  if (font != nullptr) files.font = read(font);
   files.settings = read(dir + "/BRISKOLE.CFG");
   files.history = read(dir + "/briskole.his");
   briskole::ItemReader reader{std::string_view(files.settings)};
@@ -49,10 +51,10 @@ std::string boardPage(const std::string& dir) {
 
 int main(int argc, char** argv) {
   try {
-    std::string mode = argc == 3 ? argv[1] : "";
-    if (mode == "board") {
-      std::cout << boardPage(argv[2]);
-    } else if (mode == "hostile") {
+    std::string mode = argc >= 3 ? argv[1] : "";
+    if (mode == "board" && argc <= 4) {
+      std::cout << boardPage(argv[2], argc == 4 ? argv[3] : nullptr);
+    } else if (mode == "hostile" && argc == 3) {
       briskole::testing::HostilePage hostile = briskole::testing::hostilePage();
       std::ofstream texts(argv[2], std::ios::binary);
       texts << "bbs\t" << hostile.bbsName << "\n";
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
       if (!texts) throw std::runtime_error(std::string("can not write ") + argv[2]);
       std::cout << hostile.page;
     } else {
-      std::cerr << "usage: briskole_page_driver board DIR | hostile TEXTS\n";
+      std::cerr << "usage: briskole_page_driver board DIR [FONT] | hostile TEXTS\n";
       return 64;
     }
     std::cout.flush();
