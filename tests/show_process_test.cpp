@@ -44,7 +44,8 @@ TEST(Show, AWebPageOfTheFile) {
   dir.makeDir("art");
   const std::string art = readSourceFile("tests/golden/example-art/lastcall.ans");
   dir.write("art/lastcall.ans", art);
-  ProcessResult r = runBriskole({"SHOW", "--html", "art/lastcall.ans"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+  ProcessResult r =
+      runBriskole({"SHOW", "--html", "art/lastcall.ans"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.out == displayPage("lastcall.ans", art)) << r.out.substr(0, 400);

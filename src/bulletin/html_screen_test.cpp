@@ -29,9 +29,11 @@ TEST(HtmlScreen, RowsOfRunsOfOneColour) {
       {"blanks on black at the end are left out, on a colour kept", "A   \r\n\x1b[44m   \x1b[40m   ",
        {"A", "<span class=\"b1\">   </span>"}},
       {"an empty first row keeps its place", "\r\n\r\nX", {"", "", "X"}},
-      {"a glyph in grey on a colour", "\x1b[47;30mk\x1b[37mg", {"<span class=\"f0 b7\">k</span><span class=\"b7\">g</span>"}},
+      {"a glyph in grey on a colour", "\x1b[47;30mk\x1b[37mg",
+       {"<span class=\"f0 b7\">k</span><span class=\"b7\">g</span>"}},
       {"reverse, and blink shown steady", "\x1b[5;7;32mR", {"<span class=\"f0 b2\">R</span>"}},
-      {"the PC's glyphs", "\xC9\xCD\xBB\xDB\xB1\x01", {"\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x96\x88\xE2\x96\x92\xE2\x98\xBA"}},
+      {"the PC's glyphs", "\xC9\xCD\xBB\xDB\xB1\x01",
+       {"\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x96\x88\xE2\x96\x92\xE2\x98\xBA"}},
       {"a row of all 80 cells", std::string(80, 'x') + "y", {std::string(80, 'x'), "y"}},
   };
   for (const Case& c : cases) {

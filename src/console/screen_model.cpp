@@ -13,7 +13,9 @@ void ScreenModel::fill(int fromRow, int fromCol, int toRow, int toCol, Cell cell
   Cell* at = &cells_[index(fromRow, fromCol)];
   std::size_t size = static_cast<std::size_t>(index(toRow, toCol) - index(fromRow, fromCol) + 1);
   at[0] = cell;
-  for (std::size_t done = 1; done < size; done *= 2) std::memcpy(at + done, at, std::min(done, size - done) * sizeof(Cell));
+  for (std::size_t done = 1; done < size; done *= 2) {
+    std::memcpy(at + done, at, std::min(done, size - done) * sizeof(Cell));
+  }
 }
 
 void ScreenModel::putRow(int row, int col, std::string_view bytes, unsigned char attr) {

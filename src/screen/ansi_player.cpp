@@ -63,7 +63,8 @@ void AnsiPlayer::place() { screen_.moveCursor(row_, col_); }
 
 void AnsiPlayer::clearCells(int fromRow, int fromCol, int toRow, int toCol) {
   screen_.fill(fromRow, fromCol, toRow, toCol, Cell{' ', attr_});
-  std::fill(drawn_.begin() + (fromRow - 1) * kCols + (fromCol - 1), drawn_.begin() + (toRow - 1) * kCols + toCol, false);
+  std::fill(drawn_.begin() + (fromRow - 1) * kCols + (fromCol - 1), drawn_.begin() + (toRow - 1) * kCols + toCol,
+            false);
 }
 
 void AnsiPlayer::lineFeed() {

@@ -100,7 +100,9 @@ HostilePage hostilePage() {
   for (const ListedCaller& caller : listed) {
     hostile.callerTexts.push_back(toUtf8(harmless(pascalText(caller.record.callerName))));
     hostile.callerTexts.push_back(toUtf8(harmless(pascalText(caller.record.location))));
-    if (caller.seen == kUnknownMoment) hostile.callerTexts.push_back(toUtf8(harmless(pascalText(caller.record.logonTime))));
+    if (caller.seen == kUnknownMoment) {
+      hostile.callerTexts.push_back(toUtf8(harmless(pascalText(caller.record.logonTime))));
+    }
   }
   for (const IlcEntry& entry : entries) {
     IlcCells shown = ilcCells(entry);
