@@ -100,19 +100,19 @@ void checkNoFileTwice(const BoardPlan& plan) {
     if (setting == nullptr) throw failure;
     throw failure.withFix("edit the " + std::string(setting) + "= line; CONFIG keeps it");
   };
-  const struct {
+  struct Read {
     const char* what;
     std::string path;
+    std::string dir{}, name{};
   } reads[] = {{"the settings file", kSettingsFileName},
                {"the board's lock file", kBoardLockFileName},
                {"the last-callers file", plan.board->settings.lastonPath}};
+  for (Read& read : reads) splitPath(read.path, read.dir, read.name);
   for (std::size_t i = 0; i < set.size(); ++i) {
     const BoardFile& file = plan.files[i];
-    for (const auto& read : reads) {
+    for (const Read& read : reads) {
       // The files read are found in any a-z case.
-      std::string readName, dir;
-      splitPath(read.path, dir, readName);
-      if (!sameIgnoringCase(set.look(i).name, readName)) continue;
+      if (!sameIgnoringCase(set.look(i).name, read.name)) continue;
       if (set.isFile(i, existingNameOrSelf(read.path))) {
         clash(std::string(read.what) + " " + quoted(read.path), nullptr, fileNamed(file), file.kind->setting);
       }
@@ -174,7 +174,12 @@ void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
   std::vector<std::string> notices;
   BoardFileMaker maker(plan.inputs, notices);
   for (std::string& text : notices) steps.notice(std::move(text));
-  for (BoardFile& file : boardFiles(*plan.board)) {
+  std::vector<BoardFile> files = boardFiles(*plan.board);
+  plan.names.reserve(files.size());
+  plan.files.reserve(files.size());
+  plan.bytes.reserve(files.size());
+  for (BoardFile& file : files) {
+    plan.names.push_back(file.path);
     // A board without a list, a feed or posts keeps whatever history an
     // earlier one left; an unchanged one is not written.
     if (file.kind->type == BoardFileType::history && !plan.writeHistory) continue;
@@ -202,7 +207,7 @@ void placeFiles(BoardPlan& plan, UpdateSteps& steps) {
     set.push_back({last ? existingNameOrSelf(plan.files[i].path) : plan.files[i].path, plan.bytes[i],
                    last ? Durability::synced : Durability::renamed});
   }
-  plan.replacements.emplace(withOutputFix([&] { return ReplacementPlan(set, *plan.directories); }));
+  plan.replacements.emplace(withOutputFix([&] { return ReplacementPlan(std::move(set), *plan.directories); }));
   for (std::size_t i = 0; i < plan.files.size(); ++i) steps.filePlanned(plan.files[i], plan.replacements->look(i));
 }
 
@@ -254,10 +259,11 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   traps.armTrap(ErrorTrap::outputPathBad);
   ReplacementPlan& set = *plan.replacements;
   // The hold names the first file it guards.
-  const std::string* first = plan.post ? &board.own.ilc.area : nullptr;
+  std::optional<std::string_view> first;
+  if (plan.post) first = board.own.ilc.area;
   for (std::size_t i = 0; i < set.size(); ++i) {
     if (set.look(i).changes) {
-      first = &set.look(i).named;
+      first = set.look(i).named;
       break;
     }
   }
@@ -265,7 +271,7 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   // is posted, so that the set is never half of one caller and half of
   // another, and a caller in the history is a caller posted.
   std::optional<HeldSignals> held;
-  if (first != nullptr) held.emplace(*first);
+  if (first) held.emplace(std::string(*first));
   std::vector<bool> replaced = withOutputFix([&] { return set.commit(); });
   bool anyReplaced = false;
   for (std::size_t i = 0; i < replaced.size(); ++i) {
@@ -284,11 +290,7 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   // What a run that could not finish (SIGKILL) left is cleared by the next
   // one that writes: it holds the board's lock, so no other run is writing
   // these names. A run with nothing new looks at no directory.
-  if (anyReplaced) {
-    std::vector<std::string> outputs;
-    for (BoardFile& file : boardFiles(board)) outputs.push_back(std::move(file.path));
-    removeLeftTemporaries(outputs, *plan.directories);
-  }
+  if (anyReplaced) removeLeftTemporaries(plan.names, *plan.directories);
   withOutputFix([&] { plan.directories->close(); });
   // Every file is in place: a hold that can not end is told, but the
   // update stands.

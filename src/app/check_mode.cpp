@@ -138,7 +138,9 @@ class CheckSteps : public UpdateSteps {
   void filePlanned(const BoardFile& file, const ReplacementLook& look) override {
     std::size_t arrow = look.named.rfind(" -> ");
     std::string shown = file.path;
-    if (arrow != std::string::npos) shown += " (a link to " + look.named.substr(arrow + 4) + ", which is followed)";
+    if (arrow != std::string_view::npos) {
+      shown += " (a link to " + std::string(look.named.substr(arrow + 4)) + ", which is followed)";
+    }
     switch (look.found) {
       case ReplacementLook::Found::nothing: add(CheckLine::Kind::ok, shown + ": not there yet; a run writes it"); break;
       case ReplacementLook::Found::file:

@@ -208,9 +208,9 @@ struct ReplacementPlan::Planned {
   ReplacementLook look;
 };
 
-ReplacementPlan::ReplacementPlan(const std::vector<FileBytes>& files, DirectoryReader& directories)
-    : files_(files), directories_(&directories) {
-  planned_.reserve(files.size());
+ReplacementPlan::ReplacementPlan(std::vector<FileBytes> files, DirectoryReader& directories)
+    : files_(std::move(files)), directories_(&directories) {
+  planned_.reserve(files_.size());
   for (const FileBytes& file : files_) {
     Planned& planned = planned_.emplace_back();
     planned.replace = std::make_unique<SystemReplace>(file.path, directories);

@@ -196,8 +196,9 @@ struct ReplacementLook {
     otherUsersLink,  // a link of another user, which is replaced, not followed
     other,           // a FIFO, a device or a socket, which a file replaces
   };
-  std::string named;  // the name asked for, and where the links followed led
-  std::string name;   // the last name, in the directory reached
+  // Good until the commit.
+  std::string_view named;  // the name asked for, and where the links followed led
+  std::string_view name;   // the last name, in the directory reached
   Found found = Found::nothing;
   bool changes = true;  // it does not hold the new bytes: the commit writes it
 };
@@ -214,7 +215,7 @@ struct ReplacementLook {
 // must outlive the plan; the caller closes `directories`.
 class ReplacementPlan {
  public:
-  ReplacementPlan(const std::vector<FileBytes>& files, DirectoryReader& directories);
+  ReplacementPlan(std::vector<FileBytes> files, DirectoryReader& directories);
   ReplacementPlan(ReplacementPlan&&) noexcept;
   ReplacementPlan& operator=(ReplacementPlan&&) noexcept;
   ~ReplacementPlan();
