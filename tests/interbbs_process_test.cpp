@@ -43,7 +43,7 @@ class InterBbs : public ::testing::Test {
     return runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true, .fileSizeLimit = fileSizeLimit});
   }
   std::vector<JamMessage> messages() {
-    return readJamBase(dir.file("msgbase/fsx_dat"), [](const JamMessage&) { return true; }).messages;
+    return readJamBase(dir.file("msgbase/fsx_dat"), [](const JamMessage&) { return JamWant::text; }).messages;
   }
   TempDir dir;
 };
@@ -69,8 +69,9 @@ TEST_F(InterBbs, ANewCallerIsPostedOnceAsTheRecordOfTheNetwork) {
   EXPECT_EQ(m.subject, "ibbslastcall-data");
   EXPECT_EQ(m.attribute, kJamLocal | kJamTypeEcho);
   EXPECT_EQ(m.msgid.substr(0, 9), "21:1/100 ");
-  std::optional<IlcFields> fields = parseIlcBody(m.text);
-  ASSERT_TRUE(fields.has_value()) << m.text;
+  std::optional<IlcRecord> record = parseIlcText(m.text);
+  ASSERT_TRUE(record.has_value()) << m.text;
+  const IlcFields* fields = &record->fields;
   // The caller's texts made harmless: no CR breaks the record, no code runs.
   EXPECT_EQ(fields->user, "Jane ?[2J?PA");
   EXPECT_EQ(fields->bbs, "Harbour Light");
@@ -161,6 +162,7 @@ TEST_F(InterBbs, TheSysopsTemplatesDrawTheListWhereThereAreAny) {
   dir.write("art/ilc.top.asc", "Callers of @BBS@\r\n");
   dir.write("art/ilc.mid.asc", "@POS@. @USER@ at @BBSNAME@ (@ADDRESS@)\r\n");
   JamPost post;
+  post.sender = kIlcSender;
   post.receiver = "ALL";
   post.subject = kIlcSubject;
   post.originAddress = "21:1/101";

@@ -118,6 +118,43 @@ class FilesSource : public JamSource {
   std::array<FileHandle*, 3> files_;
 };
 
+// Reads a base's small pieces out of one block a file, read at once: the
+// newest messages sit together at the ends of the files, and a reader that
+// goes back through them from the newest would otherwise make three small
+// reads a message. A block ends a little after the piece asked for, for
+// the subfields and text that follow a header.
+class ReadAhead {
+ public:
+  explicit ReadAhead(JamSource& source) : source_(source) {}
+  std::size_t read(JamFile file, std::uint64_t offset, char* buffer, std::size_t size) {
+    if (size > kBlock / 4) return source_.read(file, offset, buffer, size);
+    Block& block = blocks_[static_cast<int>(file)];
+    if (offset < block.start || offset + size > block.start + block.bytes.size()) {
+      std::uint64_t end = offset + size + kAfter;
+      block.start = end > kBlock ? end - kBlock : 0;
+      block.bytes.resize(kBlock);
+      block.bytes.resize(source_.read(file, block.start, block.bytes.data(), kBlock));
+    }
+    if (offset < block.start || offset >= block.start + block.bytes.size()) return 0;
+    std::size_t got = std::min<std::uint64_t>(size, block.start + block.bytes.size() - offset);
+    std::copy_n(block.bytes.data() + (offset - block.start), got, buffer);
+    return got;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  static constexpr std::size_t kAfter = 8 * 1024;
+  struct Block {
+    std::uint64_t start = 0;
+    std::string bytes;
+  };
+  JamSource& source_;
+  Block blocks_[3];
+};
+
+// The newest messages looked at for the serials of a board's MSGIDs.
+constexpr std::size_t kSerialRecords = 1000;
+
 constexpr const char* kExtensions[] = {".jhr", ".jdt", ".jdx"};
 
 [[noreturn]] void failNoArea(const std::string& base, const char* extension) {
@@ -138,12 +175,12 @@ std::uint32_t jamCrc(std::string_view text) {
   return crc;
 }
 
-JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage&)>& wantText,
-                    const JamLimits& limits) {
+JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits& limits) {
   JamArea area;
   Damage damage(area.damage);
+  ReadAhead files(source);
   char base[kJamBaseHeaderSize];
-  if (source.read(JamFile::header, 0, base, sizeof base) != sizeof base || !hasSignature(base)) {
+  if (files.read(JamFile::header, 0, base, sizeof base) != sizeof base || !hasSignature(base)) {
     damage.add("the .jhr does not start with a JAM base header");
     return area;
   }
@@ -155,20 +192,31 @@ JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage
   if (indexSize % kIndexRecordSize != 0) damage.add("the .jdx ends in a part record");
   std::uint64_t records = std::min<std::uint64_t>(indexSize / kIndexRecordSize, kNone);
   area.indexRecords = static_cast<std::uint32_t>(records);
-  std::uint64_t first = records > limits.messages ? records - limits.messages : 0;
-  std::size_t textLeft = limits.textBytes;
+  std::uint64_t first = records > limits.records ? records - limits.records : 0;
+  // Only what is read counts: a message skipped unread costs its header.
+  std::size_t budget = limits.readBytes;
+  auto spend = [&](std::size_t bytes) {
+    if (bytes > budget) {
+      area.budgetSpent = true;
+      return false;
+    }
+    budget -= bytes;
+    return true;
+  };
+  std::size_t withText = 0;
 
   // Newest first, so that the bounds keep the newest messages.
-  for (std::uint64_t i = records; i-- > first;) {
+  for (std::uint64_t i = records; i-- > first && withText < limits.messages;) {
     char record[kIndexRecordSize];
-    if (source.read(JamFile::index, i * kIndexRecordSize, record, sizeof record) != sizeof record) break;
+    if (files.read(JamFile::index, i * kIndexRecordSize, record, sizeof record) != sizeof record) break;
     std::uint32_t offset = u32(record + 4);
     if (offset == kNone) continue;  // a number with no message
     char head[kJamMessageHeaderSize];
-    std::string where = "message " + std::to_string(baseNumber + i);
+    auto where = [&] { return "message " + std::to_string(baseNumber + i); };
+    if (!spend(sizeof head)) break;
     if (offset < kJamBaseHeaderSize || offset + std::uint64_t{kJamMessageHeaderSize} > headerSize ||
-        source.read(JamFile::header, offset, head, sizeof head) != sizeof head || !hasSignature(head)) {
-      damage.add(where + ": no message header at .jhr offset " + hex(offset));
+        files.read(JamFile::header, offset, head, sizeof head) != sizeof head || !hasSignature(head)) {
+      damage.add(where() + ": no message header at .jhr offset " + hex(offset));
       continue;
     }
     JamMessage message;
@@ -177,33 +225,42 @@ JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage
     message.dateWritten = u32(head + kHeadDateWritten);
     if ((message.attribute & kJamDeleted) != 0) continue;
     std::uint32_t subfieldLen = u32(head + kHeadSubfieldLen);
-    if (subfieldLen > limits.subfieldBytes || offset + std::uint64_t{kJamMessageHeaderSize} + subfieldLen > headerSize) {
-      damage.add(where + ": its subfields (" + std::to_string(subfieldLen) + " bytes) run past the .jhr");
+    if (offset + std::uint64_t{kJamMessageHeaderSize} + subfieldLen > headerSize) {
+      damage.add(where() + ": its subfields (" + std::to_string(subfieldLen) + " bytes) run past the .jhr");
       continue;
     }
+    if (subfieldLen > limits.subfieldBytes) {
+      ++area.tooLarge;
+      continue;
+    }
+    if (!spend(subfieldLen)) break;
     std::string subfields(subfieldLen, '\0');
-    if (source.read(JamFile::header, offset + kJamMessageHeaderSize, subfields.data(), subfieldLen) != subfieldLen ||
+    if (files.read(JamFile::header, offset + kJamMessageHeaderSize, subfields.data(), subfieldLen) != subfieldLen ||
         !readSubfields(subfields, message)) {
-      damage.add(where + ": a subfield runs past the message's subfields");
+      damage.add(where() + ": a subfield runs past the message's subfields");
       continue;
     }
-    if (wantText && wantText(message)) {
+    ++area.looked;
+    JamWant want = wanted ? wanted(message) : JamWant::header;
+    if (want == JamWant::nothing) continue;
+    if (want == JamWant::text) {
       std::uint32_t textOffset = u32(head + kHeadTxtOffset);
       std::uint32_t textLen = u32(head + kHeadTxtLen);
       if (std::uint64_t{textOffset} + textLen > textSize) {
-        damage.add(where + ": its text runs past the .jdt");
+        damage.add(where() + ": its text runs past the .jdt");
         continue;
       }
-      if (textLen > textLeft) {
-        area.textLimitReached = true;
-        break;
+      if (textLen > limits.textBytes) {
+        ++area.tooLarge;
+        continue;
       }
+      if (!spend(textLen)) break;
       message.text.resize(textLen);
-      if (source.read(JamFile::text, textOffset, message.text.data(), textLen) != textLen) {
-        damage.add(where + ": its text could not be read whole");
+      if (files.read(JamFile::text, textOffset, message.text.data(), textLen) != textLen) {
+        damage.add(where() + ": its text could not be read whole");
         continue;
       }
-      textLeft -= textLen;
+      ++withText;
     }
     area.messages.push_back(std::move(message));
   }
@@ -211,14 +268,13 @@ JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage
   return area;
 }
 
-JamArea readJamBase(const std::string& base, const std::function<bool(const JamMessage&)>& wantText,
-                    const JamLimits& limits) {
+JamArea readJamBase(const std::string& base, const JamWanted& wanted, const JamLimits& limits) {
   FileHandle files[3];
   for (int i = 0; i < 3; ++i) {
     if (openForReading(base + kExtensions[i], files[i]) != LookupResult::opened) failNoArea(base, kExtensions[i]);
   }
   FilesSource source(files[0], files[1], files[2]);
-  JamArea area = readJamArea(source, wantText, limits);
+  JamArea area = readJamArea(source, wanted, limits);
   for (FileHandle& file : files) file.close();
   return area;
 }
@@ -254,7 +310,7 @@ std::string appendJamMessage(const std::string& base, const JamPost& post, std::
   std::uint32_t serial = serialFloor;
   std::string prefix = post.originAddress + " ";
   FilesSource source(jhr, jdt, jdx);
-  for (const JamMessage& message : readJamArea(source, {}).messages) {
+  for (const JamMessage& message : readJamArea(source, {}, JamLimits{.records = kSerialRecords}).messages) {
     if (message.msgid.size() != prefix.size() + 8 || message.msgid.compare(0, prefix.size(), prefix) != 0) continue;
     std::uint32_t seen = 0;
     if (std::sscanf(message.msgid.c_str() + prefix.size(), "%8x", &seen) == 1 && seen >= serial) serial = seen + 1;

@@ -39,7 +39,7 @@ std::uint32_t le32At(const std::string& bytes, std::size_t at) {
   return v;
 }
 
-bool anyText(const JamMessage&) { return true; }
+JamWant anyText(const JamMessage&) { return JamWant::text; }
 
 TEST(JamCrc, IsTheCrcOfTheLowerCasedText) {
   EXPECT_EQ(jamCrc("ALL"), 0xC4E78E22u);
@@ -168,17 +168,23 @@ TEST(JamBase, ADamagedBaseGivesTheMessagesThatCanBeRead) {
   }
 }
 
-TEST(JamBase, ReadingKeepsToTheNewestMessagesAndItsTextBound) {
+TEST(JamBase, ReadingKeepsToTheNewestMessagesAndItsBounds) {
   const Bytes good = threeMessages();
   struct Case {
     const char* name;
     JamLimits limits;
     std::vector<std::string> texts;
-    bool textLimitReached;
+    std::size_t tooLarge;
+    bool budgetSpent;
   } cases[] = {
-      {"the newest two records", {2, 1000, 1000}, {"two\r", "three\r"}, false},
-      {"text for the newest two", {10, 10, 1000}, {"two\r", "three\r"}, true},
-      {"text for none", {10, 5, 1000}, {}, true},
+      {"the newest two records", {.records = 2}, {"two\r", "three\r"}, 0, false},
+      {"the newest two texts", {.messages = 2}, {"two\r", "three\r"}, 0, false},
+      // Each message costs its 76-byte header, its 118 bytes of subfields
+      // and its text.
+      {"a budget for the newest two", {.readBytes = 2 * (76 + 118) + 6 + 4 + 75}, {"two\r", "three\r"}, 0, true},
+      {"a budget for none", {.readBytes = 75}, {}, 0, true},
+      {"texts over their bound skipped, the others read", {.textBytes = 4}, {"one\r", "two\r"}, 1, false},
+      {"subfields over their bound skipped", {.subfieldBytes = 117}, {}, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,14 +193,38 @@ TEST(JamBase, ReadingKeepsToTheNewestMessagesAndItsTextBound) {
     std::vector<std::string> texts;
     for (const JamMessage& m : area.messages) texts.push_back(m.text);
     EXPECT_EQ(texts, c.texts);
-    EXPECT_EQ(area.textLimitReached, c.textLimitReached);
+    EXPECT_EQ(area.tooLarge, c.tooLarge);
+    EXPECT_EQ(area.budgetSpent, c.budgetSpent);
   }
-  // Texts not asked for are not read and not counted.
+}
+
+// A message skipped as too large costs the budget only its header: the
+// ones behind it are still read.
+TEST(JamBase, MessagesSkippedUnreadLeaveTheBudgetToTheOthers) {
+  TempDir dir;
+  std::string base = dir.file("a");
+  testing::makeJamArea(base);
+  appendJamMessage(base, post("old\r"), 1);
+  for (int i = 0; i < 65; ++i) appendJamMessage(base, post(std::string(64 * 1024, 'x')), 1);
+  JamArea area = readJamBase(base, anyText, {.readBytes = 4 * 1024 * 1024, .textBytes = 4096});
+  ASSERT_EQ(area.messages.size(), 1u);
+  EXPECT_EQ(area.messages[0].text, "old\r");
+  EXPECT_EQ(area.tooLarge, 65u);
+  EXPECT_EQ(area.looked, 66u);
+  EXPECT_FALSE(area.budgetSpent);
+}
+
+TEST(JamBase, WhatIsWantedOfEachMessage) {
+  const Bytes good = threeMessages();
   JamBytes source(good.jhr, good.jdt, good.jdx);
-  JamArea area = readJamArea(source, [](const JamMessage& m) { return m.number == 3; }, {10, 6, 1000});
-  ASSERT_EQ(area.messages.size(), 3u);
+  JamArea area = readJamArea(source, [](const JamMessage& m) {
+    return m.number == 3 ? JamWant::text : m.number == 2 ? JamWant::header : JamWant::nothing;
+  });
+  ASSERT_EQ(area.messages.size(), 2u);
+  EXPECT_EQ(area.messages[0].number, 2u);
   EXPECT_EQ(area.messages[0].text, "");
-  EXPECT_EQ(area.messages[2].text, "three\r");
+  EXPECT_EQ(area.messages[1].text, "three\r");
+  EXPECT_EQ(area.looked, 3u);
 }
 
 TEST(JamBase, NoPostIntoABrokenBase) {
