@@ -92,7 +92,8 @@ TEST_F(InterBbs, ANewCallerIsPostedOnceAsTheRecordOfTheNetwork) {
   for (const char* extension : {".rip", ".ans"}) EXPECT_TRUE(dir.exists(std::string("ilc") + extension));
 
   std::string problems = jamReadCheck(dir.file("msgbase/fsx_dat"));
-  if (problems != kNoJamReader) EXPECT_EQ(problems, "");
+  if (problems == kNoJamReader) GTEST_SKIP() << "the FTN lab's reader is not here";
+  EXPECT_EQ(problems, "");
 }
 
 TEST_F(InterBbs, WhatIsNotPosted) {

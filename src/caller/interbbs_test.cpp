@@ -125,7 +125,9 @@ TEST(IlcText, ParseTable) {
     SCOPED_TRACE(c.name);
     std::optional<IlcRecord> got = parseIlcText(c.text);
     ASSERT_EQ(got.has_value(), c.want.has_value());
-    if (got) EXPECT_EQ(*got, *c.want);
+    if (got) {
+      EXPECT_EQ(*got, *c.want);
+    }
   }
 }
 

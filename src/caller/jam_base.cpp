@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 
 #include "base/failure.h"
 #include "base/files.h"
@@ -85,21 +86,26 @@ class Damage {
   std::size_t count_ = 0;
 };
 
-// Reads a message's subfields into it; false when one overruns them.
-bool readSubfields(std::string_view bytes, JamMessage& message) {
+// The subfields a reader looks at, in place.
+struct Subfields {
+  std::string_view sender, receiver, subject, msgid;
+};
+
+// Reads a message's subfields; false when one overruns them.
+bool readSubfields(std::string_view bytes, Subfields& found) {
   while (!bytes.empty()) {
     if (bytes.size() < kSubfieldHeadSize) return false;
     std::uint16_t id = u16(bytes.data());
     std::uint32_t length = u32(bytes.data() + 4);
     bytes.remove_prefix(kSubfieldHeadSize);
     if (length > bytes.size()) return false;
-    std::string data(bytes.substr(0, length));
+    std::string_view data = bytes.substr(0, length);
     bytes.remove_prefix(length);
     switch (id) {
-      case kSenderName: message.sender = std::move(data); break;
-      case kReceiverName: message.receiver = std::move(data); break;
-      case kSubject: message.subject = std::move(data); break;
-      case kMsgId: message.msgid = std::move(data); break;
+      case kSenderName: found.sender = data; break;
+      case kReceiverName: found.receiver = data; break;
+      case kSubject: found.subject = data; break;
+      case kMsgId: found.msgid = data; break;
       default: break;
     }
   }
@@ -118,35 +124,50 @@ class FilesSource : public JamSource {
   std::array<FileHandle*, 3> files_;
 };
 
-// Reads a base's small pieces out of one block a file, read at once: the
-// newest messages sit together at the ends of the files, and a reader that
-// goes back through them from the newest would otherwise make three small
-// reads a message. A block ends a little after the piece asked for, for
-// the subfields and text that follow a header.
+// Reads a base's small pieces out of one block a file: the newest messages
+// sit together at the ends of the files, and a reader that goes back
+// through them from the newest would otherwise make three small reads a
+// message. A piece near the one read before (a record's text among
+// records, a header) comes with the block of bytes before it; one far from
+// it (a record's text among other traffic's) is read alone.
 class ReadAhead {
  public:
   explicit ReadAhead(JamSource& source) : source_(source) {}
   std::size_t read(JamFile file, std::uint64_t offset, char* buffer, std::size_t size) {
-    if (size > kBlock / 4) return source_.read(file, offset, buffer, size);
-    Block& block = blocks_[static_cast<int>(file)];
-    if (offset < block.start || offset + size > block.start + block.bytes.size()) {
-      std::uint64_t end = offset + size + kAfter;
-      block.start = end > kBlock ? end - kBlock : 0;
-      block.bytes.resize(kBlock);
-      block.bytes.resize(source_.read(file, block.start, block.bytes.data(), kBlock));
-    }
-    if (offset < block.start || offset >= block.start + block.bytes.size()) return 0;
-    std::size_t got = std::min<std::uint64_t>(size, block.start + block.bytes.size() - offset);
-    std::copy_n(block.bytes.data() + (offset - block.start), got, buffer);
-    return got;
+    if (size > kViewMost) return source_.read(file, offset, buffer, size);
+    std::string_view got = view(file, offset, size);
+    std::copy(got.begin(), got.end(), buffer);
+    return got.size();
   }
+  // The same bytes in place, valid until the next read of `file`; for at
+  // most kViewMost bytes.
+  std::string_view view(JamFile file, std::uint64_t offset, std::size_t size) {
+    Block& block = blocks_[static_cast<int>(file)];
+    if (offset < block.start || offset + size > block.start + block.size) {
+      const std::uint64_t gap = offset > block.last ? offset - block.last : block.last - offset;
+      const std::uint64_t end = offset + size + (gap < kNear ? kAfter : 0);
+      block.start = gap >= kNear ? offset : end > kBlock ? end - kBlock : 0;
+      if (!block.bytes) block.bytes = std::make_unique_for_overwrite<char[]>(kBlock);
+      block.size = source_.read(file, block.start, block.bytes.get(), gap >= kNear ? size : kBlock);
+    }
+    block.last = offset;
+    if (offset < block.start || offset >= block.start + block.size) return {};
+    std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(size, block.start + block.size - offset));
+    return {block.bytes.get() + (offset - block.start), got};
+  }
+  static constexpr std::size_t kViewMost = 16 * 1024;
 
  private:
   static constexpr std::size_t kBlock = 64 * 1024;
+  // Room after the piece asked for, for a header's subfields.
   static constexpr std::size_t kAfter = 8 * 1024;
+  // Nearer than this, a block serves several pieces.
+  static constexpr std::uint64_t kNear = kBlock / 8;
   struct Block {
     std::uint64_t start = 0;
-    std::string bytes;
+    std::size_t size = 0;
+    std::uint64_t last = std::uint64_t(-1) / 2;
+    std::unique_ptr<char[]> bytes;
   };
   JamSource& source_;
   Block blocks_[3];
@@ -234,15 +255,29 @@ JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits&
       continue;
     }
     if (!spend(subfieldLen)) break;
-    std::string subfields(subfieldLen, '\0');
-    if (files.read(JamFile::header, offset + kJamMessageHeaderSize, subfields.data(), subfieldLen) != subfieldLen ||
-        !readSubfields(subfields, message)) {
+    std::string_view subfields;
+    std::string large;
+    if (subfieldLen <= ReadAhead::kViewMost) {
+      subfields = files.view(JamFile::header, offset + kJamMessageHeaderSize, subfieldLen);
+    } else {
+      large.resize(subfieldLen);
+      large.resize(files.read(JamFile::header, offset + kJamMessageHeaderSize, large.data(), subfieldLen));
+      subfields = large;
+    }
+    Subfields found;
+    if (subfields.size() != subfieldLen || !readSubfields(subfields, found)) {
       damage.add(where() + ": a subfield runs past the message's subfields");
       continue;
     }
     ++area.looked;
+    // The sender and the subject tell a reader what it wants; the rest is
+    // made only for the messages kept.
+    message.sender = found.sender;
+    message.subject = found.subject;
     JamWant want = wanted ? wanted(message) : JamWant::header;
     if (want == JamWant::nothing) continue;
+    message.receiver = found.receiver;
+    message.msgid = found.msgid;
     if (want == JamWant::text) {
       std::uint32_t textOffset = u32(head + kHeadTxtOffset);
       std::uint32_t textLen = u32(head + kHeadTxtLen);

@@ -62,7 +62,8 @@ struct JamMessage {
   std::string text;  // empty unless asked for
 };
 
-// What a reader wants of a message, told from its header and subfields.
+// What a reader wants of a message, told from its number, attributes, date,
+// sender and subject (the other texts are filled in for a message kept).
 enum class JamWant {
   nothing,  // counted as looked at, not kept
   header,   // kept without its text

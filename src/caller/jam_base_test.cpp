@@ -214,6 +214,33 @@ TEST(JamBase, MessagesSkippedUnreadLeaveTheBudgetToTheOthers) {
   EXPECT_FALSE(area.budgetSpent);
 }
 
+// The reader takes small pieces out of larger blocks it reads: across
+// many blocks of each file, with texts near each other and far apart, each
+// message still gets its own bytes.
+TEST(JamBase, EveryMessageOfALargeBaseReadsBackAsWritten) {
+  TempDir dir;
+  std::string base = dir.file("a");
+  testing::makeJamArea(base);
+  auto textOf = [](std::size_t i) {
+    return std::to_string(i) + std::string(i % 5 == 0 ? (i * 7919) % 20000 : i % 300, static_cast<char>('a' + i % 26));
+  };
+  constexpr std::size_t kMessages = 700;
+  for (std::size_t i = 0; i < kMessages; ++i) appendJamMessage(base, post(textOf(i)), 1);
+  ASSERT_GT(dir.read("a.jhr").size(), 2u * 64 * 1024);
+  JamArea area = readJamBase(base, [](const JamMessage& m) { return m.number % 3 == 1 ? JamWant::header : JamWant::text; },
+                             {.records = kMessages, .messages = kMessages, .textBytes = 20000});
+  EXPECT_TRUE(area.damage.empty());
+  ASSERT_EQ(area.messages.size(), kMessages);
+  for (std::size_t i = 0; i < kMessages; ++i) {
+    const JamMessage& m = area.messages[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(m.number, i + 1);
+    EXPECT_EQ(m.text, m.number % 3 == 1 ? "" : textOf(i));
+    EXPECT_EQ(m.subject, "ibbslastcall-data");
+    EXPECT_EQ(m.msgid.substr(0, 9), "21:1/100 ");
+  }
+}
+
 TEST(JamBase, WhatIsWantedOfEachMessage) {
   const Bytes good = threeMessages();
   JamBytes source(good.jhr, good.jdt, good.jdx);
