@@ -142,6 +142,13 @@ body() {  # body FILE LINE-END FIELD...: a record with that line end
   local file=$1 end=$2; shift 2
   { printf ">>> BEGIN$end"; for f in "$@"; do printf "%s$end" "$(rot47 "$f")"; done; printf ">>> END$end"; } > "$file"
 }
+post() {  # post [FROM SUBJECT]: the record in $work/post.txt posted at node a
+  bash "$lab_sh" post "$lab" "${1:-ibbslastcall}" ALL "${2:-ibbslastcall-data}" "$work/post.txt" a >/dev/null
+}
+post_record() {  # post_record FIELD...: a record of the seven fields, CR line ends, posted at node a
+  body "$work/post.txt" '\r' "$@"
+  post
+}
 future=$(date -d '+3 days' +%m/%d/%y)
 # name | line end | fields after the user | in the list (the row's text, or "-" for not at all)
 rows=(
@@ -157,14 +164,13 @@ rows=(
 for row in "${rows[@]}"; do
   IFS='|' read -r user end f1 f2 f3 f4 f5 f6 _ <<< "$row"
   body "$work/post.txt" "$end" "$user" "$f1" "$f2" "$f3" "$f4" "$f5" "$f6"
-  bash "$lab_sh" post "$lab" ibbslastcall ALL ibbslastcall-data "$work/post.txt" a >/dev/null
+  post
 done
 # Six fields only; and a good record whose message is then marked deleted.
 { printf '>>> BEGIN\r'; for f in "Six Sam" "Net Board" 11/24/26 07:00p Ulm Linux; do printf '%s\r' "$(rot47 "$f")"; done
   printf '>>> END\r'; } > "$work/post.txt"
-bash "$lab_sh" post "$lab" ibbslastcall ALL ibbslastcall-data "$work/post.txt" a >/dev/null
-body "$work/post.txt" '\r' "Gone Gil" "Net Board" 11/24/26 07:00p Ulm Linux 21:2/1
-bash "$lab_sh" post "$lab" ibbslastcall ALL ibbslastcall-data "$work/post.txt" a >/dev/null
+post
+post_record "Gone Gil" "Net Board" 11/24/26 07:00p Ulm Linux 21:2/1
 python3 - "$lab/a/msgbase/fsx_dat" <<'PY'
 import struct, sys
 base = sys.argv[1]
@@ -227,25 +233,23 @@ dated=(
 )
 for r in "${dated[@]}"; do
   IFS='|' read -r user f1 f2 f3 f4 f5 f6 written _ <<< "$r"
-  body "$work/post.txt" '\r' "$user" "$f1" "$f2" "$f3" "$f4" "$f5" "$f6"
-  bash "$lab_sh" post "$lab" ibbslastcall ALL ibbslastcall-data "$work/post.txt" a >/dev/null
+  post_record "$user" "$f1" "$f2" "$f3" "$f4" "$f5" "$f6"
   set_written "$written"
 done
 # The named form, from the other module's sender and subject: fields by
 # their names, in any order, with extra ones.
 named_body "$work/post.txt" "epoch|alias|city|country|client|door|bbs|url|system" \
   "$(epoch '2026-12-09 19:45')|Nia Named|Tampere|Finland|SyncTERM|lastcallers|Far Board|bbs.example|Mystic"
-bash "$lab_sh" post "$lab" IBBSLastCall ALL IBBSLastCall-Data "$work/post.txt" a >/dev/null
+post IBBSLastCall IBBSLastCall-Data
 named_body "$work/post.txt" "bbs|system|alias|epoch|country|city" \
   "Far Board|Mystic|Ola Order|$(epoch '2026-12-10 06:10')|Finland|Oulu"
-bash "$lab_sh" post "$lab" IBBSLastCall ALL IBBSLastCall-Data "$work/post.txt" a >/dev/null
+post IBBSLastCall IBBSLastCall-Data
 # One call sent in both forms.
-body "$work/post.txt" '\r' "Twin Tom" "Far Board" 12/11/26 08:00p Oulu Mystic 21:5/8
-bash "$lab_sh" post "$lab" ibbslastcall ALL ibbslastcall-data "$work/post.txt" a >/dev/null
+post_record "Twin Tom" "Far Board" 12/11/26 08:00p Oulu Mystic 21:5/8
 set_written "2026-12-11 20:01"
 named_body "$work/post.txt" "epoch|alias|city|country|bbs|system" \
   "$(epoch '2026-12-11 20:00')|Twin Tom|Oulu|Finland|Far Board|Mystic"
-bash "$lab_sh" post "$lab" IBBSLastCall ALL IBBSLastCall-Data "$work/post.txt" a >/dev/null
+post IBBSLastCall IBBSLastCall-Data
 check "A's run reads both forms" run_board "$a" \
   "briskole: $lab/a/msgbase/fsx_dat: skipped 3 InterBBS messages: 2 unreadable, 1 dated ahead"
 for r in "${dated[@]}"; do
@@ -286,29 +290,24 @@ PY
 }
 # Good calls first, then what tries the reader, all newer on the clock.
 for time in 08:00p 08:01p 08:02p 08:03p 08:04p; do
-  body "$work/post.txt" '\r' "Good Gail" "Good Board" 12/30/26 "$time" Bonn Linux 21:6/1
-  bash "$lab_sh" post "$lab" ibbslastcall ALL ibbslastcall-data "$work/post.txt" a >/dev/null
+  post_record "Good Gail" "Good Board" 12/30/26 "$time" Bonn Linux 21:6/1
 done
 body "$work/post.txt" '\r' "Big Ben" "Bad Board" 12/31/26 09:00p Rome DOS 21:6/2
 jam_append "$work/post.txt" $((4 * 1024 * 1024 + 1))
 for i in $(seq 65); do jam_append "$work/post.txt" $((64 * 1024)); done
 body "$work/post.txt" '\r' "$(printf 'L%.0s' $(seq 100000))" "Bad Board" 12/31/26 09:00p Rome DOS 21:6/2
 jam_append "$work/post.txt" 0
-body "$work/post.txt" '\r' "$(printf 'W%.0s' $(seq 200))" "Bad Board" 12/31/26 09:00p Rome DOS 21:6/2
-bash "$lab_sh" post "$lab" ibbslastcall ALL ibbslastcall-data "$work/post.txt" a >/dev/null
+post_record "$(printf 'W%.0s' $(seq 200))" "Bad Board" 12/31/26 09:00p Rome DOS 21:6/2
 codes='@HANGUP@`4%CL|04'
 minute=0
 for field in 0 1 2 3 4 5 6; do
   f=("Coded Cy" "Bad Board" 12/31/26 "09:0${minute}p" Rome DOS 21:6/2)
   f[$field]+=$codes
   minute=$((minute + 1))
-  body "$work/post.txt" '\r' "${f[@]}"
-  bash "$lab_sh" post "$lab" ibbslastcall ALL ibbslastcall-data "$work/post.txt" a >/dev/null
+  post_record "${f[@]}"
 done
-body "$work/post.txt" '\r' "Far Fred" "Bad Board" "$future" 09:00p Rome DOS 21:6/2
-bash "$lab_sh" post "$lab" ibbslastcall ALL ibbslastcall-data "$work/post.txt" a >/dev/null
-body "$work/post.txt" '\r' "No Date" "Bad Board" 31/31/26 09:00p Rome DOS 21:6/2
-bash "$lab_sh" post "$lab" ibbslastcall ALL ibbslastcall-data "$work/post.txt" a >/dev/null
+post_record "Far Fred" "Bad Board" "$future" 09:00p Rome DOS 21:6/2
+post_record "No Date" "Bad Board" 31/31/26 09:00p Rome DOS 21:6/2
 bash "$lab_sh" run "$lab"
 # Board C reads node b's area with the sysop's template, whose codes have
 # no width.

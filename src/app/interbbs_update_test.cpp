@@ -24,6 +24,21 @@ void post(const std::string& base, const std::string& subject, const IlcFields& 
   appendJamMessage(base, p, 1);
 }
 
+// The board's name is the sysop's and may be long: a post cut to a
+// field's bound stays a record every reader takes.
+TEST(IlcPostText, AFieldOverTheBoundIsCutSoThatThePostStaysReadable) {
+  Settings settings{std::string(100, 'B'), "LASTON.DAT", "lastcall", "n"};
+  IlcSettings ilc;
+  ilc.address = "21:1/100";
+  std::tm now{};
+  now.tm_year = 2026 - 1900;
+  now.tm_mday = 7;
+  std::optional<IlcRecord> record = parseIlcText(ilcPostText(settings, ilc, CallerRecord{}, now));
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->fields.bbs, std::string(kIlcFieldMax, 'B'));
+  EXPECT_EQ(record->fields.date, "01/07/26");
+}
+
 TEST(CheckIlcArea, SaysWhatTheAreaHolds) {
   TempDir dir;
   std::string base = dir.file("fsx_dat");

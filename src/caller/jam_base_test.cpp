@@ -154,6 +154,15 @@ TEST(JamBase, ADamagedBaseGivesTheMessagesThatCanBeRead) {
       {"the .jdx ends in a part record", [](Bytes& b, std::size_t) { b.jdx.resize(b.jdx.size() - 3); },
        {"one\r", "two\r"}, true},
       {"a .jdt cut short", [](Bytes& b, std::size_t) { b.jdt.resize(5); }, {"one\r"}, true},
+      // Not how writers lay texts out, but each message still gets its own
+      // bytes, read after the newer one's.
+      {"a text that runs on into the next one's",
+       [](Bytes& b, std::size_t at) {
+         b.jdt += "X";
+         put32(b.jhr, at + 60, 9);
+         put32(b.jhr, at + 64, 6);
+       },
+       {"one\r", "hree\rX", "three\r"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
