@@ -6,7 +6,10 @@
 # other way. Each message must be exported once and the bases BRISKOLE wrote
 # must read cleanly with the lab's independent JAM reader. Then a table of
 # records as other boards post them, through the lab's gateway, and what
-# BRISKOLE's list makes of each.
+# BRISKOLE's list makes of each. Last, the board's post as a packet:
+# dropped into node a's inbound and tossed there by the lab's tosser, sent
+# on to node b, and what the tosser turns away (the PacketLab tests, each
+# in a lab of its own with the tools fetched here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -15,6 +18,7 @@ source .ci/need.bash
 need_command cmake cmake
 need_command ninja ninja-build
 need_command g++ g++
+need_file /usr/include/gtest/gtest.h libgtest-dev
 need_command crashmail crashmail
 command -v binkd >/dev/null || [ -x /usr/sbin/binkd ] || needed+=(binkd)
 command -v qemu-aarch64 >/dev/null && command -v qemu-arm >/dev/null || needed+=(qemu-user)
@@ -29,8 +33,8 @@ done
 jam_read=$(dirname "$lab_sh")/jam_read.py
 
 echo "== build"
-cmake -S . -B build-ftn -G Ninja -DBRISKOLE_TESTS=OFF >/dev/null
-cmake --build build-ftn >/dev/null
+cmake -S . -B build-ftn -G Ninja -DBRISKOLE_TESTS=ON >/dev/null
+cmake --build build-ftn --target briskole briskole_posix_tests >/dev/null
 briskole=$top/build-ftn/briskole
 
 work=$(mktemp -d)
@@ -331,6 +335,10 @@ for form in rip ans asc; do
 done
 check "Big Ben, 65 times 64 KiB and the long fields: not listed" bash -c '! grep -aqE "Big Ben|LLLL|WWWW" "$1/ilc.asc"' _ "$c"
 check "node b: the area reads cleanly" clean_base b
+
+echo "== the post as a packet"
+check "the packet tests through the lab" env BRISKOLE_FTN_LAB=1 LAB_TOOLS_ROOT="$lab/tools" \
+  "$top/build-ftn/briskole_posix_tests" --gtest_filter='PacketLab.*' --gtest_brief=1
 
 if [ $failed -ne 0 ]; then
   echo "== A's InterBBS list:"; cat "$a/ilc.asc"

@@ -12,6 +12,7 @@
 #include "support/jam_area.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/tracing.h"
 
 namespace briskole {
 namespace {
@@ -153,6 +154,39 @@ TEST_F(InterBbs, AFailedPostIsANoticeAndTheBulletinsAreWritten) {
     EXPECT_TRUE(dir.exists("lastcall.asc"));
     EXPECT_EQ(dir.read("msgbase/fsx_dat.jhr") + dir.read("msgbase/fsx_dat.jdt") + dir.read("msgbase/fsx_dat.jdx"), before);
     EXPECT_FALSE(dir.exists("msgbase/echo.jhr"));
+  }
+}
+
+// Each of the post's four writes (the text, the header, the index record,
+// the base header) fails in turn: every file of the area is as it was.
+TEST_F(InterBbs, AFailedWriteOfAPostTakesBackWhatWasAppended) {
+  if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (windowsProgram()) GTEST_SKIP() << "the system calls under wine are wine's, not the program's";
+  board(kPosting);
+  const std::string files[] = {"msgbase/fsx_dat.jhr", "msgbase/fsx_dat.jdt", "msgbase/fsx_dat.jdx",
+                               "msgbase/fsx_dat.jlr"};
+  JamPost earlier;
+  earlier.receiver = "ALL";
+  earlier.originAddress = "21:1/101";
+  earlier.text = "earlier\r";
+  appendJamMessage(dir.file("msgbase/fsx_dat"), earlier, 1);
+  std::vector<std::string> before;
+  for (const std::string& file : files) before.push_back(dir.read(file));
+  const struct {
+    int write;
+    const char* file;
+  } cases[] = {{1, "jdt"}, {2, "jhr"}, {3, "jdx"}, {4, "jhr"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("write " + std::to_string(c.write));
+    dir.write("LASTON.DAT", laston("Caller " + std::to_string(c.write), "Kiel"));
+    ProcessResult result =
+        runProcess({"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                    "inject=pwrite64:error=ENOSPC:when=" + std::to_string(c.write), briskoleBinary()},
+                   ProcessOptions{.dir = dir.path(), .closedInput = true});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, std::string("briskole: the caller was not posted to the InterBBS area: msgbase/fsx_dat.") +
+                              c.file + ": No space left on device\n");
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(dir.read(files[i]), before[i]) << files[i];
   }
 }
 

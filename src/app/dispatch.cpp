@@ -141,7 +141,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
   if (std::optional<int> status = runServiceCommand(line.words, io)) return *status;
   // Watch mode writes plain lines, in a terminal too, and has no screen.
   if (mode == kWatchTail) return runWatchMode(io);
-  if (mode == kCheckTail) return runCheckMode(io);
+  if (mode == kCheckTail) return runCheckMode(io, line.quiet);
   Charset charset = Charset::utf8;
   try {
     charset = charsetFromEnvironment();

@@ -1,5 +1,7 @@
 #include "app/interbbs_update.h"
 
+#include "app/output_fixes.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -56,6 +58,19 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
   return ilcBody(fields) + "--- " + kIlcPid + "\r * Origin: " + fields.bbs + " (" + ilc.address + ")\r";
 }
 
+JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const std::tm& local) {
+  JamPost post;
+  post.sender = kIlcSender;
+  post.receiver = kIlcReceiver;
+  post.subject = kIlcSubject;
+  post.originAddress = ilc.address;
+  post.pid = kIlcPid;
+  post.text = ilcPostText(settings, ilc, caller, local);
+  // JAM dates hold the writer's wall-clock time.
+  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
+  return post;
+}
+
 void postCaller(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
                 std::vector<std::string>& notices) {
   std::string name = pascalToString(caller.callerName);
@@ -64,17 +79,9 @@ void postCaller(const Settings& settings, const OwnSettings& own, const CallerRe
   }
   std::time_t now = 0;
   std::tm local = localNow(now);
-  JamPost post;
-  post.sender = kIlcSender;
-  post.receiver = kIlcReceiver;
-  post.subject = kIlcSubject;
-  post.originAddress = own.ilc.address;
-  post.pid = kIlcPid;
-  post.text = ilcPostText(settings, own.ilc, caller, local);
-  // JAM dates hold the writer's wall-clock time.
-  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
+  JamPost post = ilcPost(settings, own.ilc, caller, local);
   try {
-    appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now));
+    withOutputFix([&] { appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now)); });
   } catch (const Failure& failure) {
     notices.push_back("the caller was not posted to the InterBBS area: " + failure.cause());
   }

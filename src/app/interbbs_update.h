@@ -11,6 +11,7 @@
 
 #include "bulletin/art_bulletins.h"
 #include "caller/caller_record.h"
+#include "caller/jam_base.h"
 #include "config/own_settings.h"
 #include "config/settings.h"
 
@@ -23,6 +24,11 @@ inline constexpr char kIlcPid[] = "BRISKOLE 1.20";
 // the tear line and the origin line, every line ended by CR.
 std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller,
                         const std::tm& now);
+
+// The message posted for `caller` at local time `now`: the text of
+// ilcPostText from the board's address, as every InterBBS record is sent,
+// written at the board's wall-clock time.
+JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const std::tm& now);
 
 // Posts `caller` into the area unless hidden. A failure is added to
 // `notices` and goes no further: the bulletins are the run's job.

@@ -61,15 +61,33 @@ void pause(Console& console, ScreenModel& screen, unsigned char attr) {
   screen = before;
 }
 
+// The final screen of `file` as 25 lines of text, as a pipe gets it.
+void printScreen(const std::string& file, TerminalIo& io, Charset charset) {
+  ScreenModel screen;
+  AnsiPlayer(screen).playAll(file);
+  io.writeOut(plainLines(screenText(screen, charset)));
+}
+
+// What is wrong with a terminal smaller than the screen SHOW plays, where
+// a drawn screen would be cut ("is 79x25, smaller than the 80x25 SHOW
+// needs"); empty for a larger one, or for no terminal.
+std::string smallTerminal(TerminalIo& io) {
+  if (!io.outputIsTerminal()) return "";
+  int rows = 0, cols = 0;
+  io.size(rows, cols);
+  if (rows <= 0 || cols <= 0) return "does not tell its size, and SHOW needs 80x25";
+  if (rows >= ScreenModel::kRows && cols >= ScreenModel::kCols) return "";
+  return "is " + std::to_string(cols) + "x" + std::to_string(rows) + ", smaller than the 80x25 SHOW needs";
+}
+
 int show(const std::string& path, Console& console, TerminalIo& io) {
   std::string file = readDisplayFile(path);
-  ScreenModel screen;
-  AnsiPlayer player(screen);
-  if (console.plain() || !console.textModeOk()) {
-    player.playAll(file);
-    io.writeOut(plainLines(screenText(screen, console.charset())));
+  if (console.plain()) {
+    printScreen(file, io, console.charset());
     return kExitOk;
   }
+  ScreenModel screen;
+  AnsiPlayer player(screen);
   while (player.play(file) == AnsiPlayer::Stop::pause) pause(console, screen, player.attribute());
   console.show(screen);
   console.waitForKey();
@@ -99,6 +117,14 @@ int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset ch
   }
   if (endsWith(upperCased(path), ".RIP")) {
     return report(path + ": a RIPscrip scene needs a RIP terminal; SHOW plays .ans and .asc files", kExitUsage);
+  }
+  if (std::string small = smallTerminal(io); !small.empty()) {
+    try {
+      printScreen(readDisplayFile(path), io, charset);
+    } catch (const Failure& failure) {
+      return report(failure.cause(), kExitNoInput);
+    }
+    return report("the terminal " + small + ": the screen is the 25 lines of text above", kExitOk);
   }
   Console console(io);
   console.useCharset(charset);

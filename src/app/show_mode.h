@@ -18,8 +18,9 @@ bool selectsShowMode(const std::vector<std::string>& args);
 
 // Plays FILE (args[1]), or without one the .ans bulletin that briskole.cfg
 // names, on the 80x25 screen: on a terminal pausing at each %PA and at the
-// end until a key, otherwise printing the final screen as 25 lines of text.
-// Text goes out in `charset`. Returns the exit status.
+// end until a key, otherwise printing the final screen as 25 lines of text;
+// so too on a terminal smaller than 80x25, with a notice on standard error
+// naming its size. Text goes out in `charset`. Returns the exit status.
 int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset = Charset::utf8);
 
 }  // namespace briskole

@@ -7,7 +7,6 @@
 
 #include "base/failure.h"
 #include "base/files.h"
-#include "base/shared_file.h"
 
 namespace briskole {
 namespace {
@@ -196,6 +195,33 @@ std::uint32_t jamCrc(std::string_view text) {
   return crc;
 }
 
+std::string ftnMsgid(std::string_view address, std::uint32_t serial) {
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(serial));
+  return std::string(address) + " " + digits;
+}
+
+std::uint32_t nextMsgidSerial(const std::vector<JamMessage>& messages, std::string_view address,
+                              std::uint32_t floor) {
+  const std::string prefix = std::string(address) + " ";
+  std::vector<std::uint32_t> seen;
+  for (const JamMessage& message : messages) {
+    if (message.msgid.size() != prefix.size() + 8 || message.msgid.compare(0, prefix.size(), prefix) != 0) continue;
+    std::uint32_t serial = 0;
+    if (std::sscanf(message.msgid.c_str() + prefix.size(), "%8x", &serial) == 1) seen.push_back(serial);
+  }
+  // The serial after every one this board wrote: the tosser takes a
+  // repeated MSGID for a duplicate and drops the message. Nothing is above
+  // FFFFFFFFh, which anyone can put in a MSGID of this address: the next
+  // free serial then.
+  std::uint32_t serial = floor;
+  for (std::uint32_t s : seen) {
+    if (s >= serial && s != 0xFFFFFFFF) serial = s + 1;
+  }
+  while (std::find(seen.begin(), seen.end(), serial) != seen.end()) ++serial;
+  return serial;
+}
+
 JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits& limits) {
   JamArea area;
   Damage damage(area.damage);
@@ -340,19 +366,10 @@ std::string appendJamMessage(const std::string& base, const JamPost& post, std::
     fail(jhr.path(), "write", "the base is full: its offsets would pass 4 GiB");
   }
 
-  // The serial after every one this board wrote among the newest messages:
-  // the tosser takes a repeated MSGID for a duplicate and drops the message.
-  std::uint32_t serial = serialFloor;
-  std::string prefix = post.originAddress + " ";
   FilesSource source(jhr, jdt, jdx);
-  for (const JamMessage& message : readJamArea(source, {}, JamLimits{.records = kSerialRecords}).messages) {
-    if (message.msgid.size() != prefix.size() + 8 || message.msgid.compare(0, prefix.size(), prefix) != 0) continue;
-    std::uint32_t seen = 0;
-    if (std::sscanf(message.msgid.c_str() + prefix.size(), "%8x", &seen) == 1 && seen >= serial) serial = seen + 1;
-  }
-  char digits[9];
-  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(serial));
-  std::string msgid = prefix + digits;
+  std::string msgid = ftnMsgid(post.originAddress,
+                               nextMsgidSerial(readJamArea(source, {}, JamLimits{.records = kSerialRecords}).messages,
+                                               post.originAddress, serialFloor));
 
   std::string subfields;
   auto subfield = [&](std::uint16_t id, const std::string& data) {

@@ -106,6 +106,15 @@ JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits&
 // is missing or can not be read.
 JamArea readJamBase(const std::string& base, const JamWanted& wanted, const JamLimits& limits = {});
 
+// The MSGID of a message of `address`: "<address> <8 hex digits>".
+std::string ftnMsgid(std::string_view address, std::uint32_t serial);
+
+// The serial of the next MSGID of `address`: at least `floor` and above
+// that of every MSGID of that address among `messages`, as far as there
+// is room; never one of theirs.
+std::uint32_t nextMsgidSerial(const std::vector<JamMessage>& messages, std::string_view address,
+                              std::uint32_t floor);
+
 // One message to append.
 struct JamPost {
   std::string sender;
@@ -126,8 +135,8 @@ inline constexpr std::chrono::milliseconds kJamLockWait{2000};
 // of its .jhr: the text to .jdt, the header with its subfields (OADDRESS,
 // SENDERNAME, RECEIVERNAME, SUBJECT, MSGID, PID) to .jhr, the index record
 // to .jdx, then the base header's ActiveMsgs and ModCounter. The MSGID is
-// "<originAddress> <8 hex digits>", the digits above `serialFloor` and
-// above those of every MSGID of that address among the newest messages.
+// ftnMsgid(originAddress, nextMsgidSerial(the newest messages, originAddress,
+// serialFloor)).
 // Returns the MSGID. Fails with the cause, leaving the files as they were,
 // when a file is missing, the base is damaged, the lock stays taken or a
 // write fails.

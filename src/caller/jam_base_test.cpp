@@ -21,17 +21,7 @@ namespace {
 
 using testing::TempDir;
 
-JamPost post(std::string text = "hello\r") {
-  JamPost p;
-  p.sender = "ibbslastcall";
-  p.receiver = "ALL";
-  p.subject = "ibbslastcall-data";
-  p.originAddress = "21:1/100";
-  p.pid = "BRISKOLE 1.20";
-  p.text = std::move(text);
-  p.dateWritten = 1798113660;
-  return p;
-}
+JamPost post(std::string text = "hello\r") { return testing::ilcJamPost(std::move(text)); }
 
 std::uint32_t le32At(const std::string& bytes, std::size_t at) {
   std::uint32_t v = 0;
@@ -84,6 +74,37 @@ TEST(JamBase, AppendedMessagesReadBackAndPassTheIndependentReader) {
   std::string problems = testing::jamReadCheck(base);
   if (problems == testing::kNoJamReader) GTEST_SKIP() << "the FTN lab's reader is not here";
   EXPECT_EQ(problems, "");
+}
+
+TEST(MsgidSerial, FollowsTheBoardsOwnAndRepeatsNone) {
+  auto ids = [](std::initializer_list<const char*> msgids) {
+    std::vector<JamMessage> messages;
+    for (const char* msgid : msgids) {
+      JamMessage message;
+      message.msgid = msgid;
+      messages.push_back(message);
+    }
+    return messages;
+  };
+  struct Case {
+    const char* name;
+    std::vector<JamMessage> messages;
+    std::uint32_t serial;
+  } cases[] = {
+      {"none yet: the floor", {}, 0x100},
+      {"ours below the floor", ids({"21:1/100 00000005"}), 0x100},
+      {"ours at and above it", ids({"21:1/100 00000100", "21:1/100 00000180", "21:1/100 00000120"}), 0x181},
+      {"other addresses'", ids({"21:1/1000 00000500", "21:1/10 00000500", "21:1/100.1 00000500"}), 0x100},
+      {"not a serial", ids({"21:1/100 0000050", "21:1/100 zzzzzzzz"}), 0x100},
+      // Anyone may post a MSGID of our address: the top serial is no end.
+      {"the top serial", ids({"21:1/100 ffffffff"}), 0x100},
+      {"up to the top", ids({"21:1/100 fffffffe", "21:1/100 ffffffff"}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(nextMsgidSerial(c.messages, "21:1/100", 0x100), c.serial);
+  }
+  EXPECT_EQ(ftnMsgid("21:1/100.1", 0xABC), "21:1/100.1 00000abc");
 }
 
 TEST(JamBase, AMissingAreaFailsAndIsNotCreated) {
