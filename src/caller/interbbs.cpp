@@ -422,13 +422,18 @@ std::string ilcCountsText(const IlcCounts& counts) {
 std::vector<IlcBoard> ilcBoards(const std::vector<IlcEntry>& newestFirst) {
   std::vector<IlcBoard> boards;
   for (const IlcEntry& entry : newestFirst) {
+    // The named form carries no address: its records are of the board of
+    // that name whatever its address.
+    const std::string& address = entry.fields.address;
     auto board = std::find_if(boards.begin(), boards.end(), [&](const IlcBoard& b) {
-      return sameIgnoringCase(b.name, entry.fields.bbs) && sameIgnoringCase(b.address, entry.fields.address);
+      return sameIgnoringCase(b.name, entry.fields.bbs) &&
+             (sameIgnoringCase(b.address, address) || b.address.empty() || address.empty());
     });
     if (board == boards.end()) {
-      boards.push_back({entry.fields.bbs, entry.fields.address, entry.fields.system, entry.minutes, 0});
+      boards.push_back({entry.fields.bbs, address, entry.fields.system, entry.minutes, 0});
       board = boards.end() - 1;
     }
+    if (board->address.empty()) board->address = address;
     ++board->callers;
   }
   return boards;

@@ -167,7 +167,8 @@ struct IlcBoard {
 };
 
 // Every board of `newestFirst` entries (one board: the same name and
-// address, case aside), the one seen last first.
+// address, case aside; an entry without an address, as the named form
+// sends, is of the board of its name), the one seen last first.
 std::vector<IlcBoard> ilcBoards(const std::vector<IlcEntry>& newestFirst);
 
 }  // namespace briskole
