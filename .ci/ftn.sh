@@ -243,16 +243,16 @@ done
 # The named form, from the other module's sender and subject: fields by
 # their names, in any order, with extra ones.
 named_body "$work/post.txt" "epoch|alias|city|country|client|door|bbs|url|system" \
-  "$(epoch '2026-12-09 19:45')|Nia Named|Tampere|Finland|SyncTERM|lastcallers|Far Board|bbs.example|Mystic"
+  "$(epoch '2026-12-09 19:45')|Nia Named|Tampere|Finland|Telnet|lastcallers|Far Board|bbs.example|BSD"
 post IBBSLastCall IBBSLastCall-Data
 named_body "$work/post.txt" "bbs|system|alias|epoch|country|city" \
-  "Far Board|Mystic|Ola Order|$(epoch '2026-12-10 06:10')|Finland|Oulu"
+  "Far Board|BSD|Ola Order|$(epoch '2026-12-10 06:10')|Finland|Oulu"
 post IBBSLastCall IBBSLastCall-Data
 # One call sent in both forms.
-post_record "Twin Tom" "Far Board" 12/11/26 08:00p Oulu Mystic 21:5/8
+post_record "Twin Tom" "Far Board" 12/11/26 08:00p Oulu BSD 21:5/8
 set_written "2026-12-11 20:01"
 named_body "$work/post.txt" "epoch|alias|city|country|bbs|system" \
-  "$(epoch '2026-12-11 20:00')|Twin Tom|Oulu|Finland|Far Board|Mystic"
+  "$(epoch '2026-12-11 20:00')|Twin Tom|Oulu|Finland|Far Board|BSD"
 post IBBSLastCall IBBSLastCall-Data
 check "A's run reads both forms" run_board "$a" \
   "briskole: $lab/a/msgbase/fsx_dat: skipped 3 InterBBS messages: 2 unreadable, 1 dated ahead"

@@ -382,14 +382,14 @@ TEST(IlcBoards, EveryBoardSeenNewestFirstWithItsCallers) {
       at("b", "Quiet Modem", "21:1/101", "Windows", "12/23/26"),
       at("c", "HARBOUR LIGHT", "21:1/100", "DOS", "12/22/26"),
       at("d", "Harbour Light", "21:9/9", "Linux", "12/21/26"),  // another board of that name
-      at("e", "Far Board", "", "Mystic", "12/20/26"),            // the named form: no address
-      at("f", "Far Board", "21:5/8", "Mystic", "12/19/26"),
+      at("e", "Far Board", "", "BSD", "12/20/26"),            // the named form: no address
+      at("f", "Far Board", "21:5/8", "BSD", "12/19/26"),
   };
   EXPECT_EQ(ilcBoards(newestFirst),
             (std::vector<IlcBoard>{{"Harbour Light", "21:1/100", "Linux", newestFirst[0].minutes, 2},
                                    {"Quiet Modem", "21:1/101", "Windows", newestFirst[1].minutes, 1},
                                    {"Harbour Light", "21:9/9", "Linux", newestFirst[3].minutes, 1},
-                                   {"Far Board", "21:5/8", "Mystic", newestFirst[4].minutes, 2}}));
+                                   {"Far Board", "21:5/8", "BSD", newestFirst[4].minutes, 2}}));
   EXPECT_TRUE(ilcBoards({}).empty());
 }
 
