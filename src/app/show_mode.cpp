@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/platform.h"
+#include "bulletin/html_page.h"
 #include "config/settings.h"
 #include "console/console.h"
 #include "screen/ansi_player.h"
@@ -94,13 +95,19 @@ int show(const std::string& path, Console& console, TerminalIo& io) {
   return kExitOk;
 }
 
+// The page of --html, titled with the file's own name.
+std::string htmlPage(const std::string& path) {
+  std::size_t name = path.find_last_of(kPathStyle.separators);
+  return displayPage(name == std::string::npos ? path : path.substr(name + 1), readDisplayFile(path));
+}
+
 }  // namespace
 
 bool selectsShowMode(const std::vector<std::string>& args) {
   return !args.empty() && upperCased(args[0]) == "SHOW";
 }
 
-int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset) {
+int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset, bool html) {
   auto report = [&](const std::string& line, int status) {
     try {
       io.writeErr(encodeText("briskole: " + line, charset) + std::string(kLineEnd));
@@ -108,7 +115,7 @@ int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset ch
     }
     return status;
   };
-  if (args.size() > 2) return report("SHOW shows one file: SHOW [FILE]", kExitUsage);
+  if (args.size() > 2) return report("SHOW shows one file: SHOW [--html] [FILE]", kExitUsage);
   std::string path;
   try {
     path = args.size() == 2 ? args[1] : bulletinToShow();
@@ -117,6 +124,20 @@ int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset ch
   }
   if (endsWith(upperCased(path), ".RIP")) {
     return report(path + ": a RIPscrip scene needs a RIP terminal; SHOW plays .ans and .asc files", kExitUsage);
+  }
+  if (html) {
+    std::string page;
+    try {
+      page = htmlPage(path);
+    } catch (const Failure& failure) {
+      return report(failure.cause(), kExitNoInput);
+    }
+    try {
+      io.writeOut(page);
+    } catch (const Failure& failure) {
+      return report(failure.cause(), kExitConsoleLost);
+    }
+    return kExitOk;
   }
   if (std::string small = smallTerminal(io); !small.empty()) {
     try {
