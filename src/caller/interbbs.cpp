@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::string_view kBegin = ">>> BEGIN";
 constexpr std::string_view kEnd = ">>> END";
-constexpr char kNamedSender[] = "IBBSLastCall";
-constexpr char kNamedSubject[] = "IBBSLastCall-Data";
 constexpr std::int64_t kMinutesPerDay = 24 * 60;
 
 // The lines of `text`, each without its end (CR, LF or CR LF).
