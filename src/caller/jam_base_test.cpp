@@ -257,8 +257,8 @@ TEST(JamBase, EveryMessageOfALargeBaseReadsBackAsWritten) {
   constexpr std::size_t kMessages = 700;
   for (std::size_t i = 0; i < kMessages; ++i) appendJamMessage(base, post(textOf(i)), 1);
   ASSERT_GT(dir.read("a.jhr").size(), 2u * 64 * 1024);
-  JamArea area = readJamBase(base, [](const JamMessage& m) { return m.number % 3 == 1 ? JamWant::header : JamWant::text; },
-                             {.records = kMessages, .messages = kMessages, .textBytes = 20000});
+  auto wanted = [](const JamMessage& m) { return m.number % 3 == 1 ? JamWant::header : JamWant::text; };
+  JamArea area = readJamBase(base, wanted, {.records = kMessages, .messages = kMessages, .textBytes = 20000});
   EXPECT_TRUE(area.damage.empty());
   ASSERT_EQ(area.messages.size(), kMessages);
   for (std::size_t i = 0; i < kMessages; ++i) {
