@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   JamLimits limits{.records = 5, .messages = 4, .readBytes = 600, .subfieldBytes = 200, .textBytes = 300};
   JamBytes source(header, text, index);
-  auto wanted = [](const JamMessage& m) { return isIlcMessage(m) || m.number % 2 == 0 ? JamWant::text : JamWant::header; };
+  auto wanted = [](const JamMessage& m) {
+    return isIlcMessage(m) || m.number % 2 == 0 ? JamWant::text : JamWant::header;
+  };
   JamArea area = readJamArea(source, wanted, limits);
   if (area.messages.size() > limits.records) std::abort();
   std::size_t textBytes = 0;
