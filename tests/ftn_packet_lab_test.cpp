@@ -31,7 +31,7 @@ constexpr char kBoard[] = "21:1/100.1";
 constexpr char kPassword[] = "pktpw";
 const FtnAddress kNodeA{21, 1, 100, 0};
 
-bool anyText(const JamMessage&) { return true; }
+JamWant anyText(const JamMessage&) { return JamWant::text; }
 
 class PacketLab : public ::testing::Test {
  protected:
@@ -90,8 +90,9 @@ TEST_F(PacketLab, APostTossedAtNodeAReachesNodeBAsPosted) {
   EXPECT_EQ(m.subject, post.subject);
   EXPECT_EQ(m.dateWritten, post.dateWritten);
   EXPECT_EQ(m.text, post.text);
-  std::optional<IlcFields> fields = parseIlcBody(m.text);
-  ASSERT_TRUE(fields.has_value()) << m.text;
+  std::optional<IlcRecord> record = parseIlcText(m.text);
+  ASSERT_TRUE(record.has_value()) << m.text;
+  const IlcFields* fields = &record->fields;
   EXPECT_EQ(fields->user, "Alice Anders");
   EXPECT_EQ(fields->bbs, "Harbour Light");
   EXPECT_EQ(fields->address, kBoard);

@@ -22,7 +22,21 @@ std::tm localNow(std::time_t& now) {
   return local != nullptr ? *local : std::tm{};
 }
 
-bool isIlcRecord(const JamMessage& message) { return message.subject == kIlcSubject; }
+// A Unix time as this board's wall clock, for the records that carry one.
+std::int64_t localWallClockMinutes(std::int64_t unixTime) {
+  std::time_t time = static_cast<std::time_t>(unixTime);
+  const std::tm* local = std::localtime(&time);
+  return local != nullptr ? wallClockMinutes(*local) : unixTime / 60;
+}
+
+// The board's InterBBS area read now.
+IlcRead readIlcArea(const IlcSettings& ilc) {
+  JamArea area = readJamBase(
+      ilc.area, [](const JamMessage& message) { return isIlcMessage(message) ? JamWant::text : JamWant::nothing; },
+      kIlcReadLimits);
+  std::time_t now = 0;
+  return ilcRead(area, IlcClock{wallClockMinutes(localNow(now)), localWallClockMinutes});
+}
 
 }  // namespace
 
@@ -37,6 +51,10 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
       ilc.system,
       ilc.address,
   };
+  // A longer field would make the record unreadable to every reader.
+  for (std::string* text : {&fields.user, &fields.bbs, &fields.location}) {
+    if (text->size() > kIlcFieldMax) text->resize(kIlcFieldMax);
+  }
   return ilcBody(fields) + "--- " + kIlcPid + "\r * Origin: " + fields.bbs + " (" + ilc.address + ")\r";
 }
 
@@ -72,16 +90,11 @@ void postCaller(const Settings& settings, const OwnSettings& own, const CallerRe
 std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSettings& ilc,
                                         const std::array<std::optional<ListArt>, 3>& art,
                                         std::vector<std::string>& notices) {
-  JamArea area = readJamBase(ilc.area, isIlcRecord);
-  for (const std::string& damage : area.damage) notices.push_back(ilc.area + ": " + damage);
-  std::vector<IlcFields> records;
-  for (const JamMessage& message : area.messages) {
-    if (!isIlcRecord(message)) continue;
-    if (std::optional<IlcFields> fields = parseIlcBody(message.text)) records.push_back(std::move(*fields));
-  }
-  std::time_t now = 0;
-  std::vector<IlcEntry> entries =
-      ilcEntries(records, wallClockMinutes(localNow(now)), static_cast<std::size_t>(ilc.count));
+  IlcRead read = readIlcArea(ilc);
+  for (const std::string& damage : read.damage) notices.push_back(ilc.area + ": " + damage);
+  if (std::string skipped = ilcSkipNotice(read.counts); !skipped.empty()) notices.push_back(ilc.area + ": " + skipped);
+  std::vector<IlcEntry>& entries = read.entries;
+  if (entries.size() > static_cast<std::size_t>(ilc.count)) entries.resize(static_cast<std::size_t>(ilc.count));
   std::string (*const builtIn[])(const Settings&, const std::vector<IlcEntry>&) = {ripIlcList, ansiIlcList,
                                                                                   asciiIlcList};
   constexpr ArtForm kForms[] = {ArtForm::rip, ArtForm::ans, ArtForm::asc};
@@ -95,29 +108,21 @@ std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSetti
 std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc) {
   if (ilc.area.empty()) return std::nullopt;
   std::string name = "InterBBS area " + ilc.area + ": ";
-  JamArea area;
+  IlcRead read;
   try {
-    area = readJamBase(ilc.area, isIlcRecord);
+    read = readIlcArea(ilc);
   } catch (const Failure& failure) {
     return IlcAreaCheck{false, name + failure.cause()};
   }
-  std::vector<IlcFields> records;
-  for (const JamMessage& message : area.messages) {
-    if (!isIlcRecord(message)) continue;
-    if (std::optional<IlcFields> fields = parseIlcBody(message.text)) records.push_back(std::move(*fields));
+  std::string text = name + "found, " + ilcCountsText(read.counts);
+  if (!read.entries.empty()) {
+    const IlcEntry& newest = read.entries.front();
+    IlcCells cells = ilcCells(newest);
+    text += ", the newest " + harmless(newest.fields.user) + " of " + harmless(newest.fields.bbs) + " on " + cells[2] +
+            " " + cells[3];
   }
-  std::time_t now = 0;
-  std::vector<IlcEntry> entries = ilcEntries(records, wallClockMinutes(localNow(now)), records.size());
-  std::string text = name + "found, " + std::to_string(area.messages.size()) + " messages, " +
-                     std::to_string(entries.size()) + " InterBBS entries";
-  if (!entries.empty()) {
-    IlcCells newest = ilcCells(entries.front());
-    text += ", the newest " + harmless(entries.front().fields.user) + " of " + harmless(entries.front().fields.bbs) +
-            " on " + newest[2] + " " + newest[3];
-  }
-  if (!area.damage.empty()) return IlcAreaCheck{false, text + "; damaged: " + area.damage.front()};
+  if (!read.damage.empty()) return IlcAreaCheck{false, text + "; damaged: " + read.damage.front()};
   return IlcAreaCheck{true, text};
 }
-
 
 }  // namespace briskole
