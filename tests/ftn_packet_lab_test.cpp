@@ -32,7 +32,7 @@ constexpr char kBoard[] = "21:1/100.1";
 constexpr char kPassword[] = "pktpw";
 const FtnAddress kNodeA{21, 1, 100, 0};
 
-bool anyText(const JamMessage&) { return true; }
+JamWant anyText(const JamMessage&) { return JamWant::text; }
 
 class PacketLab : public ::testing::Test {
  protected:
@@ -91,8 +91,9 @@ TEST_F(PacketLab, APostTossedAtNodeAReachesNodeBAsPosted) {
   EXPECT_EQ(m.subject, post.subject);
   EXPECT_EQ(m.dateWritten, post.dateWritten);
   EXPECT_EQ(m.text, post.text);
-  std::optional<IlcFields> fields = parseIlcBody(m.text);
-  ASSERT_TRUE(fields.has_value()) << m.text;
+  std::optional<IlcRecord> record = parseIlcText(m.text);
+  ASSERT_TRUE(record.has_value()) << m.text;
+  const IlcFields* fields = &record->fields;
   EXPECT_EQ(fields->user, "Alice Anders");
   EXPECT_EQ(fields->bbs, "Harbour Light");
   EXPECT_EQ(fields->address, kBoard);
@@ -117,12 +118,11 @@ TEST_F(PacketLab, APostTossedAtNodeAReachesNodeBAsPosted) {
   }
 
   // Node b's InterBBS list names the caller and the board.
-  IlcAreaRead atB = readIlcArea(lab->area("b"));
-  std::string list = asciiIlcList(Settings{"Quiet Modem", "LASTON.DAT", "lastcall", "n"},
-                                  ilcListEntries(atB.records, std::time(nullptr), kIlcCountDefault));
+  IlcRead atB = readIlcArea(lab->area("b"), std::time(nullptr));
+  std::string list = asciiIlcList(Settings{"Quiet Modem", "LASTON.DAT", "lastcall", "n"}, atB.entries);
   EXPECT_NE(list.find("Alice Anders"), std::string::npos) << list;
   EXPECT_NE(list.find("Harbour Light"), std::string::npos) << list;
-  EXPECT_TRUE(atB.area.damage.empty());
+  EXPECT_TRUE(atB.damage.empty());
 }
 
 TEST_F(PacketLab, WhatTheTosserTurnsAway) {

@@ -126,8 +126,8 @@ class CheckSteps : public UpdateSteps {
     add(CheckLine::Kind::ok, path + ": " + records);
   }
 
-  void areaRead(const std::string& base, const IlcAreaRead& read, std::time_t now) override {
-    add(CheckLine::Kind::ok, ilcAreaText(base, read, now));
+  void areaRead(const std::string& base, const IlcRead& read, bool withPost) override {
+    add(CheckLine::Kind::ok, ilcAreaText(base, read) + (withPost ? " (with the caller a run posts)" : ""));
   }
 
   void postPlanned(const CallerRecord& caller) override {

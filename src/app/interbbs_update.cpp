@@ -1,9 +1,8 @@
 #include "app/interbbs_update.h"
 
-#include "app/output_fixes.h"
-
 #include <algorithm>
 
+#include "app/output_fixes.h"
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "bulletin/caller_text.h"
@@ -18,7 +17,22 @@ std::tm localTime(std::time_t now) {
   return local != nullptr ? *local : std::tm{};
 }
 
-bool isIlcRecord(const JamMessage& message) { return message.subject == kIlcSubject; }
+// A Unix time as this board's wall clock, for the records that carry one.
+std::int64_t localWallClockMinutes(std::int64_t unixTime) {
+  std::time_t time = static_cast<std::time_t>(unixTime);
+  const std::tm* local = std::localtime(&time);
+  return local != nullptr ? wallClockMinutes(*local) : unixTime / 60;
+}
+
+// The post of `caller` at `now`; nullopt for a caller the board hides.
+std::optional<IlcPost> plannedPost(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
+                                   std::time_t now) {
+  std::string name = pascalToString(caller.callerName);
+  if (std::any_of(own.hide.begin(), own.hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); })) {
+    return std::nullopt;
+  }
+  return IlcPost{ilcPost(settings, own.ilc, caller, localTime(now)), static_cast<std::uint32_t>(now)};
+}
 
 }  // namespace
 
@@ -33,6 +47,10 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
       ilc.system,
       ilc.address,
   };
+  // A longer field would make the record unreadable to every reader.
+  for (std::string* text : {&fields.user, &fields.bbs, &fields.location}) {
+    if (text->size() > kIlcFieldMax) text->resize(kIlcFieldMax);
+  }
   return ilcBody(fields) + "--- " + kIlcPid + "\r * Origin: " + fields.bbs + " (" + ilc.address + ")\r";
 }
 
@@ -48,20 +66,6 @@ JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRe
   post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
   return post;
 }
-
-namespace {
-
-// The post of `caller` at `now`; nullopt for a caller the board hides.
-std::optional<IlcPost> plannedPost(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
-                                   std::time_t now) {
-  std::string name = pascalToString(caller.callerName);
-  if (std::any_of(own.hide.begin(), own.hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); })) {
-    return std::nullopt;
-  }
-  return IlcPost{ilcPost(settings, own.ilc, caller, localTime(now)), static_cast<std::uint32_t>(now)};
-}
-
-}  // namespace
 
 IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
                      UpdateSteps& steps) {
@@ -80,13 +84,12 @@ IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, boo
     }
   }
   if (ilc.list.empty()) return plan;
-  IlcAreaRead read = readIlcArea(ilc.area);
-  steps.areaRead(ilc.area, read, now);
-  for (const std::string& damage : read.area.damage) steps.notice(ilc.area + ": " + damage);
-  if (plan.post) {
-    if (std::optional<IlcFields> fields = parseIlcBody(plan.post->message.text)) read.records.push_back(std::move(*fields));
-  }
-  plan.entries = ilcListEntries(read.records, now, static_cast<std::size_t>(ilc.count));
+  IlcRead read = readIlcArea(ilc.area, now, plan.post ? &plan.post->message : nullptr);
+  steps.areaRead(ilc.area, read, plan.post.has_value());
+  for (const std::string& damage : read.damage) steps.notice(ilc.area + ": " + damage);
+  if (std::string skipped = ilcSkipNotice(read.counts); !skipped.empty()) steps.notice(ilc.area + ": " + skipped);
+  plan.entries = std::move(read.entries);
+  if (plan.entries.size() > static_cast<std::size_t>(ilc.count)) plan.entries.resize(static_cast<std::size_t>(ilc.count));
   return plan;
 }
 
@@ -94,28 +97,30 @@ void sendIlcPost(const std::string& area, const IlcPost& post) {
   withOutputFix([&] { appendJamMessage(area, post.message, post.serialFloor); });
 }
 
-IlcAreaRead readIlcArea(const std::string& base) {
-  IlcAreaRead read;
-  read.area = readJamBase(base, isIlcRecord);
-  for (const JamMessage& message : read.area.messages) {
-    if (!isIlcRecord(message)) continue;
-    if (std::optional<IlcFields> fields = parseIlcBody(message.text)) read.records.push_back(std::move(*fields));
+IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post) {
+  JamArea area = readJamBase(
+      base, [](const JamMessage& message) { return isIlcMessage(message) ? JamWant::text : JamWant::nothing; },
+      kIlcReadLimits);
+  if (post != nullptr) {
+    // The newest message, as the area holds it once the post is in.
+    JamMessage& posted = area.messages.emplace_back();
+    posted.attribute = post->attribute;
+    posted.dateWritten = post->dateWritten;
+    posted.sender = post->sender;
+    posted.receiver = post->receiver;
+    posted.subject = post->subject;
+    posted.text = post->text;
   }
-  return read;
+  return ilcRead(area, IlcClock{wallClockMinutes(localTime(now)), localWallClockMinutes});
 }
 
-std::vector<IlcEntry> ilcListEntries(const std::vector<IlcFields>& records, std::time_t now, std::size_t count) {
-  return ilcEntries(records, wallClockMinutes(localTime(now)), count);
-}
-
-std::string ilcAreaText(const std::string& base, const IlcAreaRead& read, std::time_t now) {
-  std::vector<IlcEntry> entries = ilcListEntries(read.records, now, read.records.size());
-  std::string text = "InterBBS area " + base + ": found, " + std::to_string(read.area.messages.size()) +
-                     " messages, " + std::to_string(entries.size()) + " InterBBS entries";
-  if (!entries.empty()) {
-    IlcCells newest = ilcCells(entries.front());
-    text += ", the newest " + harmless(entries.front().fields.user) + " of " + harmless(entries.front().fields.bbs) +
-            " on " + newest[2] + " " + newest[3];
+std::string ilcAreaText(const std::string& base, const IlcRead& read) {
+  std::string text = "InterBBS area " + base + ": found, " + ilcCountsText(read.counts);
+  if (!read.entries.empty()) {
+    const IlcEntry& newest = read.entries.front();
+    IlcCells cells = ilcCells(newest);
+    text += ", the newest " + harmless(newest.fields.user) + " of " + harmless(newest.fields.bbs) + " on " + cells[2] +
+            " " + cells[3];
   }
   return text;
 }

@@ -59,21 +59,13 @@ IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, boo
 // of the area's directory.
 void sendIlcPost(const std::string& area, const IlcPost& post);
 
-// The InterBBS area as the update reads it: its messages and the InterBBS
-// records among them, oldest first. Fails when the area is missing or can
-// not be read; damage is in `area.damage`.
-struct IlcAreaRead {
-  JamArea area;
-  std::vector<IlcFields> records;
-};
-IlcAreaRead readIlcArea(const std::string& base);
+// The board's InterBBS area read at `now` as its list shows it (the entries
+// newest first, every one); with `post`, as it will be once the post is in,
+// its message the area's newest. Fails when the area is missing or can
+// not be read; damage is in `damage`.
+IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post = nullptr);
 
-// The entries of `records` (oldest first) to list at local time `now`,
-// newest first, at most `count`.
-std::vector<IlcEntry> ilcListEntries(const std::vector<IlcFields>& records, std::time_t now, std::size_t count);
-
-// CHECK's line for the area read: its messages, its InterBBS entries and
-// the newest of them.
-std::string ilcAreaText(const std::string& base, const IlcAreaRead& read, std::time_t now);
+// CHECK's line for the area read: what was found, and the newest entry.
+std::string ilcAreaText(const std::string& base, const IlcRead& read);
 
 }  // namespace briskole

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -18,6 +19,7 @@ using testing::TempDir;
 
 void post(const std::string& base, const std::string& subject, const IlcFields& fields) {
   JamPost p;
+  p.sender = kIlcSender;
   p.receiver = "ALL";
   p.subject = subject;
   p.originAddress = "21:1/101";
@@ -25,11 +27,26 @@ void post(const std::string& base, const std::string& subject, const IlcFields& 
   appendJamMessage(base, p, 1);
 }
 
+// The board's name is the sysop's and may be long: a post cut to a
+// field's bound stays a record every reader takes.
+TEST(IlcPostText, AFieldOverTheBoundIsCutSoThatThePostStaysReadable) {
+  Settings settings{std::string(100, 'B'), "LASTON.DAT", "lastcall", "n"};
+  IlcSettings ilc;
+  ilc.address = "21:1/100";
+  std::tm now{};
+  now.tm_year = 2026 - 1900;
+  now.tm_mday = 7;
+  std::optional<IlcRecord> record = parseIlcText(ilcPostText(settings, ilc, CallerRecord{}, now));
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->fields.bbs, std::string(kIlcFieldMax, 'B'));
+  EXPECT_EQ(record->fields.date, "01/07/26");
+}
+
 TEST(IlcAreaText, SaysWhatTheAreaHolds) {
   TempDir dir;
   std::string base = dir.file("fsx_dat");
   try {
-    readIlcArea(base);
+    readIlcArea(base, std::time(nullptr));
     ADD_FAILURE() << "a missing area was read";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.cause(), base + ".jhr: no such file: the echo area does not exist (the tosser's configuration "
@@ -42,15 +59,19 @@ TEST(IlcAreaText, SaysWhatTheAreaHolds) {
     std::vector<std::string> damage;
   } cases[] = {
       {"empty", [](const std::string& b) { testing::makeJamArea(b); },
-       "InterBBS area " + base + ": found, 0 messages, 0 InterBBS entries", {}},
+       "InterBBS area " + base +
+           ": found, 0 messages read, 0 InterBBS entries (0 in seven lines, 0 in named fields; dated 0 month first, "
+           "0 day first, 0 by Unix time)",
+       {}},
       {"entries and other messages",
        [](const std::string& b) {
          post(b, kIlcSubject, {"Jane", "Quiet Modem", "12/20/26", "21:41", "Oslo", "Linux", "21:1/101"});
          post(b, "hello", {"Joe", "B", "12/21/26", "09:00a", "", "", ""});
          post(b, kIlcSubject, {"Ann\x1b", "Harbour", "19/12/26", "08:00a", "Kiel", "Linux", "21:1/100"});
        },
-       "InterBBS area " + base + ": found, 3 messages, 2 InterBBS entries, the newest Jane of Quiet Modem on "
-                                 "12/20/26 09:41p",
+       "InterBBS area " + base +
+           ": found, 3 messages read, 2 InterBBS entries (2 in seven lines, 0 in named fields; dated 1 month first, "
+           "1 day first, 0 by Unix time), the newest Jane of Quiet Modem on 12/20/26 09:41p",
        {}},
       {"damaged",
        [](const std::string& b) {
@@ -58,16 +79,44 @@ TEST(IlcAreaText, SaysWhatTheAreaHolds) {
          std::fputs("xyz", f);
          std::fclose(f);
        },
-       "InterBBS area " + base + ": found, 3 messages, 2 InterBBS entries, the newest Jane of Quiet Modem on "
-                                 "12/20/26 09:41p",
+       "InterBBS area " + base +
+           ": found, 3 messages read, 2 InterBBS entries (2 in seven lines, 0 in named fields; dated 1 month first, "
+           "1 day first, 0 by Unix time), the newest Jane of Quiet Modem on 12/20/26 09:41p",
        {"the .jdx ends in a part record"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.setUp(base);
-    IlcAreaRead read = readIlcArea(base);
-    EXPECT_EQ(ilcAreaText(base, read, std::time(nullptr)), c.text);
-    EXPECT_EQ(read.area.damage, c.damage);
+    IlcRead read = readIlcArea(base, std::time(nullptr));
+    EXPECT_EQ(ilcAreaText(base, read), c.text);
+    EXPECT_EQ(read.damage, c.damage);
+  }
+}
+
+// The list is made before the post is sent: it reads the area as the post
+// will leave it.
+TEST(ReadIlcArea, WithAPostTheAreaIsReadAsThePostWillLeaveIt) {
+  TempDir dir;
+  std::string base = dir.file("fsx_dat");
+  testing::makeJamArea(base);
+  post(base, kIlcSubject, {"Jane", "Quiet Modem", "12/20/26", "21:41", "Oslo", "Linux", "21:1/101"});
+  Settings settings{"Harbour", "LASTON.DAT", "lastcall", "n"};
+  IlcSettings ilc;
+  ilc.address = "21:1/100";
+  std::time_t now = std::time(nullptr);
+  CallerRecord caller{};
+  caller.callerName[0] = 4;
+  std::copy_n("MARY", 4, caller.callerName.begin() + 1);
+  JamPost mary = ilcPost(settings, ilc, caller, *std::localtime(&now));
+  std::vector<IlcEntry> planned = readIlcArea(base, now, &mary).entries;
+  appendJamMessage(base, mary, static_cast<std::uint32_t>(now));
+  std::vector<IlcEntry> after = readIlcArea(base, now).entries;
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after.front().fields.user, "MARY");
+  ASSERT_EQ(planned.size(), after.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(planned[i].fields, after[i].fields);
+    EXPECT_EQ(planned[i].minutes, after[i].minutes);
   }
 }
 

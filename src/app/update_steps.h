@@ -2,7 +2,6 @@
 // The steps of an update as they happen, told to whoever shows them: run
 // mode's screen, the watch's log, CHECK's lines.
 
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +13,9 @@
 #include "caller/caller_fields.h"
 #include "caller/caller_record.h"
 #include "caller/history.h"
+#include "caller/interbbs.h"
 
 namespace briskole {
-
-struct IlcAreaRead;  // interbbs_update.h
 
 // The steps of an update as they happen: the screen's lines, the notices
 // for standard error, and what each step of the plan found, which CHECK
@@ -51,8 +49,9 @@ class UpdateSteps {
   }
   // `history` is null when there is none yet.
   virtual void historyRead(const std::string& path, const History* history) { (void)path, (void)history; }
-  virtual void areaRead(const std::string& base, const IlcAreaRead& read, std::time_t now) {
-    (void)base, (void)read, (void)now;
+  // `withPost`: the post this update makes is among what was read.
+  virtual void areaRead(const std::string& base, const IlcRead& read, bool withPost) {
+    (void)base, (void)read, (void)withPost;
   }
   virtual void postPlanned(const CallerRecord& caller) { (void)caller; }
   virtual void filePlanned(const BoardFile& file, const ReplacementLook& look) { (void)file, (void)look; }

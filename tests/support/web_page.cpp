@@ -74,11 +74,12 @@ HostilePage hostilePage() {
   history.changed = seen;
   std::vector<ListedCaller> listed = listedCallers(history, {}, 15);
 
-  const std::vector<IlcFields> network = {
-      {"<script>x</script>", "<img onerror=a>", "12/24/26", "09:00p", "\"'&]]>-->", "Linux", "21:1/1"},
-      {"J\x99RG \xe1\xff", "</pre><b>", "12/24/26", "08:00p", "\x1b[5m|01%PA", "DOS", "21:1/2"},
+  const std::vector<IlcRecord> network = {
+      {{"<script>x</script>", "<img onerror=a>", "12/24/26", "09:00p", "\"'&]]>-->", "Linux", "21:1/1"}},
+      {{"J\x99RG \xe1\xff", "</pre><b>", "12/24/26", "08:00p", "\x1b[5m|01%PA", "DOS", "21:1/2"}},
   };
-  std::vector<IlcEntry> entries = ilcEntries(network, *ilcMinutes("12/24/26", "10:00p"), 10);
+  IlcCounts counts;
+  std::vector<IlcEntry> entries = ilcEntries(network, IlcClock{*ilcMinutes("12/24/26", "10:00p")}, counts);
 
   std::vector<ListCells> cells;
   for (const ListedCaller& caller : listed) cells.push_back(listCells(caller.record));
