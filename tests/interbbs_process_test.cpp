@@ -78,8 +78,8 @@ TEST_F(InterBbs, ANewCallerIsPostedOnceAsTheRecordOfTheNetwork) {
   EXPECT_EQ(fields->system, "Linux/test");
   EXPECT_EQ(fields->address, "21:1/100");
   // The date and time of the post, local, month first, 12-hour.
-  std::tm local = *std::localtime(&before);
-  std::tm localAfter = *std::localtime(&after);
+  WallTime local = localWallTime(before);
+  WallTime localAfter = localWallTime(after);
   EXPECT_TRUE(fields->date + " " + fields->time == ilcDate(local) + " " + ilcTime(local) ||
               fields->date + " " + fields->time == ilcDate(localAfter) + " " + ilcTime(localAfter))
       << fields->date << " " << fields->time;

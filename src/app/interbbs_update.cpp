@@ -13,19 +13,12 @@
 namespace briskole {
 namespace {
 
-std::tm localNow(std::time_t& now) {
-  now = std::time(nullptr);
-  // The program has one thread, so the shared result of localtime is safe.
-  const std::tm* local = std::localtime(&now);
-  return local != nullptr ? *local : std::tm{};
-}
-
 bool isIlcRecord(const JamMessage& message) { return message.subject == kIlcSubject; }
 
 }  // namespace
 
 std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller,
-                        const std::tm& now) {
+                        const WallTime& now) {
   IlcFields fields{
       harmless(pascalToString(caller.callerName)),
       harmless(settings.bbsName),
@@ -44,8 +37,8 @@ void postCaller(const Settings& settings, const OwnSettings& own, const CallerRe
   if (std::any_of(own.hide.begin(), own.hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); })) {
     return;
   }
-  std::time_t now = 0;
-  std::tm local = localNow(now);
+  std::time_t now = std::time(nullptr);
+  WallTime local = localWallTime(now);
   JamPost post;
   post.sender = kIlcSender;
   post.receiver = kIlcReceiver;
@@ -54,7 +47,7 @@ void postCaller(const Settings& settings, const OwnSettings& own, const CallerRe
   post.pid = kIlcPid;
   post.text = ilcPostText(settings, own.ilc, caller, local);
   // JAM dates hold the writer's wall-clock time.
-  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
+  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.second);
   try {
     appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now));
   } catch (const Failure& failure) {
@@ -72,9 +65,8 @@ std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSetti
     if (!isIlcRecord(message)) continue;
     if (std::optional<IlcFields> fields = parseIlcBody(message.text)) records.push_back(std::move(*fields));
   }
-  std::time_t now = 0;
   std::vector<IlcEntry> entries =
-      ilcEntries(records, wallClockMinutes(localNow(now)), static_cast<std::size_t>(ilc.count));
+      ilcEntries(records, wallClockMinutes(localNow()), static_cast<std::size_t>(ilc.count));
   std::string (*const builtIn[])(const Settings&, const std::vector<IlcEntry>&) = {ripIlcList, ansiIlcList,
                                                                                   asciiIlcList};
   constexpr ArtForm kForms[] = {ArtForm::rip, ArtForm::ans, ArtForm::asc};
@@ -99,8 +91,7 @@ std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc) {
     if (!isIlcRecord(message)) continue;
     if (std::optional<IlcFields> fields = parseIlcBody(message.text)) records.push_back(std::move(*fields));
   }
-  std::time_t now = 0;
-  std::vector<IlcEntry> entries = ilcEntries(records, wallClockMinutes(localNow(now)), records.size());
+  std::vector<IlcEntry> entries = ilcEntries(records, wallClockMinutes(localNow()), records.size());
   std::string text = name + "found, " + std::to_string(area.messages.size()) + " messages, " +
                      std::to_string(entries.size()) + " InterBBS entries";
   if (!entries.empty()) {

@@ -4,11 +4,11 @@
 // back from it.
 
 #include <array>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
 #include "bulletin/art_bulletins.h"
 #include "caller/caller_record.h"
 #include "config/own_settings.h"
@@ -22,7 +22,7 @@ inline constexpr char kIlcPid[] = "BRISKOLE 1.20";
 // record with the caller's texts and the board's name made harmless, then
 // the tear line and the origin line, every line ended by CR.
 std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller,
-                        const std::tm& now);
+                        const WallTime& now);
 
 // Posts `caller` into the area unless hidden. A failure is added to
 // `notices` and goes no further: the bulletins are the run's job.

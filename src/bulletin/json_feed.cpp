@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "base/cp437.h"
-#include "config/date_format.h"
+#include "base/calendar.h"
 
 namespace briskole {
 namespace {
@@ -15,10 +15,8 @@ void appendMoment(std::string& out, std::int64_t moment) {
     out += "null"sv;
     return;
   }
-  char text[24];
-  std::size_t size = iso8601Utc(moment, text);
   out += '"';
-  out.append(text, size);
+  appendIso8601Utc(out, moment);
   out += '"';
 }
 

@@ -5,6 +5,8 @@
 #include <set>
 #include <tuple>
 
+#include "base/calendar.h"
+
 namespace briskole {
 namespace {
 
@@ -26,22 +28,6 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
   return lines;
-}
-
-// Days since 1 January 1970 of a proleptic Gregorian date.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-unsigned daysInMonth(std::int64_t year, unsigned month) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 // A number of one or two digits at the front of `text`, which is advanced.
@@ -90,10 +76,6 @@ std::optional<std::int64_t> timeMinutes(std::string_view time) {
   return static_cast<std::int64_t>(hour) * 60 + minute;
 }
 
-std::string twoDigitText(int value) {
-  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-}
-
 }  // namespace
 
 std::string rot47(std::string_view text) {
@@ -131,13 +113,24 @@ std::optional<IlcFields> parseIlcBody(std::string_view text) {
   return fields;
 }
 
-std::string ilcDate(const std::tm& local) {
-  return twoDigitText(local.tm_mon + 1) + "/" + twoDigitText(local.tm_mday) + "/" + twoDigitText(local.tm_year % 100);
+std::string ilcDate(const WallTime& local) {
+  std::string date;
+  appendTwoDigits(date, local.month);
+  date += '/';
+  appendTwoDigits(date, local.day);
+  date += '/';
+  appendTwoDigits(date, (local.year % 100 + 100) % 100);
+  return date;
 }
 
-std::string ilcTime(const std::tm& local) {
-  int hour = local.tm_hour % 12;
-  return twoDigitText(hour == 0 ? 12 : hour) + ":" + twoDigitText(local.tm_min) + (local.tm_hour < 12 ? "a" : "p");
+std::string ilcTime(const WallTime& local) {
+  int hour = local.hour % 12;
+  std::string time;
+  appendTwoDigits(time, hour == 0 ? 12 : hour);
+  time += ':';
+  appendTwoDigits(time, local.minute);
+  time += local.hour < 12 ? 'a' : 'p';
+  return time;
 }
 
 std::optional<std::int64_t> ilcMinutes(std::string_view date, std::string_view time) {
@@ -147,11 +140,10 @@ std::optional<std::int64_t> ilcMinutes(std::string_view date, std::string_view t
   return *days * kMinutesPerDay + *minutes;
 }
 
-std::int64_t wallClockMinutes(const std::tm& local) {
-  return daysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                       static_cast<unsigned>(local.tm_mday)) *
+std::int64_t wallClockMinutes(const WallTime& local) {
+  return daysFromCivil(local.year, static_cast<unsigned>(local.month), static_cast<unsigned>(local.day)) *
              kMinutesPerDay +
-         local.tm_hour * 60 + local.tm_min;
+         local.hour * 60 + local.minute;
 }
 
 std::vector<IlcEntry> ilcEntries(const std::vector<IlcFields>& oldestFirst, std::int64_t nowMinutes,

@@ -6,11 +6,12 @@
 
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/calendar.h"
 
 namespace briskole {
 
@@ -42,8 +43,8 @@ std::string ilcBody(const IlcFields& fields);
 std::optional<IlcFields> parseIlcBody(std::string_view text);
 
 // The date and time of a post, local: "mm/dd/yy" and "hh:mma" / "hh:mmp".
-std::string ilcDate(const std::tm& local);
-std::string ilcTime(const std::tm& local);
+std::string ilcDate(const WallTime& local);
+std::string ilcTime(const WallTime& local);
 
 // Minutes since 1 January 1970 of a wall-clock date and time, for ordering.
 // The date is read as dd/mm/yy when its first number is over 12, else as
@@ -53,7 +54,7 @@ std::string ilcTime(const std::tm& local);
 std::optional<std::int64_t> ilcMinutes(std::string_view date, std::string_view time);
 
 // The same for a wall-clock time from the system.
-std::int64_t wallClockMinutes(const std::tm& local);
+std::int64_t wallClockMinutes(const WallTime& local);
 
 // One entry of the InterBBS list.
 struct IlcEntry {
