@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "base/version.h"
 #include "bulletin/art_bulletins.h"
 #include "caller/caller_record.h"
 #include "config/own_settings.h"
@@ -16,7 +17,7 @@
 
 namespace briskole {
 
-inline constexpr char kIlcPid[] = "BRISKOLE 1.20";
+inline constexpr char kIlcPid[] = "BRISKOLE " BRISKOLE_VERSION;
 
 // The text of the message posted for `caller` at local time `now`: the
 // record with the caller's texts and the board's name made harmless, then
