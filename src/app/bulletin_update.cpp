@@ -5,12 +5,12 @@
 #include <functional>
 #include <memory>
 
-#include "app/board_art.h"
 #include "app/interbbs_update.h"
 #include "base/ascii.h"
 #include "app/output_fixes.h"
 #include "base/held_signals.h"
 #include "base/platform.h"
+#include "bulletin/board_art.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/date_codes.h"
 #include "bulletin/json_feed.h"

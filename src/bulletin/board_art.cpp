@@ -1,4 +1,4 @@
-#include "app/board_art.h"
+#include "bulletin/board_art.h"
 
 #include "base/calendar.h"
 #include "base/failure.h"
