@@ -281,11 +281,10 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
                                           });
         listEnds = listEndArtValues(settings, callerCodes.size());
       }
-      std::string (*const lists[])(const Settings&, const std::vector<ListCells>&) = {ripList, ansiList, asciiList};
       for (std::size_t form = 0; form < kArtForms.size(); ++form) {
         std::string bytes = art.lists[form]
                                 ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes, listEnds)
-                                : lists[form](settings, listed.cells);
+                                : listFile(kLastCallersList, kArtForms[form], settings, listed.cells);
         add(own.list + "." + artExtension(kArtForms[form]),
             withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last callers", date));
       }

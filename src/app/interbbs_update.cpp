@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/failure.h"
+#include "bulletin/board_art.h"
 #include "bulletin/caller_text.h"
 #include "bulletin/ilc_list.h"
 #include "caller/interbbs.h"
@@ -67,12 +68,9 @@ std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSetti
   }
   std::vector<IlcEntry> entries =
       ilcEntries(records, wallClockMinutes(localNow()), static_cast<std::size_t>(ilc.count));
-  std::string (*const builtIn[])(const Settings&, const std::vector<IlcEntry>&) = {ripIlcList, ansiIlcList,
-                                                                                  asciiIlcList};
-  constexpr ArtForm kForms[] = {ArtForm::rip, ArtForm::ans, ArtForm::asc};
   std::array<std::string, 3> files;
   for (std::size_t form = 0; form < files.size(); ++form) {
-    files[form] = art[form] ? ilcArtList(*art[form], kForms[form], settings, entries) : builtIn[form](settings, entries);
+    files[form] = ilcListFile(art[form], kArtForms[form], settings, entries);
   }
   return files;
 }
@@ -95,9 +93,9 @@ std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc) {
   std::string text = name + "found, " + std::to_string(area.messages.size()) + " messages, " +
                      std::to_string(entries.size()) + " InterBBS entries";
   if (!entries.empty()) {
-    IlcCells newest = ilcCells(entries.front());
+    ListCells newest = ilcCells(entries.front());
     text += ", the newest " + harmless(entries.front().fields.user) + " of " + harmless(entries.front().fields.bbs) +
-            " on " + newest[2] + " " + newest[3];
+            " on " + std::string(newest[2].view()) + " " + std::string(newest[3].view());
   }
   if (!area.damage.empty()) return IlcAreaCheck{false, text + "; damaged: " + area.damage.front()};
   return IlcAreaCheck{true, text};
