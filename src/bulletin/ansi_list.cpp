@@ -62,9 +62,10 @@ constexpr std::size_t putAt(char* out, int row, int col) {
   return size;
 }
 
-std::string at(int row, int col) {
+// A cursor position.
+void writeAt(BulletinWriter& out, int row, int col) {
   char text[16];
-  return std::string(text, putAt(text, row, col));
+  out.writeText(std::string_view(text, putAt(text, row, col)));
 }
 
 constexpr char blockByte(char shape) {
@@ -162,53 +163,56 @@ void writeTitle(BulletinWriter& out) { out.writeText(std::string_view(kTitleByte
 // the gaps (or, without `columns`, all of `cells` as one).
 void writePanelRow(BulletinWriter& out, int row, const ListRow& cells, std::string_view cellColour,
                    const std::vector<ListColumn>* columns) {
-  std::string line = at(row, kPanelLeft);
   auto cell = [&](int offset, int width) {
-    line += cellColour;
-    line.append(cells.data() + offset, static_cast<std::size_t>(width));
-    line += kBrightRedOnRed;
+    out.writeText(cellColour);
+    out.writeText(std::string_view(cells.data() + offset, static_cast<std::size_t>(width)));
+    out.writeText(kBrightRedOnRed);
   };
-  line += kBrightRedOnRed;
-  line += "\xC6\xD8";
+  writeAt(out, row, kPanelLeft);
+  out.writeText(kBrightRedOnRed);
+  out.writeText("\xC6\xD8");
   if (columns) {
     int next = 0;
     for (const ListColumn& column : *columns) {
-      line.append(static_cast<std::size_t>(column.offset - next), '\xD8');
+      out.repeat(static_cast<std::size_t>(column.offset - next), '\xD8');
       cell(column.offset, column.width);
       next = column.offset + column.width;
     }
-    line.append(static_cast<std::size_t>(kListRowWidth - next), '\xD8');
+    out.repeat(static_cast<std::size_t>(kListRowWidth - next), '\xD8');
   } else {
     cell(0, kListRowWidth);
   }
-  line += "\xD8\xB5";
-  out.line(line);
+  out.line("\xD8\xB5");
 }
 
-std::string edgeRow(int row, char left, char fill, char right) {
-  std::string line = at(row, kPanelLeft);
-  line += kBrightRedOnRed;
-  line += left;
-  line.append(kPanelWidth - 2, fill);
-  line += right;
-  return line;
+void writeEdgeRow(BulletinWriter& out, int row, char left, char fill, char right) {
+  writeAt(out, row, kPanelLeft);
+  out.writeText(kBrightRedOnRed);
+  out.writeByte(left);
+  out.repeat(kPanelWidth - 2, fill);
+  out.writeByte(right);
+  out.endLine();
 }
 
 std::string panelList(const ListLayout& list, const Settings& settings) {
   BulletinWriter out;
+  out.reserve(4096);
   out.line("");
   writeTitle(out);
-  std::string name = settings.bbsName.substr(0, kPanelWidth);
-  out.line(at(kNameRow, kPanelLeft + (kPanelWidth - static_cast<int>(name.size())) / 2) + "\x1b[0;1;35m" + name);
+  std::string_view name = std::string_view(settings.bbsName).substr(0, kPanelWidth);
+  writeAt(out, kNameRow, kPanelLeft + (kPanelWidth - static_cast<int>(name.size())) / 2);
+  out.writeText("\x1b[0;1;35m");
+  out.line(name);
   int row = kPanelTop;
-  out.line(edgeRow(row++, '\xD5', '\xD1', '\xB8'));
+  writeEdgeRow(out, row++, '\xD5', '\xD1', '\xB8');
   writePanelRow(out, row++, listRowBytes(listHeadings(list.kind.columns), list.columns), kGreyOnRed, &list.columns);
   for (const ListCells& cells : list.shown) {
     writePanelRow(out, row++, listRowBytes(cells, list.columns), kYellowOnRed, &list.columns);
   }
   if (list.shown.empty()) writePanelRow(out, row++, centredRow(list.kind.none), kYellowOnRed, nullptr);
-  out.line(edgeRow(row++, '\xD4', '\xCF', '\xBE'));
-  out.line(at(row, kPanelLeft) + "\x1b[0;1;30;40m-\x1b[CBRISKOLE\x1b[Cv1.20\x1b[C-\x1b[CBy\x1b[CKestrune\x1b[0m");
+  writeEdgeRow(out, row++, '\xD4', '\xCF', '\xBE');
+  writeAt(out, row, kPanelLeft);
+  out.line("\x1b[0;1;30;40m-\x1b[CBRISKOLE\x1b[Cv1.20\x1b[C-\x1b[CBy\x1b[CKestrune\x1b[0m");
   if (wantsPause(settings)) out.line("%PA");
   return out.release();
 }
@@ -217,30 +221,43 @@ std::string panelList(const ListLayout& list, const Settings& settings) {
 constexpr int kBoxLeft = 6;
 const char* const kBoxColour = "\x1b[0;1;34;40m";
 
-std::string boxEdge(int row, char left, char right) {
-  return at(row, kBoxLeft) + kBoxColour + left + std::string(kListRowWidth, '\xC4') + right;
+void writeBoxEdge(BulletinWriter& out, int row, char left, char right) {
+  writeAt(out, row, kBoxLeft);
+  out.writeText(kBoxColour);
+  out.writeByte(left);
+  out.repeat(kListRowWidth, '\xC4');
+  out.writeByte(right);
+  out.endLine();
 }
 
 void writeBoxRow(BulletinWriter& out, int row, const char* colour, const ListRow& inside) {
-  out.line(at(row, kBoxLeft) + kBoxColour + "\xB3" + colour + std::string(inside.data(), inside.size()) + kBoxColour +
-           "\xB3");
+  writeAt(out, row, kBoxLeft);
+  out.writeText(kBoxColour);
+  out.writeByte('\xB3');
+  out.writeText(colour);
+  out.writeText(std::string_view(inside.data(), inside.size()));
+  out.writeText(kBoxColour);
+  out.writeByte('\xB3');
+  out.endLine();
 }
 
 std::string boxList(const ListLayout& list, const Settings& settings) {
   BulletinWriter out;
+  out.reserve(4096);
   out.line("\x1b[0m\x1b[2J");
   int row = 1;
-  out.line(boxEdge(row++, '\xDA', '\xBF'));
+  writeBoxEdge(out, row++, '\xDA', '\xBF');
   writeBoxRow(out, row++, "\x1b[1;36m", centredRow(list.kind.title));
   writeBoxRow(out, row++, "\x1b[0;1;35m", centredRow(settings.bbsName));
-  out.line(boxEdge(row++, '\xC3', '\xB4'));
+  writeBoxEdge(out, row++, '\xC3', '\xB4');
   writeBoxRow(out, row++, "\x1b[0;37m", listRowBytes(listHeadings(list.kind.columns), list.columns));
   for (std::size_t i = 0; i < list.shown.size(); ++i) {
     writeBoxRow(out, row++, i % 2 == 0 ? "\x1b[1;33m" : "\x1b[1;32m", listRowBytes(list.shown[i], list.columns));
   }
   if (list.shown.empty()) writeBoxRow(out, row++, "\x1b[1;33m", centredRow(list.kind.none));
-  out.line(boxEdge(row++, '\xC0', '\xD9'));
-  out.line(at(row, kBoxLeft) + "\x1b[0;1;30m- BRISKOLE v1.20 - By Kestrune\x1b[0m");
+  writeBoxEdge(out, row++, '\xC0', '\xD9');
+  writeAt(out, row, kBoxLeft);
+  out.line("\x1b[0;1;30m- BRISKOLE v1.20 - By Kestrune\x1b[0m");
   if (wantsPause(settings)) out.line("%PA");
   return out.release();
 }

@@ -17,40 +17,42 @@ constexpr std::string_view kIndent = "     ";
 
 // A row of the frame: the indent, `left`, kListRowWidth of `fill` and
 // `right`.
-std::string frameRow(char left, char fill, char right) {
-  std::string row(kIndent);
-  row += left;
-  row.append(kListRowWidth, fill);
-  row += right;
-  return row;
+void writeFrameRow(BulletinWriter& out, char left, char fill, char right) {
+  out.writeText(kIndent);
+  out.writeByte(left);
+  out.repeat(kListRowWidth, fill);
+  out.writeByte(right);
+  out.endLine();
 }
 
 // `inside` between the frame's sides, as a line.
 void writeFramedRow(BulletinWriter& out, const ListRow& inside) {
-  std::string row(kIndent);
-  row += '\xBA';
-  row.append(inside.data(), inside.size());
-  row += '\xBA';
-  out.line(row);
+  out.writeText(kIndent);
+  out.writeByte('\xBA');
+  out.writeText(std::string_view(inside.data(), inside.size()));
+  out.writeByte('\xBA');
+  out.endLine();
 }
 
 }  // namespace
 
 std::string asciiListTable(const ListLayout& list, const Settings& settings) {
-  // A panel's frame has single lines between double sides, a box's double
-  // lines all round.
+  // Top, middle and bottom, left and right: a panel's frame has single
+  // lines between double sides, a box's double lines all round.
   bool box = list.kind.look == ListLook::box;
+  const char* corners = box ? "\xC9\xBB\xCC\xB9\xC8\xBC" : "\xD6\xB7\xC7\xB6\xD3\xBD";
   char line = box ? '\xCD' : '\xC4';
   BulletinWriter out;
+  out.reserve(4096);
   out.line("%CL");
-  out.line(box ? frameRow('\xC9', line, '\xBB') : frameRow('\xD6', line, '\xB7'));
+  writeFrameRow(out, corners[0], line, corners[1]);
   writeFramedRow(out, centredRow(list.kind.title));
   writeFramedRow(out, centredRow(settings.bbsName));
-  out.line(box ? frameRow('\xCC', line, '\xB9') : frameRow('\xC7', line, '\xB6'));
+  writeFrameRow(out, corners[2], line, corners[3]);
   writeFramedRow(out, listRowBytes(listHeadings(list.kind.columns), list.columns));
   for (const ListCells& row : list.shown) writeFramedRow(out, listRowBytes(row, list.columns));
   if (list.shown.empty()) writeFramedRow(out, centredRow(list.kind.none));
-  out.line(box ? frameRow('\xC8', line, '\xBC') : frameRow('\xD3', line, '\xBD'));
+  writeFrameRow(out, corners[4], line, corners[5]);
   out.line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");
   if (wantsPause(settings)) out.line("%PA");
   return out.release();

@@ -24,25 +24,27 @@ constexpr int kTextLeft = 52;
 constexpr int kCellWidth = 8;
 constexpr int kTitleY = 37;
 
+constexpr char kBase36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
 // Two base-36 digits, as RIPscrip writes a coordinate.
-std::string coordinate(int value) {
-  constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  return {kDigits[value / 36 % 36], kDigits[value % 36]};
+void writeCoordinate(BulletinWriter& out, int value) {
+  const char digits[2] = {kBase36[value / 36 % 36], kBase36[value % 36]};
+  out.writeText(std::string_view(digits, 2));
 }
 
 // The text command of each cell of a row at `y`; empty cells are left out.
-std::string rowCommands(const ListCells& cells, const std::vector<ListColumn>& columns, int y) {
-  std::string commands;
+void writeRowCommands(BulletinWriter& out, const ListCells& cells, const std::vector<ListColumn>& columns, int y) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (cells[i].empty()) continue;
-    commands += "|@" + coordinate(kTextLeft + kCellWidth * columns[i].offset) + coordinate(y);
+    int x = kTextLeft + kCellWidth * columns[i].offset;
+    const char command[6] = {'|', '@', kBase36[x / 36 % 36], kBase36[x % 36], kBase36[y / 36 % 36], kBase36[y % 36]};
+    out.writeText(std::string_view(command, sizeof command));
     std::size_t room = static_cast<std::size_t>(columns[i].width);
     std::size_t width = std::min(cells[i].size(), room);
     // Blanks need no escape.
-    if (columns[i].numbers) commands.append(room - width, ' ');
-    appendRipEscaped(commands, cells[i].view().substr(0, width));
+    if (columns[i].numbers) out.repeat(room - width, ' ');
+    out.writeRipEscaped(cells[i].view().substr(0, width));
   }
-  return commands;
 }
 
 }  // namespace
@@ -56,29 +58,50 @@ std::string ripListTable(const ListLayout& list, const Settings& settings) {
   int frameBottom = buttonBottom + 6;
 
   BulletinWriter out;
+  out.reserve(4096);
   out.line("\f");
-  out.line("!|1K|*|w0010271610|W00|=00000001|c0D|R0K11H8" + coordinate(frameBottom) + "|c0B|S0B02|F0U190D");
-  out.writeText("!|R2I15FA2J|S0001|B2J16F92I|c0C|Y09000100|@" + coordinate(list.kind.ripTitleX) + coordinate(kTitleY));
+  out.writeText("!|1K|*|w0010271610|W00|=00000001|c0D|R0K11H8");
+  writeCoordinate(out, frameBottom);
+  out.line("|c0B|S0B02|F0U190D");
+  out.writeText("!|R2I15FA2J|S0001|B2J16F92I|c0C|Y09000100|@");
+  writeCoordinate(out, list.kind.ripTitleX);
+  writeCoordinate(out, kTitleY);
   out.writeText(list.kind.title);
   out.line("|c0D");
   // The board's name centred roughly below the title.
   out.writeText("!|Y03000100|@5V1V");
   out.spaces(12L - static_cast<long>(settings.bbsName.size() / 2));
   out.writeRipEscaped(settings.bbsName);
-  out.line("|c09|R" + coordinate(44) + coordinate(kBoxTop) + coordinate(596) + coordinate(boxBottom) + "|B" +
-           coordinate(45) + coordinate(kBoxTop + 1) + coordinate(595) + coordinate(boxBottom - 1));
+  out.writeText("|c09|R");
+  for (int value : {44, kBoxTop, 596, boxBottom}) writeCoordinate(out, value);
+  out.writeText("|B");
+  for (int value : {45, kBoxTop + 1, 595, boxBottom - 1}) writeCoordinate(out, value);
+  out.endLine();
 
-  out.line("!|c0E|Y00000100" + rowCommands(listHeadings(list.kind.columns), list.columns, kHeadingY) + "|c0B");
+  out.writeText("!|c0E|Y00000100");
+  writeRowCommands(out, listHeadings(list.kind.columns), list.columns, kHeadingY);
+  out.line("|c0B");
   int y = kHeadingY;
-  for (const ListCells& row : list.shown) out.line("!" + rowCommands(row, list.columns, y += kRowPitch));
+  for (const ListCells& row : list.shown) {
+    out.writeByte('!');
+    writeRowCommands(out, row, list.columns, y += kRowPitch);
+    out.endLine();
+  }
   if (list.shown.empty()) {
-    out.line("!|@" + coordinate(kTextLeft + kCellWidth * list.columns[1].offset) + coordinate(y + kRowPitch) +
-             std::string(list.kind.none));
+    out.writeText("!|@");
+    writeCoordinate(out, kTextLeft + kCellWidth * list.columns[1].offset);
+    writeCoordinate(out, y + kRowPitch);
+    out.line(list.kind.none);
   }
 
-  out.line("!|Y06000100|1B00000201DS0209000B080300000F07000000|1U73" + coordinate(buttonTop) + "AP" +
-           coordinate(buttonBottom) + "0000<>Continue<>y");
-  out.line("!|c08|Y02000500|@0K" + coordinate(frameBottom) + "Created by - BRISKOLE v1.20 - By Kestrune|#|#|#");
+  out.writeText("!|Y06000100|1B00000201DS0209000B080300000F07000000|1U73");
+  writeCoordinate(out, buttonTop);
+  out.writeText("AP");
+  writeCoordinate(out, buttonBottom);
+  out.line("0000<>Continue<>y");
+  out.writeText("!|c08|Y02000500|@0K");
+  writeCoordinate(out, frameBottom);
+  out.line("Created by - BRISKOLE v1.20 - By Kestrune|#|#|#");
   if (wantsPause(settings)) out.line("%PA");
   return out.release();
 }
