@@ -26,17 +26,7 @@ std::string fileName(const std::string& path) {
 
 std::string logTime(const WallTime& local) {
   std::string text;
-  appendFourDigitYear(text, local.year);
-  text += '-';
-  appendTwoDigits(text, local.month);
-  text += '-';
-  appendTwoDigits(text, local.day);
-  text += ' ';
-  appendTwoDigits(text, local.hour);
-  text += ':';
-  appendTwoDigits(text, local.minute);
-  text += ':';
-  appendTwoDigits(text, local.second);
+  appendDateAndTime(text, local, ' ');
   return text;
 }
 

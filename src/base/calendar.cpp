@@ -75,19 +75,22 @@ void appendFourDigitYear(std::string& out, int year) {
   appendTwoDigits(out, y % 100);
 }
 
+void appendDateAndTime(std::string& out, const WallTime& moment, char between) {
+  appendFourDigitYear(out, moment.year);
+  out += '-';
+  appendTwoDigits(out, moment.month);
+  out += '-';
+  appendTwoDigits(out, moment.day);
+  out += between;
+  appendTwoDigits(out, moment.hour);
+  out += ':';
+  appendTwoDigits(out, moment.minute);
+  out += ':';
+  appendTwoDigits(out, moment.second);
+}
+
 void appendIso8601Utc(std::string& out, std::int64_t seconds) {
-  WallTime t = utcWallTime(seconds);
-  appendFourDigitYear(out, t.year);
-  out += '-';
-  appendTwoDigits(out, t.month);
-  out += '-';
-  appendTwoDigits(out, t.day);
-  out += 'T';
-  appendTwoDigits(out, t.hour);
-  out += ':';
-  appendTwoDigits(out, t.minute);
-  out += ':';
-  appendTwoDigits(out, t.second);
+  appendDateAndTime(out, utcWallTime(seconds), 'T');
   out += 'Z';
 }
 

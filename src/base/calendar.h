@@ -53,6 +53,8 @@ void appendTwoDigits(std::string& out, int value, char pad = '0');
 // The four digits of `year` as a year 0-9999 has them: the last four of a
 // later one, 0000 for one before.
 void appendFourDigitYear(std::string& out, int year);
+// "2026-12-24", `between` and "11:32:27".
+void appendDateAndTime(std::string& out, const WallTime& moment, char between);
 // "2026-12-24T11:32:27Z".
 void appendIso8601Utc(std::string& out, std::int64_t seconds);
 std::string iso8601Utc(std::int64_t seconds);

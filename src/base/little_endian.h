@@ -2,29 +2,40 @@
 // Numbers as LASTON.DAT, the history, a JAM message base and a SAUCE
 // record keep them: least significant byte first, whatever the machine.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace briskole {
 
+// `value` with its bytes in the other order.
+template <typename T>
+constexpr T reversedBytes(T value) {
+  T reversed = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) {
+    reversed = static_cast<T>(static_cast<std::uint64_t>(reversed) << 8 | (static_cast<std::uint64_t>(value) >> (8 * i) & 0xFF));
+  }
+  return reversed;
+}
+
 // The unsigned number of sizeof(T) bytes at `from`.
 template <typename T>
-constexpr T readLittleEndian(const char* from) {
+T readLittleEndian(const char* from) {
   static_assert(std::is_unsigned_v<T>);
-  T value = 0;
-  for (std::size_t i = sizeof(T); i-- > 0;) {
-    value = static_cast<T>(static_cast<std::uint64_t>(value) << 8 | static_cast<unsigned char>(from[i]));
-  }
-  return value;
+  T value;
+  std::memcpy(&value, from, sizeof value);
+  return std::endian::native == std::endian::little ? value : reversedBytes(value);
 }
 
 // `value` in sizeof(T) bytes at `to`; returns the end of them.
 template <typename T>
-constexpr char* putLittleEndian(char* to, T value) {
+char* putLittleEndian(char* to, T value) {
   static_assert(std::is_unsigned_v<T>);
-  for (std::size_t i = 0; i < sizeof(T); ++i) to[i] = static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i));
-  return to + sizeof(T);
+  if (std::endian::native != std::endian::little) value = reversedBytes(value);
+  std::memcpy(to, &value, sizeof value);
+  return to + sizeof value;
 }
 
 inline std::uint16_t readLe16(const char* from) { return readLittleEndian<std::uint16_t>(from); }
