@@ -64,17 +64,6 @@ WallTime localNow() { return localWallTime(static_cast<std::int64_t>(std::time(n
 
 void takeLocalZone() { systemTakeLocalZone(); }
 
-void appendTwoDigits(std::string& out, int value, char pad) {
-  out += value >= 10 ? static_cast<char>('0' + value / 10 % 10) : pad;
-  out += static_cast<char>('0' + value % 10);
-}
-
-void appendFourDigitYear(std::string& out, int year) {
-  int y = year < 0 ? 0 : year % 10000;
-  appendTwoDigits(out, y / 100);
-  appendTwoDigits(out, y % 100);
-}
-
 void appendDateAndTime(std::string& out, const WallTime& moment, char between) {
   appendFourDigitYear(out, moment.year);
   out += '-';

@@ -49,10 +49,17 @@ void takeLocalZone();
 
 // The last two digits of `value` (0 or more); below 10 the tens digit is
 // `pad`.
-void appendTwoDigits(std::string& out, int value, char pad = '0');
+inline void appendTwoDigits(std::string& out, int value, char pad = '0') {
+  out += value >= 10 ? static_cast<char>('0' + value / 10 % 10) : pad;
+  out += static_cast<char>('0' + value % 10);
+}
 // The four digits of `year` as a year 0-9999 has them: the last four of a
 // later one, 0000 for one before.
-void appendFourDigitYear(std::string& out, int year);
+inline void appendFourDigitYear(std::string& out, int year) {
+  int y = year < 0 ? 0 : year % 10000;
+  appendTwoDigits(out, y / 100);
+  appendTwoDigits(out, y % 100);
+}
 // "2026-12-24", `between` and "11:32:27".
 void appendDateAndTime(std::string& out, const WallTime& moment, char between);
 // "2026-12-24T11:32:27Z".

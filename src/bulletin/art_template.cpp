@@ -194,9 +194,10 @@ void ArtTemplate::makeFrame() const {
 }
 
 template <bool rip>
-bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
+inline bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
   std::size_t start = out.size();
   out += frame_;
+  char* frame = out.data() + start;
   std::size_t grown = 0;  // the escapes written so far, which move the rest of the frame on
   for (const FrameCode& code : frameCodes_) {
     std::string_view value;
@@ -209,18 +210,20 @@ bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
     }
     // The blanks around the value are the frame's.
     ArtFit fit = artFit(value, code.width, code.align);
-    std::size_t place = start + grown + code.at;
+    char* place = frame + grown + code.at;
     if (rip && holdsRipEscape(fit.value.data(), fit.value.size())) {
       // The escaped value is longer than its place: the frame after it moves
       // on by the escapes.
       std::size_t escapes = 0;
       for (char c : fit.value) escapes += kRipEscaped[static_cast<unsigned char>(c)];
-      out.insert(place + code.width, escapes, ' ');
-      putRipEscaped(out.data() + place + fit.before, fit.value.data(), fit.value.size());
+      std::size_t at = static_cast<std::size_t>(place - out.data());
+      out.insert(at + code.width, escapes, ' ');
+      frame = out.data() + start;
+      putRipEscaped(out.data() + at + fit.before, fit.value.data(), fit.value.size());
       grown += escapes;
       continue;
     }
-    copyBytes(out.data() + place + fit.before, fit.value.data(), fit.value.size());
+    copyBytes(place + fit.before, fit.value.data(), fit.value.size());
   }
   return true;
 }
