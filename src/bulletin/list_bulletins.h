@@ -38,10 +38,11 @@ ListCells listCells(const CallerFields& caller);
 // The same cells straight from a record (what a list of many callers
 // needs); fails as deriveCallerFields does on a speed that overflows.
 ListCells listCells(const CallerRecord& record);
-// The cells of the first kListCountMax of `callers`.
+// The cells of each of `callers`.
 std::vector<ListCells> listCellsOf(const std::vector<CallerFields>& callers);
 
-// The three files of `callers`, newest first.
+// The three files of `callers`, newest first (the first kListCountMax of
+// them shown).
 std::string ripList(const Settings& settings, const std::vector<CallerFields>& callers);
 std::string ansiList(const Settings& settings, const std::vector<CallerFields>& callers);
 std::string asciiList(const Settings& settings, const std::vector<CallerFields>& callers);

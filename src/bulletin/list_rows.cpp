@@ -58,9 +58,8 @@ ListCells listCells(const CallerRecord& record) {
 
 std::vector<ListCells> listCellsOf(const std::vector<CallerFields>& callers) {
   std::vector<ListCells> cells;
-  std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
-  cells.reserve(shown);
-  for (std::size_t i = 0; i < shown; ++i) cells.push_back(listCells(callers[i]));
+  cells.reserve(callers.size());
+  for (const CallerFields& caller : callers) cells.push_back(listCells(caller));
   return cells;
 }
 
