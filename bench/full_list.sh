@@ -11,7 +11,7 @@
 # library's operator new), BENCH_BUILD names the build directory for them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BENCH_BUILD:-$top/build-release}
+build=$(realpath -m "${BENCH_BUILD:-$top/build-release}")
 if [ "${BRISKOLE_BENCH_BUILT:-}" != 1 ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="${BENCH_CXXFLAGS:-}" -DBRISKOLE_TESTS=OFF -DBRISKOLE_BENCH=ON >/dev/null
   cmake --build "$build" --target briskole >/dev/null

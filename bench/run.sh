@@ -10,7 +10,7 @@
 # library's operator new), BENCH_BUILD names the build directory for them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BENCH_BUILD:-$top/build-release}
+build=$(realpath -m "${BENCH_BUILD:-$top/build-release}")
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="${BENCH_CXXFLAGS:-}" -DBRISKOLE_TESTS=OFF -DBRISKOLE_BENCH=ON >/dev/null
 cmake --build "$build" >/dev/null
 bin="$build/briskole"
