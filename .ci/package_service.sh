@@ -6,8 +6,10 @@
 # page's drop-in, enables it and checks that the watch writes the
 # example board's bulletins, follows a new caller, reads its settings
 # again on reload and stops with success; the unit for several boards,
-# when the package has one, runs a second board the same way; the purge
-# takes the units away. The container is stopped and removed afterwards.
+# when the package has one, runs a second board the same way. Then, with
+# both enabled and running, the package is removed: no BRISKOLE process
+# is left; the purge takes away the units and their enable links, and no
+# link is left dangling. The container is stopped and removed afterwards.
 # Run as root from the top of the tree: bash .ci/package_service.sh
 # (DEBOOTSTRAP_MIRROR chooses the Debian mirror).
 set -euo pipefail
@@ -105,7 +107,7 @@ if [ -f /usr/lib/systemd/system/briskole@.service ]; then
   mkdir -p /etc/systemd/system/$instance.d
   printf '[Service]\nUser=sysop\nGroup=sysop\n' > /etc/systemd/system/$instance.d/override.conf
   systemctl daemon-reload
-  systemctl start $instance
+  systemctl enable --now $instance
   for i in $(seq 20); do [ -f $board2/text/lastcall.asc ] && break; sleep 0.5; done
   same=yes
   for f in lastcall.rip lastcall.ans lastcall.asc; do cmp /root/check/golden/$f $board2/text/$f || same=no; done
@@ -117,13 +119,21 @@ if [ -f /usr/lib/systemd/system/briskole@.service ]; then
     fail template-reload
   systemctl stop $instance
   [ "$(systemctl show -P Result $instance)" = success ] && pass template-stop || fail template-stop
-  journalctl -u $instance --no-pager > /root/check/journal-template
-  rm -rf /etc/systemd/system/$instance.d
+  systemctl start $instance
 fi
+# Removed while every watch runs, enabled: none goes on running the
+# program that is gone, and no enable link is left pointing to nothing.
+systemctl start briskole
+running() { for comm in /proc/[0-9]*/comm; do [ "$(cat "$comm" 2>/dev/null)" = briskole ] && return 0; done; return 1; }
+running && pass running-before-remove || fail running-before-remove
 journalctl -u briskole --no-pager > /root/check/journal
-systemctl disable briskole
-dpkg --purge briskole
-systemctl daemon-reload
+[ -n "${instance:-}" ] && journalctl -u $instance --no-pager > /root/check/journal-template
+dpkg -r briskole && pass remove || fail remove
+sleep 0.5
+! running && [ "$(systemctl is-active briskole)" != active ] &&
+  { [ -z "${instance:-}" ] || [ "$(systemctl is-active $instance)" != active ]; } && pass remove-stops || fail remove-stops
+dpkg --purge briskole && pass purge-runs || fail purge-runs
+[ -z "$(find /etc/systemd/system -xtype l)" ] && pass no-dangling-link || { find /etc/systemd/system -xtype l; fail no-dangling-link; }
 [ ! -e /usr/lib/systemd/system/briskole.service ] && [ "$(systemctl is-enabled briskole 2>&1)" != disabled ] &&
   pass purge || fail purge
 echo DONE
@@ -161,7 +171,8 @@ nspawn=
 result=$(cat "$root/root/check/result" 2>/dev/null || true)
 echo "$result"
 failed=0
-checks=(install not-enabled config enable active bulletins follows reload stop purge)
+checks=(install not-enabled config enable active bulletins follows reload stop running-before-remove remove
+  remove-stops purge-runs no-dangling-link purge)
 if dpkg-deb -c "${debs[0]}" | grep '/usr/lib/systemd/system/briskole@\.service$' > /dev/null; then
   checks+=(template-bulletins template-reload template-stop)
 fi

@@ -5,11 +5,13 @@
 #  - installs the host's .deb with dpkg -i on this machine, runs the
 #    installed briskole and make-laston, finds the page with man -w,
 #    verifies the installed systemd units, then removes and purges the
-#    package and checks that nothing of it is left;
+#    package (its maintainer scripts where systemd does not run) and checks
+#    that nothing of it is left;
 #  - unpacks each foreign .deb with dpkg-deb -x and runs its program under
 #    qemu-user on the example board it carries;
-#  - unpacks each zip and runs its briskole.exe under wine on its example
-#    board.
+#  - unpacks each zip, finds README.txt and the manual briskole.txt in it
+#    with CR LF line ends, and runs its briskole.exe under wine on its
+#    example board.
 # Every board's bulletins must be the bytes of tests/golden/example-board.
 # Run as root from the top of the tree: bash .ci/packages.sh
 set -euo pipefail
@@ -37,6 +39,8 @@ need_command lintian lintian
 need_command man man-db
 need_command systemd-analyze systemd
 need_command unzip unzip
+# The zips' manual is made from the page with groff.
+need_command groff groff-base
 install_needed
 
 out=$top/build-packages
@@ -116,8 +120,10 @@ for deb in "${debs[@]}"; do
   [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "$name: Section is not utils"
   [ "$(dpkg-deb -f "$deb" Priority)" = optional ] || fail "$name: Priority is not optional"
   [ -z "$(dpkg-deb -f "$deb" Depends Pre-Depends Recommends)" ] || fail "$name: it depends on other packages"
-  # Nothing runs at install or removal: no unit is enabled or started.
-  dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'inst$|rm$' && fail "$name: it has maintainer scripts"
+  # The maintainer scripts of a package with units, and no others: none
+  # enables or starts a unit.
+  scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed -n 's|^\./||; /inst$\|rm$/p' | sort | tr '\n' ' ')
+  [ "$scripts" = "postinst postrm prerm " ] || fail "$name: its maintainer scripts are: $scripts"
 done
 
 echo "== the host's package, installed with dpkg -i"
@@ -172,6 +178,7 @@ for unit in "${units[@]}"; do
   verify=$(systemd-analyze verify --man=no "$checked" 2>&1) || fail "systemd-analyze verify $checked: $verify"
   [ -z "$verify" ] || fail "systemd-analyze verify $checked: $verify"
   grep -q '^ExecStart=/usr/bin/briskole ' "$unit" || fail "$unit does not start /usr/bin/briskole"
+  grep -qx 'ExecStartPre=/usr/bin/briskole CHECK -q' "$unit" || fail "$unit does not check the board first"
 done
 # The manual page's drop-in gives a board to the installed unit.
 mkdir -p "$work/units/briskole.service.d"
@@ -183,7 +190,9 @@ verify=$(systemd-analyze verify --man=no "$work/units/briskole.service" 2>&1) &&
 # Installed, not enabled: the sysop enables a board.
 find /etc/systemd -name 'briskole*' | grep . && fail "a unit is enabled"
 
-dpkg -r briskole > /dev/null
+# Where systemd does not run (a chroot, this machine's container), the
+# scripts do nothing that fails.
+dpkg -r briskole > "$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg -r"; }
 while read -r path; do
   # Directories such as /usr/bin stay for others; the package's own go.
   if [ -d "$path" ] && [ ! -L "$path" ]; then
@@ -192,9 +201,10 @@ while read -r path; do
     fail "dpkg -r left $path"
   fi
 done < "$work/files"
-# With no conffiles, dpkg -r leaves nothing to purge; purge what is left.
+# With no conffiles, dpkg -r leaves nothing to purge but the postrm's own
+# part; purge what is left.
 if [ "$(dpkg-query -W -f='${db:Status-Status}' briskole 2>/dev/null)" = config-files ]; then
-  dpkg --purge briskole > /dev/null
+  dpkg --purge briskole > "$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "dpkg --purge"; }
 fi
 installed=
 dpkg-query -W briskole > /dev/null 2>&1 && fail "dpkg still knows briskole after the purge"
@@ -229,10 +239,13 @@ for zip in "${zips[@]}"; do
   esac
   unzip -q "$zip" -d "$work/$name.unzipped"
   root=$work/$name.unzipped/$name
-  for file in briskole.exe README.txt LICENSE.txt examples/board/BRISKOLE.CFG examples/board/LASTON.DAT; do
+  for file in briskole.exe README.txt briskole.txt LICENSE.txt examples/board/BRISKOLE.CFG examples/board/LASTON.DAT; do
     [ -f "$root/$file" ] || fail "$name: no $file"
   done
-  for file in README.txt LICENSE.txt; do
+  # The manual as text: the page's sections, and README.txt sends its reader there.
+  [ -f "$root/briskole.txt" ] && { grep -q $'^DESCRIPTION\r$' "$root/briskole.txt" || fail "$name: briskole.txt is no manual"; }
+  grep -q 'briskole\.txt' "$root/README.txt" || fail "$name: README.txt does not name briskole.txt"
+  for file in README.txt briskole.txt LICENSE.txt; do
     # Every line ends in CR LF.
     [ -f "$root/$file" ] && LC_ALL=C grep -q $'[^\r]$\|^$' "$root/$file" && fail "$name: $file has a line without CR LF"
   done

@@ -1,6 +1,6 @@
 # Installs every examples/briskole*.service into lib/systemd/system under
-# the prefix, the program in ExecStart= at its installed path. Run by
-# `cmake --install` and by cpack, with BRISKOLE_UNIT_SOURCES (the
+# the prefix, the program in ExecStartPre= and ExecStart= at its installed
+# path. Run by `cmake --install` and by cpack, with BRISKOLE_UNIT_SOURCES (the
 # examples' directory), BRISKOLE_UNIT_WORK (a directory of the build) and
 # BRISKOLE_BINDIR (the program's directory under the prefix) set.
 file(GLOB units "${BRISKOLE_UNIT_SOURCES}/briskole*.service")

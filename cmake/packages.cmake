@@ -25,8 +25,9 @@ set(briskole_example_board_rules REGEX "/text/[^/]+$" EXCLUDE)
 set(briskole_readme_pictures docs/pictures/lastcall-ans.png docs/pictures/config-form.png)
 
 if(WIN32)
-  # The zip unpacks to one directory: the program, README.txt and
-  # LICENSE.txt with CR LF line ends for Notepad, and the examples.
+  # The zip unpacks to one directory: the program, README.txt, the manual
+  # briskole.txt and LICENSE.txt with CR LF line ends for Notepad, and the
+  # examples.
   install(TARGETS briskole RUNTIME DESTINATION .)
   set(briskole_windows_texts ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
   add_custom_command(
@@ -37,8 +38,23 @@ if(WIN32)
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
     DEPENDS README.md LICENSE cmake/crlf.cmake
     COMMENT "README.txt and LICENSE.txt with CR LF")
+  # The manual page, as text with CR LF, made with groff when packaging.
+  find_program(BRISKOLE_GROFF groff)
+  if(BRISKOLE_GROFF)
+    add_custom_command(
+      OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/briskole.txt
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${BRISKOLE_GROFF} -DIN=${CMAKE_CURRENT_SOURCE_DIR}/docs/briskole.1
+              -DOUT=${CMAKE_CURRENT_BINARY_DIR}/briskole.lf.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/manual_text.cmake
+      COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_CURRENT_BINARY_DIR}/briskole.lf.txt -DOUT=${CMAKE_CURRENT_BINARY_DIR}/briskole.txt
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
+      DEPENDS docs/briskole.1 cmake/manual_text.cmake cmake/crlf.cmake
+      COMMENT "briskole.txt, the manual page as text with CR LF")
+    add_custom_target(briskole_manual_text ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/briskole.txt)
+  else()
+    message(STATUS "groff not found: the zip, which holds the manual as text, can not be made (groff-base)")
+  endif()
   add_custom_target(briskole_windows_texts ALL DEPENDS ${briskole_windows_texts})
-  install(FILES ${briskole_windows_texts} DESTINATION .)
+  install(FILES ${briskole_windows_texts} ${CMAKE_CURRENT_BINARY_DIR}/briskole.txt DESTINATION .)
   install(FILES ${briskole_readme_pictures} DESTINATION docs/pictures)
   install(DIRECTORY examples/board DESTINATION examples ${briskole_example_board_rules})
   install(DIRECTORY examples/art DESTINATION examples OPTIONAL)
@@ -100,6 +116,11 @@ else()
   else()
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
   endif()
+  # What a package with systemd units does at its removal and upgrade:
+  # running watches stopped or restarted, systemd told, enable links purged.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/packaging/postinst
+      ${CMAKE_CURRENT_SOURCE_DIR}/packaging/prerm ${CMAKE_CURRENT_SOURCE_DIR}/packaging/postrm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_BRISKOLE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   set(CPACK_BRISKOLE_DOCDIR ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_BRISKOLE_MANDIR ${CMAKE_INSTALL_MANDIR})

@@ -1,7 +1,8 @@
 // Any bytes as a JAM base (two 16-bit lengths at the front say how long its
 // .jdt and .jdx are; the rest is the .jhr): reading ends, never reads more
 // than its bounds allow, keeps the messages oldest first and none deleted,
-// and every entry taken from them has seven fields.
+// and every entry taken from them is dated, at most a day ahead, and holds
+// no field over its bound.
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,23 +25,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The base header is 1024 bytes, mostly zeros: inputs hold only its front.
   if (header.size() >= 24 && header.size() < 1024) header.resize(1024, '\0');
 
-  JamLimits limits{5, 300, 200};
+  JamLimits limits{.records = 5, .messages = 4, .readBytes = 600, .subfieldBytes = 200, .textBytes = 300};
   JamBytes source(header, text, index);
-  JamArea area = readJamArea(source, [](const JamMessage& m) { return m.subject == kIlcSubject || m.number % 2 == 0; },
-                             limits);
-  if (area.messages.size() > limits.messages) std::abort();
+  auto wanted = [](const JamMessage& m) {
+    return isIlcMessage(m) || m.number % 2 == 0 ? JamWant::text : JamWant::header;
+  };
+  JamArea area = readJamArea(source, wanted, limits);
+  if (area.messages.size() > limits.records) std::abort();
   std::size_t textBytes = 0;
-  std::vector<IlcFields> fields;
-  for (std::size_t i = 0; i < area.messages.size(); ++i) {
-    const JamMessage& m = area.messages[i];
+  for (const JamMessage& m : area.messages) {
     if ((m.attribute & kJamDeleted) != 0) std::abort();
+    if (m.text.size() > limits.textBytes) std::abort();
     textBytes += m.text.size();
-    if (std::optional<IlcFields> f = parseIlcBody(m.text)) fields.push_back(*f);
   }
-  if (textBytes > limits.textBytes) std::abort();
+  if (textBytes > limits.readBytes) std::abort();
   if (area.damage.size() > 7) std::abort();
-  for (const IlcEntry& entry : ilcEntries(fields, 30000000, 15)) {
-    if (!ilcMinutes(entry.fields.date, entry.fields.time)) std::abort();
+  IlcRead read = ilcRead(area, IlcClock{30000000, [](std::int64_t unixTime) { return unixTime / 60; }});
+  for (const IlcEntry& entry : read.entries) {
+    if (entry.minutes > 30000000 + 24 * 60) std::abort();
+    for (const std::string* field : {&entry.fields.user, &entry.fields.bbs, &entry.fields.location,
+                                     &entry.fields.system, &entry.fields.address}) {
+      if (field->size() > kIlcFieldMax) std::abort();
+    }
+    if (entry.format == IlcFormat::sevenLines && !ilcDateReadings(entry.fields.date, entry.fields.time).monthFirst &&
+        !ilcDateReadings(entry.fields.date, entry.fields.time).dayFirst) {
+      std::abort();
+    }
   }
   return 0;
 }

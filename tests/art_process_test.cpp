@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "support/process.h"
+#include "support/record.h"
 #include "support/temp_dir.h"
 
 namespace briskole {
@@ -18,16 +19,8 @@ namespace {
 
 using namespace briskole::testing;
 
-std::string pascal(const std::string& text, std::size_t size) {
-  std::string field(size, '\0');
-  field[0] = static_cast<char>(text.size());
-  field.replace(1, text.size(), text);
-  return field;
-}
-
 std::string annRecord() {
-  return std::string("\x39\x30\0\0", 4) + pascal("ANN|LEE", 37) + std::string(2, '\0') + pascal("Oslo", 31) +
-         pascal("28800", 6) + pascal("09:15", 9) + std::string("\0\x01\0", 3);
+  return recordBytes({.number = 12345, .name = "ANN|LEE", .location = "Oslo", .speed = "28800", .time = "09:15"});
 }
 
 const char kSettings[] = "Art BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\nlist=text/lastten\r\n";

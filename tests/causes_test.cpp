@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/board.h"
+#include "support/jam_area.h"
+#include "support/text.h"
 
 namespace briskole {
 namespace {
@@ -24,14 +28,22 @@ const char kElsewhere[] = "My BBS\r\nnowhere/LASTON.DAT\r\ntext/lastcall\r\ny\r\
 const char kWithList[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\nlist=lists/lastten\r\n";
 constexpr uid_t kOtherUser = 65534;  // nobody: permissions bind it, as they do not bind root
 
+// How the system names the account `uid` (as a cause names it).
+std::string accountName(uid_t uid) {
+  const passwd* entry = getpwuid(uid);
+  return entry != nullptr ? entry->pw_name : "uid " + std::to_string(uid);
+}
+
 struct Case {
   const char* name;
   std::function<void(const TempDir&)> setup;
   std::vector<std::string> args;
   int status;
-  std::string lines;  // standard error
+  std::string lines;  // standard error; {board} stands for the board's directory
   bool asOtherUser = false;  // needs permissions that bind
   bool fullDisk = false;     // text/ is a full file system of its own
+  const char* readOnly = nullptr;  // a directory mounted read-only, as a unit's sandbox mounts it
+  bool underJournal = false;  // JOURNAL_STREAM names standard error, as a unit sets it
 };
 
 const std::string kConfigAnswers = "My BBS\n.\ntext/lastcall\ny\n";
@@ -56,19 +68,27 @@ void expectCause(const Case& c) {
   }
   c.setup(dir);
   command.insert(command.end(), c.args.begin(), c.args.end());
-  if (c.fullDisk) {
+  // Shell commands before the program; one that mounts does so in a mount
+  // namespace of its own (and a control group namespace, which names no unit).
+  std::string first;
+  if (c.fullDisk) first += "mount -t tmpfs -o size=4k tmpfs text && { head -c 8192 /dev/zero > text/fill; } 2>/dev/null; ";
+  if (c.readOnly != nullptr) {
+    first += "mount --bind " + std::string(c.readOnly) + " " + c.readOnly + " && mount -o remount,bind,ro " + c.readOnly + " && ";
+  }
+  if (c.underJournal) first += "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) && export JOURNAL_STREAM && ";
+  if (!first.empty()) {
     std::string program;
     for (const std::string& word : command) program += " " + shellQuote(word);
-    argv = {"unshare", "-m", "sh", "-c",
-            "mount -t tmpfs -o size=4k tmpfs text && { head -c 8192 /dev/zero > text/fill; } 2>/dev/null; exec" +
-                program};
+    if (c.fullDisk || c.readOnly != nullptr) argv.insert(argv.end(), {"unshare", "-m", "-C"});
+    argv.insert(argv.end(), {"sh", "-c", first + "exec" + program});
   } else {
     argv.insert(argv.end(), command.begin(), command.end());
   }
   ProcessResult r = runProcess(argv, ProcessOptions{.dir = dir.path(), .input = c.args.empty() ? "" : kConfigAnswers,
                                                     .closedInput = c.args.empty()});
   EXPECT_EQ(r.status, c.status) << r.err;
-  EXPECT_EQ(r.err, c.lines);
+  // "{board}" stands for the board's directory from the root.
+  EXPECT_EQ(r.err, replacedAll(c.lines, "{board}", std::filesystem::canonical(dir.path()).string()));
   chmod(dir.path().c_str(), 0700);
   chmod(dir.file("text").c_str(), 0700);
 }
@@ -78,6 +98,10 @@ TEST(Causes, EachFailureSaysWhatFailedAndWhy) {
   const Case cases[] = {
       {"no briskole.cfg", [](const TempDir& d) { unlink(d.file("briskole.cfg").c_str()); }, {}, 2,
        "Can't find BRISKOLE.CFG in the current directory!\nbriskole: briskole.cfg: No such file or directory\n"},
+      // A service's journal does not say which directory it runs in.
+      {"no briskole.cfg, under a unit", [](const TempDir& d) { unlink(d.file("briskole.cfg").c_str()); }, {}, 2,
+       "Can't find BRISKOLE.CFG in the current directory!\nbriskole: {board}/briskole.cfg: No such file or directory\n",
+       false, false, nullptr, true},
       {"briskole.cfg a directory",
        [](const TempDir& d) {
          unlink(d.file("briskole.cfg").c_str());
@@ -152,8 +176,42 @@ TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
        "that runs briskole create files in lists)\n",
        true},
       {"the lock file can not be made", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {}, 3,
-       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: Permission denied (let "
-       "the user that runs briskole create files in the current directory)\n",
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: Permission denied (the "
+       "account nobody may not create files in {board}: make the lock file once for it with: install -m 600 -o nobody "
+       "/dev/null {board}/.briskole.lock)\n",
+       true},
+      {"the lock file is the directory owner's, and not for this account to open",
+       [](const TempDir& d) {
+         d.write(".briskole.lock", "");
+         for (const char* theirs : {"", "/.briskole.lock"}) ASSERT_EQ(chown((d.path() + theirs).c_str(), 1, 1), 0);
+         chmod(d.file(".briskole.lock").c_str(), 0600);
+       },
+       {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: belongs to " +
+           accountName(1) + " (mode 0600) (run briskole as " + accountName(1) +
+           ", or remove the file to let this account own it)\n",
+       true},
+      {"the lock file is a stranger's",
+       [](const TempDir& d) {
+         d.write(".briskole.lock", "");
+         ASSERT_EQ(chown(d.file(".briskole.lock").c_str(), 1, 1), 0);
+         chmod(d.file(".briskole.lock").c_str(), 0644);
+       },
+       {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: belongs to " +
+           accountName(1) +
+           " (mode 0644), not to this account, root or the directory's owner (remove the file to let this account "
+           "own it)\n",
+       true},
+      {"the lock file may be written by others",
+       [](const TempDir& d) {
+         d.write(".briskole.lock", "");
+         ASSERT_EQ(chown(d.file(".briskole.lock").c_str(), kOtherUser, kOtherUser), 0);
+         chmod(d.file(".briskole.lock").c_str(), 0666);
+       },
+       {}, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: belongs to nobody (mode "
+       "0666), and others may write it (remove the file to let this account own it)\n",
        true},
       {"history can not be written",
        [](const TempDir& d) {
@@ -170,12 +228,34 @@ TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
        "Can't find the path to your output files....\nbriskole: briskole.his: Permission denied (let the user "
        "that runs briskole create files in the current directory)\n",
        true},
+      {"bulletin directory on a read-only mount", [](const TempDir&) {}, {}, 4,
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Read-only file system (text is on a "
+       "file system mounted read-only: mount it writable, or choose another path)\n",
+       false, false, "text"},
+      // A unit's sandbox: the user may write there, and its permissions say so.
+      {"bulletin directory outside a unit's ReadWritePaths=", [](const TempDir&) {}, {}, 4,
+       "Can't find the path to your output files....\nbriskole: text/lastcall.rip: Read-only file system (the service "
+       "may not write {board}/text: add it to ReadWritePaths= with `systemctl edit <the unit>`, then restart)\n",
+       false, false, "text", true},
+      {"InterBBS area outside a unit's ReadWritePaths=",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", kSettings + "ilcarea=echo/ilc\r\nilcaddress=21:1/100\r\nilcpost=yes\r\n"s);
+         d.makeDir("echo");
+         makeJamArea(d.file("echo/ilc"));
+         d.write("LASTON.DAT", "\x01" + std::string(91, '\0'));  // caller 1: a new one to post
+       },
+       {}, 0,
+       "briskole: the caller was not posted to the InterBBS area: echo/ilc.jhr: Read-only file system (the service "
+       "may not write {board}/echo: add it to ReadWritePaths= with `systemctl edit <the unit>`, then restart)\n",
+       false, false, "echo", true},
       {"bulletin directory full", [](const TempDir&) {}, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
        false, true},
       {"briskole.cfg can not be written", [](const TempDir& d) { chmod(d.path().c_str(), 0555); }, {"CONFIG"}, 5,
-       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: .briskole.lock: Permission denied (let the user "
-       "that runs briskole create files in the current directory)\n", true},
+       "Can't write BRISKOLE.CFG in the current directory!\nbriskole: .briskole.lock: Permission denied (the account "
+       "nobody may not create files in {board}: make the lock file once for it with: install -m 600 -o nobody "
+       "/dev/null {board}/.briskole.lock)\n",
+       true},
   };
   for (const Case& c : cases) expectCause(c);
 }

@@ -145,6 +145,30 @@ TEST(Check, AGoodBoardAndEachFault) {
   }
 }
 
+// As a unit's ExecStartPre= runs it: the FAIL lines alone, for the journal.
+TEST(Check, QuietSaysOnlyWhatFails) {
+  struct Case {
+    const char* row;
+    std::function<void(const TempDir&)> fault;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"a good board", [](const TempDir&) {}, 0, ""},
+      {"two faults", [](const TempDir& d) { shell("rm -r " + shellQuote(d.file("text")) + " " + shellQuote(d.file("lists"))); },
+       1, "FAIL bulletin directory text: create the directory text\nFAIL list directory lists: create the directory lists\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    TempDir dir;
+    goodBoard(dir);
+    c.fault(dir);
+    ProcessResult r = runBriskole({"CHECK", "-q"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST(CheckAsRoot, ALinkOfAnotherUserAtABulletin) {
   if (windowsProgram()) GTEST_SKIP() << "the link rule is POSIX's";
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";

@@ -75,22 +75,21 @@ TEST(ScriptedConfig, BoardNameCutTo24Bytes) {
             "123456789012345678901234\r\n" + completedLastonPath(dir.path() + "/") + "\r\nout\r\ny\r\n");
 }
 
-TEST(ScriptedConfig, UnicodeAnswersAreStoredInTheCodePage) {
-  TempDir dir;
-  dir.write("LASTON.DAT", "");
-  ProcessResult r = configure(dir, "Caf\xc3\xa9 \xe2\x82\xac!\x07x\n" + dir.path() + "\nout\ny\n");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.read("briskole.cfg").substr(0, 8), "Caf\x82 !x\r");
-}
-
 TEST(ScriptedConfig, EarlyEndOfInputWritesNothing) {
   TempDir dir;
   dir.write("LASTON.DAT", "");
-  for (std::string answers : {std::string(""), std::string("My BBS\n"), "My BBS\n" + dir.path() + "\nout\n"}) {
-    ProcessResult r = configure(dir, answers);
-    EXPECT_EQ(r.status, 130) << answers;
-    EXPECT_EQ(r.out.substr(r.out.size() - programLines("*Break*\n").size()), programLines("*Break*\n")) << answers;
-    EXPECT_EQ(dir.listing(), "LASTON.DAT") << answers;
+  struct Case {
+    std::string answers;
+    int given;
+  } cases[] = {{"", 0}, {"My BBS\n", 1}, {"My BBS\n" + dir.path() + "\nout\n", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    ProcessResult r = configure(dir, c.answers);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.out.substr(r.out.size() - programLines("*Break*\n").size()), programLines("*Break*\n"));
+    EXPECT_EQ(r.err, programLines("briskole: standard input ended after " + std::to_string(c.given) +
+                                  " of 4 answers; nothing written\n"));
+    EXPECT_EQ(dir.listing(), "LASTON.DAT");
   }
 }
 
@@ -99,24 +98,35 @@ TEST(ScriptedConfig, AnAnswerThatCanNotBeKeptWritesNothing) {
   dir.write("LASTON.DAT", "");
   dir.write("briskole.cfg", "old\r\n");
   const std::string path = completedLastonPath(dir.path());
-  const std::string tooLong = "standard input: the answer is longer than 255 characters";
-  const std::string quote = "standard input: the answer holds a double quote (\"), which briskole.cfg can not keep";
-  const std::string notText =
-      "standard input: the answer is not UTF-8 text";
+  const std::string first = "standard input: answer 1 (the BBS name)";
+  const std::string third = "standard input: answer 3 (the bulletins' path and name)";
+  const std::string fourth = "standard input: answer 4 (the pause)";
+  const std::string quote = " holds a double quote (\"), which briskole.cfg can not keep";
   struct Case {
     std::string answers;
     std::string message;
     std::string cause;
   } cases[] = {
-      {std::string(256, 'B') + "\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!", tooLong},
+      {std::string(256, 'B') + "\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!",
+       first + " is longer than 255 characters"},
       {"My BBS\n" + dir.path() + "\n" + std::string(250, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\ny\n",
-       path + " doesn't seem to exist!!!!", tooLong},
-      {"\"The Edge\" BBS\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!", quote},
-      {"My BBS\n" + dir.path() + "\nout\n\"y\"\n", path + " doesn't seem to exist!!!!", quote},
-      {"Caf\xE9\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!", notText},
-      {"My BBS\n" + dir.path() + "\nout\xED\xA0\x80\ny\n", path + " doesn't seem to exist!!!!", notText},
+       path + " doesn't seem to exist!!!!", third + " is longer than 255 characters"},
+      {"\"The Edge\" BBS\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!", first + quote},
+      {"My BBS\n" + dir.path() + "\nout\n\"y\"\n", path + " doesn't seem to exist!!!!", fourth + quote},
+      {"Caf\xE9\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!", first + " is not UTF-8 text"},
+      {"My BBS\n" + dir.path() + "\nout\xED\xA0\x80\ny\n", path + " doesn't seem to exist!!!!",
+       third + " is not UTF-8 text"},
+      // Keys that are no text: stored without them, the answer would be another.
+      {"My BBS\n" + dir.path() + "\nlast \x1b[D call\ny\n", path + " doesn't seem to exist!!!!",
+       third + " holds the control byte 1Bh (ESC, as an arrow or function key sends it)"},
+      {"My\tBBS\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!",
+       first + " holds the control byte 09h (tab)"},
+      {"My BBS\n" + dir.path() + "\nout\ny\x7f\n", path + " doesn't seem to exist!!!!",
+       fourth + " holds the control byte 7Fh (DEL)"},
+      {"My BBS\x07\n" + dir.path() + "\nout\ny\n", " doesn't seem to exist!!!!", first + " holds the control byte 07h"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
     ProcessResult r = configure(dir, c.answers);
     EXPECT_EQ(r.status, 1) << c.answers;
     EXPECT_EQ(r.err, programLines(c.message + "\nbriskole: " + c.cause + "\n")) << c.answers;
@@ -131,8 +141,8 @@ TEST(ScriptedConfig, AnAnswerOf255CharactersIsKept) {
   const std::string base = std::string(250, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
   ProcessResult r = configure(dir, "My BBS\n" + dir.path() + "\n" + base + "\ny\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.read("briskole.cfg"), "My BBS\r\n" + completedLastonPath(dir.path()) + "\r\n" + std::string(250, 'x') +
-                                          std::string(5, '\x82') + "\r\ny\r\n");
+  EXPECT_EQ(dir.read("briskole.cfg"), "\xEF\xBB\xBFMy BBS\r\n" + completedLastonPath(dir.path()) + "\r\n" + base +
+                                          "\r\ny\r\n");
 }
 
 TEST(ScriptedConfig, MissingLastCallersFileLeavesTheOldSettings) {

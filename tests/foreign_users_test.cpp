@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/board.h"
+#include "support/jam_area.h"
 #include "support/process.h"
 #include "support/record.h"
 #include "support/running_process.h"
@@ -82,6 +84,165 @@ TEST_F(ForeignUsersAsRoot, ALinkOfTheBoardsAccountOnThePathIsNotFollowed) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(each.dir().listing("secret"), "private");
+  }
+}
+
+// The echo area's directory replaced by the BBS's account with a link to
+// a base only root may write: the post is refused, and nothing is appended
+// anywhere.
+TEST_F(ForeignUsersAsRoot, APostThroughALinkOfTheBoardsAccountOnTheAreasPathIsNotMade) {
+  board.withSettings(kTestSettings, "ilcarea=echo/ilc\r\nilcaddress=21:1/100\r\nilcpost=yes\r\n");
+  makeJamArea(board.file("secret/ilc"));
+  const char* const files[] = {"secret/ilc.jhr", "secret/ilc.jdt", "secret/ilc.jdx", "secret/ilc.jlr"};
+  std::vector<std::string> before;
+  for (const char* file : files) before.push_back(board.read(file));
+  plant("echo", "secret");
+  ProcessResult r = board.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "briskole: the caller was not posted to the InterBBS area: " + refused("echo").substr(10));
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(board.read(files[i]), before[i]) << files[i];
+  EXPECT_EQ(board.dir().listing("secret"), "ilc.jdt ilc.jdx ilc.jhr ilc.jlr private");
+  EXPECT_EQ(board.dir().listing(), "LASTON.DAT briskole.cfg briskole.his echo secret text");
+}
+
+// The BBS's account links a file only root may read to a name of the
+// board: no root run reads it, writes it in place, or gives it away.
+TEST_F(ForeignUsersAsRoot, AHardLinkToARootFileIsNotUsedChangedOrGivenAway) {
+  const std::string secret = "ROOT ONLY ROOT ONLY";
+  auto refusedLink = [](const std::string& name) {
+    return "briskole: " + name +
+           ": one of 2 hard links to a file of uid 0 (mode 0600) that a user who may write its directory could have "
+           "made without the right to it, not used (if the board made that link, put a copy or a symbolic link of "
+           "this account's in its place; if not, remove it)\n";
+  };
+  const char kArea[] = "ilcarea=echo/ilc\r\nilcaddress=21:1/100\r\nilcpost=yes\r\n";
+  struct Case {
+    const char* name;
+    std::string ownLines;
+    const char* link;
+    int status;
+    std::string err;
+    bool renamedOver = false;  // the name is replaced, the linked file left alone
+  } cases[] = {
+      {"the last callers", "", "LASTON.DAT", 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\n" + refusedLink("LASTON.DAT")},
+      {"the settings", "", "briskole.cfg", 2,
+       "Can't find BRISKOLE.CFG in the current directory!\n" + refusedLink("briskole.cfg")},
+      {"a template", "art=art/lastcall\r\n", "art/lastcall.asc", 4,
+       "Can't find the path to your output files....\n" + refusedLink("art/lastcall.asc")},
+      {"the history", "list=text/lastten\r\n", "briskole.his", 4,
+       "Can't find the path to your output files....\n" + refusedLink("briskole.his")},
+      {"the lock file", "", ".briskole.lock", 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\n" + refusedLink(".briskole.lock")},
+      {"the area's text", kArea, "echo/ilc.jdt", 0,
+       "briskole: the caller was not posted to the InterBBS area: " + refusedLink("echo/ilc.jdt").substr(10)},
+      {"the area's index", kArea, "echo/ilc.jdx", 0,
+       "briskole: the caller was not posted to the InterBBS area: " + refusedLink("echo/ilc.jdx").substr(10)},
+      {"the area's header", kArea, "echo/ilc.jhr", 0,
+       "briskole: the caller was not posted to the InterBBS area: " + refusedLink("echo/ilc.jhr").substr(10)},
+      // Its bytes are the bulletin's: a compare through the link would leave it.
+      {"a bulletin", "", "text/lastcall.asc", 0, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board each;
+    prepare(each);
+    each.withSettings(kTestSettings, c.ownLines);
+    each.dir().makeDir("art");
+    each.dir().makeDir("echo");
+    makeJamArea(each.file("echo/ilc"));
+    for (const char* name : {"briskole.cfg", "art", "echo", "echo/ilc.jhr", "echo/ilc.jdt", "echo/ilc.jdx",
+                             "echo/ilc.jlr"}) {
+      ASSERT_EQ(lchown(each.file(name).c_str(), kBbs, kBbs), 0);
+    }
+    std::string held = c.renamedOver ? each.bulletinsFor(recordBytes())[2] : secret;
+    each.dir().write("secret/private", held);
+    unlink(each.file(c.link).c_str());
+    ASSERT_EQ(link(each.file("secret/private").c_str(), each.file(c.link).c_str()), 0);
+    ProcessResult r = each.run();
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    struct stat info {};
+    ASSERT_EQ(stat(each.file("secret/private").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_gid, 0u);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_nlink, c.renamedOver ? 1u : 2u);
+    EXPECT_EQ(each.read("secret/private"), held);
+    for (const std::string& bulletin : each.bulletins()) EXPECT_EQ(bulletin.find(secret), std::string::npos);
+  }
+}
+
+// A board directory anyone may write, sticky, as /tmp is: a lock file of
+// anyone else fails a root run at once rather than holding it back, one
+// that root or the board made is used as it is, and a run removes only the
+// leftovers of the runner and of the directory's owner.
+TEST_F(ForeignUsersAsRoot, InASharedStickyDirectoryOnlyTheBoardsOwnFilesAreUsedOrRemoved) {
+  const struct {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+    int status;
+    std::string err;
+  } locks[] = {
+      {"a stranger's, held", kStranger, 0666, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: belongs to uid " +
+           std::to_string(kStranger) +
+           " (mode 0666), not to this account, root or the directory's owner (remove the file to let this account "
+           "own it)\n"},
+      {"the board's, that others may write", kBbs, 0666, 3,
+       "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: .briskole.lock: belongs to uid " +
+           std::to_string(kBbs) + " (mode 0666), and others may write it (remove the file to let this account own it)\n"},
+      {"the board's", kBbs, 0600, 0, ""},
+      {"root's, which stays root's", 0, 0644, 0, ""},
+  };
+  for (const auto& c : locks) {
+    SCOPED_TRACE(c.name);
+    Board each;
+    prepare(each);
+    chmod(each.path().c_str(), 01777);
+    each.dir().write(".briskole.lock", "");
+    ASSERT_EQ(chown(each.file(".briskole.lock").c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(each.file(".briskole.lock").c_str(), c.mode), 0);
+    // A lock file that is refused is held by its owner: the run does not wait.
+    std::optional<RunningProcess> holder;
+    if (c.status != 0) {
+      holder.emplace(std::vector<std::string>{"sh", "-c", asUser(c.owner, "flock -n .briskole.lock sh -c 'echo held; "
+                                                                          "sleep 3'")},
+                     ProcessOptions{.dir = each.path()});
+      ASSERT_EQ(holder->nextLine(), "out: held");
+    }
+    auto began = Clock::now();
+    ProcessResult r = each.run();
+    EXPECT_LT(Clock::now() - began, 2s);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    struct stat info {};
+    ASSERT_EQ(stat(each.file(".briskole.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.owner);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+  }
+
+  const struct {
+    const char* name;
+    uid_t owner;
+    bool removed;
+  } leftovers[] = {
+      {"a stranger's", kStranger, false},
+      {"the directory owner's", kBbs, true},
+      {"root's own", 0, true},
+  };
+  chmod(board.file("text").c_str(), 01777);
+  for (const auto& c : leftovers) {
+    SCOPED_TRACE(c.name);
+    const std::string leftover = "text/.lastcall.asc.00000000deadbeef.tmp";
+    board.dir().write(leftover, "left");
+    ASSERT_EQ(chown(board.file(leftover).c_str(), c.owner, c.owner), 0);
+    board.dir().write("LASTON.DAT", recordBytes({.number = static_cast<std::int32_t>(c.owner)}));
+    ProcessResult r = board.run();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(board.dir().exists(leftover), !c.removed);
+    unlink(board.file(leftover).c_str());
   }
 }
 

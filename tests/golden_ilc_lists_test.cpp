@@ -20,8 +20,8 @@ using namespace briskole::testing;
 // Posts as boards of a network send them, oldest first: both date orders,
 // both time styles, a repeat, one from the future, one unreadable, and texts
 // that try the terminal, the BBS's codes and RIPscrip's | \ !.
-std::vector<IlcFields> network() {
-  return {
+std::vector<IlcRecord> network() {
+  std::vector<IlcFields> posts = {
       {"Ann Archer", "Harbour Light BBS", "12/20/26", "08:15a", "Kiel, Germany", "Linux", "21:1/100"},
       {"Bert Byte", "The Quiet Modem", "21/12/26", "23:59", "Oslo, Norway", "Windows", "21:1/101"},
       {"Cy Cipher", "Harbour Light BBS", "12/22/26", "12:05a", "Kiel, Germany", "Linux", "21:1/100"},
@@ -33,12 +33,16 @@ std::vector<IlcFields> network() {
        "Saint-Jean-de-Luz, France", "OS/2", "21:4/1.2"},
       {"Hal \x8e\x99\x9a", "Caf\x82 BBS", "12/24/26", "9:41p", "M\x81nchen", "Linux", "21:1/100"},
   };
+  std::vector<IlcRecord> records;
+  for (IlcFields& fields : posts) records.push_back({std::move(fields)});
+  return records;
 }
 
 TEST(GoldenIlcLists, SameBytesOnEveryMachine) {
   bool write = std::getenv("BRISKOLE_WRITE_GOLDEN") != nullptr;
   Settings settings{"Harbour Light BBS", "", "", "Y"};
-  std::vector<IlcEntry> entries = ilcEntries(network(), *ilcMinutes("12/24/26", "10:00p"), 10);
+  IlcCounts counts;
+  std::vector<IlcEntry> entries = ilcEntries(network(), IlcClock{*ilcMinutes("12/24/26", "10:00p")}, counts);
   ASSERT_EQ(entries.size(), 6u);
   for (auto [extension, got] : {std::pair{".rip", ripIlcList(settings, entries)},
                                 {".ans", ansiIlcList(settings, entries)},

@@ -25,6 +25,8 @@ done
 [ -d "$board/text" ] && [ -z "$(ls -A "$board/text")" ] || { echo "FAIL: the example board's text/ is not there and empty"; exit 1; }
 unit=$prefix/lib/systemd/system/briskole.service
 grep -qx "ExecStart=$prefix/bin/briskole WATCH" "$unit" || { echo "FAIL: $unit does not start $prefix/bin/briskole"; exit 1; }
+grep -qx "ExecStartPre=$prefix/bin/briskole CHECK -q" "$unit" ||
+  { echo "FAIL: $unit does not check the board with $prefix/bin/briskole"; exit 1; }
 
 # Every unit in the examples is installed, whatever its name, once it is
 # there: a second unit in a copy of the examples.

@@ -12,6 +12,7 @@
 #include "support/jam_area.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/tracing.h"
 
 namespace briskole {
 namespace {
@@ -43,7 +44,7 @@ class InterBbs : public ::testing::Test {
     return runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true, .fileSizeLimit = fileSizeLimit});
   }
   std::vector<JamMessage> messages() {
-    return readJamBase(dir.file("msgbase/fsx_dat"), [](const JamMessage&) { return true; }).messages;
+    return readJamBase(dir.file("msgbase/fsx_dat"), [](const JamMessage&) { return JamWant::text; }).messages;
   }
   TempDir dir;
 };
@@ -69,8 +70,9 @@ TEST_F(InterBbs, ANewCallerIsPostedOnceAsTheRecordOfTheNetwork) {
   EXPECT_EQ(m.subject, "ibbslastcall-data");
   EXPECT_EQ(m.attribute, kJamLocal | kJamTypeEcho);
   EXPECT_EQ(m.msgid.substr(0, 9), "21:1/100 ");
-  std::optional<IlcFields> fields = parseIlcBody(m.text);
-  ASSERT_TRUE(fields.has_value()) << m.text;
+  std::optional<IlcRecord> record = parseIlcText(m.text);
+  ASSERT_TRUE(record.has_value()) << m.text;
+  const IlcFields* fields = &record->fields;
   // The caller's texts made harmless: no CR breaks the record, no code runs.
   EXPECT_EQ(fields->user, "Jane ?[2J?PA");
   EXPECT_EQ(fields->bbs, "Harbour Light");
@@ -91,7 +93,8 @@ TEST_F(InterBbs, ANewCallerIsPostedOnceAsTheRecordOfTheNetwork) {
   for (const char* extension : {".rip", ".ans"}) EXPECT_TRUE(dir.exists(std::string("ilc") + extension));
 
   std::string problems = jamReadCheck(dir.file("msgbase/fsx_dat"));
-  if (problems != kNoJamReader) EXPECT_EQ(problems, "");
+  if (problems == kNoJamReader) GTEST_SKIP() << "the FTN lab's reader is not here";
+  EXPECT_EQ(problems, "");
 }
 
 TEST_F(InterBbs, WhatIsNotPosted) {
@@ -154,6 +157,39 @@ TEST_F(InterBbs, AFailedPostIsANoticeAndTheBulletinsAreWritten) {
   }
 }
 
+// Each of the post's four writes (the text, the header, the index record,
+// the base header) fails in turn: every file of the area is as it was.
+TEST_F(InterBbs, AFailedWriteOfAPostTakesBackWhatWasAppended) {
+  if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (windowsProgram()) GTEST_SKIP() << "the system calls under wine are wine's, not the program's";
+  board(kPosting);
+  const std::string files[] = {"msgbase/fsx_dat.jhr", "msgbase/fsx_dat.jdt", "msgbase/fsx_dat.jdx",
+                               "msgbase/fsx_dat.jlr"};
+  JamPost earlier;
+  earlier.receiver = "ALL";
+  earlier.originAddress = "21:1/101";
+  earlier.text = "earlier\r";
+  appendJamMessage(dir.file("msgbase/fsx_dat"), earlier, 1);
+  std::vector<std::string> before;
+  for (const std::string& file : files) before.push_back(dir.read(file));
+  const struct {
+    int write;
+    const char* file;
+  } cases[] = {{1, "jdt"}, {2, "jhr"}, {3, "jdx"}, {4, "jhr"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("write " + std::to_string(c.write));
+    dir.write("LASTON.DAT", laston("Caller " + std::to_string(c.write), "Kiel"));
+    ProcessResult result =
+        runProcess({"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                    "inject=pwrite64:error=ENOSPC:when=" + std::to_string(c.write), briskoleBinary()},
+                   ProcessOptions{.dir = dir.path(), .closedInput = true});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, std::string("briskole: the caller was not posted to the InterBBS area: msgbase/fsx_dat.") +
+                              c.file + ": No space left on device\n");
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(dir.read(files[i]), before[i]) << files[i];
+  }
+}
+
 TEST_F(InterBbs, TheSysopsTemplatesDrawTheListWhereThereAreAny) {
   board("ilcarea=msgbase/fsx_dat\r\nilclist=ilc\r\nilcart=art/ilc\r\n");
   dir.write("LASTON.DAT", laston("Jane", "Kiel"));
@@ -161,6 +197,7 @@ TEST_F(InterBbs, TheSysopsTemplatesDrawTheListWhereThereAreAny) {
   dir.write("art/ilc.top.asc", "Callers of @BBS@\r\n");
   dir.write("art/ilc.mid.asc", "@POS@. @USER@ at @BBSNAME@ (@ADDRESS@)\r\n");
   JamPost post;
+  post.sender = kIlcSender;
   post.receiver = "ALL";
   post.subject = kIlcSubject;
   post.originAddress = "21:1/101";
@@ -171,6 +208,77 @@ TEST_F(InterBbs, TheSysopsTemplatesDrawTheListWhereThereAreAny) {
   EXPECT_EQ(dir.read("ilc.asc"), "Callers of Harbour Light\r\n1. Joe at Quiet Modem (21:1/101)\r\n");
   // The forms without a template keep the built-in list.
   EXPECT_NE(dir.read("ilc.ans").find("InterBBS Last Callers"), std::string::npos);
+}
+
+// Other boards' messages that try the reader: too large for a record, a
+// field too long, codes of every BBS family in each field, dates ahead or
+// none; all posted after the good ones.
+TEST_F(InterBbs, HostileMessagesAreSkippedAndCountedAndTheGoodOnesBehindThemListed) {
+  board("ilcarea=msgbase/fsx_dat\r\nilclist=ilc\r\nilcart=art/ilc\r\n");
+  dir.write("LASTON.DAT", laston("Jane", "Kiel"));
+  dir.makeDir("art");
+  dir.write("art/ilc.mid.asc", "@USER@|@BBSNAME@|@DATE@|@TIME@|@FROM@|@SYSTEM@|@ADDRESS@\r\n");
+  auto post = [&](const std::string& text) {
+    JamPost p;
+    p.sender = kIlcSender;
+    p.receiver = "ALL";
+    p.subject = kIlcSubject;
+    p.originAddress = "21:2/1";
+    p.text = text;
+    appendJamMessage(dir.file("msgbase/fsx_dat"), p, 1);
+  };
+  const IlcFields good = {"Good", "Good Board", "12/20/26", "08:00p", "Bonn", "Linux", "21:2/1"};
+  for (const char* time : {"08:00p", "08:01p", "08:02p"}) {
+    IlcFields f = good;
+    f.time = time;
+    post(ilcBody(f));
+  }
+  post(std::string(4 * 1024 * 1024 + 1, 'x'));
+  for (int i = 0; i < 65; ++i) post(std::string(64 * 1024, 'x'));
+  const std::string codes = "@HANGUP@`4%CL|04";
+  IlcFields f = {"", "Bad Board", "12/23/26", "09:00p", "Rome", "DOS", "21:3/1"};
+  int minute = 0;
+  for (std::string IlcFields::*field : {&IlcFields::user, &IlcFields::bbs, &IlcFields::date, &IlcFields::time,
+                                        &IlcFields::location, &IlcFields::system, &IlcFields::address}) {
+    IlcFields coded = f;
+    coded.user = "Coded";
+    coded.time = "09:0" + std::to_string(minute++) + "p";  // a call of its own
+    coded.*field += codes;
+    post(ilcBody(coded));
+  }
+  IlcFields longField = f;
+  longField.user = std::string(100000, 'L');
+  post(ilcBody(longField));
+  longField.user = std::string(81, 'L');
+  post(ilcBody(longField));
+  std::time_t later = std::time(nullptr) + 3 * 86400;
+  IlcFields ahead = f;
+  ahead.user = "Ahead";
+  ahead.date = ilcDate(localWallTime(later));
+  post(ilcBody(ahead));
+  IlcFields noDate = f;
+  noDate.user = "No Date";
+  noDate.date = "13/13/26";
+  post(ilcBody(noDate));
+
+  ProcessResult result = run();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "briskole: msgbase/fsx_dat: skipped 72 InterBBS messages: 67 too large, 4 unreadable, 1 dated ahead\n");
+  EXPECT_EQ(dir.read("ilc.asc"),
+            "Coded|Bad Board|12/23/26|09:06p|Rome|DOS|21:3/1?HANGUP??4?CL?04\r\n"
+            "Coded|Bad Board|12/23/26|09:05p|Rome|DOS?HANGUP??4?CL?04|21:3/1\r\n"
+            "Coded|Bad Board|12/23/26|09:04p|Rome?HANGUP??4?CL?04|DOS|21:3/1\r\n"
+            "Coded|Bad Board?HANGUP??4?CL?04|12/23/26|09:01p|Rome|DOS|21:3/1\r\n"
+            "Coded?HANGUP??4?CL?04|Bad Board|12/23/26|09:00p|Rome|DOS|21:3/1\r\n"
+            "Good|Good Board|12/20/26|08:02p|Bonn|Linux|21:2/1\r\n"
+            "Good|Good Board|12/20/26|08:01p|Bonn|Linux|21:2/1\r\n"
+            "Good|Good Board|12/20/26|08:00p|Bonn|Linux|21:2/1\r\n");
+  for (const char* extension : {".rip", ".ans", ".asc"}) {
+    SCOPED_TRACE(extension);
+    EXPECT_LT(dir.read(std::string("ilc") + extension).size(), 16u * 1024);
+    EXPECT_EQ(dir.read(std::string("ilc") + extension).find("@HANGUP@"), std::string::npos);
+  }
 }
 
 TEST_F(InterBbs, TheListNeedsItsArea) {

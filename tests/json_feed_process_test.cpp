@@ -11,6 +11,7 @@
 
 #include "caller/history.h"
 #include "support/process.h"
+#include "support/record.h"
 #include "support/temp_dir.h"
 
 namespace briskole {
@@ -19,21 +20,6 @@ namespace {
 using namespace briskole::testing;
 
 const char kFour[] = "My \"BBS\" \\ \x8E\r\nLASTON.DAT\r\ntext/lastcall\r\nn\r\n";
-
-std::string pascal(std::string_view text, std::size_t size) {
-  std::string field(size, '\0');
-  field[0] = static_cast<char>(text.size());
-  field.replace(1, text.size(), text);
-  return field;
-}
-
-std::string recordOf(int caller, std::string_view name, std::string_view location = "Springfield",
-                     std::string_view speed = "2400", std::string_view time = "21:34") {
-  std::string number(4, '\0');
-  for (int i = 0; i < 4; ++i) number[i] = static_cast<char>((caller >> (8 * i)) & 0xFF);
-  return number + pascal(name, 37) + std::string(2, '\0') + pascal(location, 31) + pascal(speed, 6) +
-         pascal(time, 9) + std::string(3, '\0');
-}
 
 // Every byte 00h-FFh in the callers' texts: the names 32 bytes each, the
 // locations and times the rest of them again, quotes and backslashes
@@ -45,7 +31,12 @@ std::string hostileLaston() {
     for (int b = 0; b < 32; ++b) name += static_cast<char>(block * 32 + b);
     for (int b = 0; b < 30; ++b) location += static_cast<char>((block * 32 + b + 16) % 256);
     for (int b = 0; b < 8; ++b) time += static_cast<char>(255 - block * 32 - b);
-    laston += recordOf(100 + block, name, location, "\"\\\x7F\x01\xFF", time);
+    laston += recordBytes({.number = 100 + block,
+                           .name = name,
+                           .location = location,
+                           .speed = "\"\\\x7F\x01\xFF",
+                           .time = time,
+                           .newUser = 0});
   }
   return laston;
 }
@@ -113,19 +104,19 @@ TEST_F(JsonFeedRun, AHostileCallerComesBackAsItsBytes) {
 
 TEST_F(JsonFeedRun, TheCallersNewestFirstWithTheirMoments) {
   dir.write("briskole.cfg", std::string(kFour) + "list=text/lastten\r\ncount=2\r\nhide=the sysop\r\njson=feed.json\r\n");
-  dir.write("LASTON.DAT", recordOf(1, "MARY"));
+  dir.write("LASTON.DAT", recordBytes({.number = 1, .name = "MARY"}));
   ASSERT_EQ(run().status, 0);
-  dir.write("LASTON.DAT", recordOf(2, "THE SYSOP"));
+  dir.write("LASTON.DAT", recordBytes({.number = 2, .name = "THE SYSOP"}));
   ASSERT_EQ(run().status, 0);
   std::time_t before = std::time(nullptr);
-  dir.write("LASTON.DAT", recordOf(3, "JOHN") + recordOf(2, "THE SYSOP"));
+  dir.write("LASTON.DAT", recordBytes({.number = 3, .name = "JOHN"}) + recordBytes({.number = 2, .name = "THE SYSOP"}));
   ASSERT_EQ(run().status, 0);
   std::time_t after = std::time(nullptr);
   std::string out = readBack();
   // hide and count apply: JOHN, then MARY (seeded, no date), not the sysop.
   ASSERT_TRUE(std::regex_match(out, std::regex("[0-9a-f]+ [-0-9T:]+Z\n"
-                                               "3 4a4f484e [ 0-9a-f]+ false \"[-0-9T:]+Z\"\n"
-                                               "1 4d415259 [ 0-9a-f]+ false null\n")))
+                                               "3 4a4f484e [ 0-9a-f]+ true \"[-0-9T:]+Z\"\n"
+                                               "1 4d415259 [ 0-9a-f]+ true null\n")))
       << out;
   History history = parseHistory(dir.read("briskole.his"));
   ASSERT_EQ(history.entries.size(), 3u);
@@ -144,15 +135,15 @@ TEST_F(JsonFeedRun, TheCallersNewestFirstWithTheirMoments) {
 
 TEST_F(JsonFeedRun, WithoutAListTheLastCallerOnly) {
   dir.write("briskole.cfg", std::string(kFour) + "json=feed.json\r\n");
-  dir.write("LASTON.DAT", recordOf(2, "JOHN") + recordOf(1, "MARY"));
+  dir.write("LASTON.DAT", recordBytes({.number = 2, .name = "JOHN"}) + recordBytes({.number = 1, .name = "MARY"}));
   ASSERT_EQ(run().status, 0);
-  EXPECT_TRUE(std::regex_match(readBack(), std::regex("[0-9a-f]+ [-0-9T:]+Z\n2 4a4f484e [ 0-9a-f]+ false null\n")))
+  EXPECT_TRUE(std::regex_match(readBack(), std::regex("[0-9a-f]+ [-0-9T:]+Z\n2 4a4f484e [ 0-9a-f]+ true null\n")))
       << readBack();
   EXPECT_FALSE(dir.exists("text/lastten.asc"));
 }
 
 TEST_F(JsonFeedRun, AFeedNamedAsAnotherFileFails) {
-  dir.write("LASTON.DAT", recordOf(1, "MARY"));
+  dir.write("LASTON.DAT", recordBytes({.number = 1, .name = "MARY"}));
   for (const char* json : {"text/lastcall.asc", "LASTON.DAT", "briskole.his", "text/lastten.rip", "briskole.cfg"}) {
     SCOPED_TRACE(json);
     dir.write("briskole.cfg", std::string(kFour) + "list=text/lastten\r\njson=" + json + "\r\n");
@@ -162,7 +153,7 @@ TEST_F(JsonFeedRun, AFeedNamedAsAnotherFileFails) {
               std::string::npos)
         << r.err;
   }
-  EXPECT_EQ(dir.read("LASTON.DAT"), recordOf(1, "MARY"));
+  EXPECT_EQ(dir.read("LASTON.DAT"), recordBytes({.number = 1, .name = "MARY"}));
 }
 
 }  // namespace

@@ -18,17 +18,10 @@ using namespace briskole::testing;
 const Settings kNoPause{"My BBS", "LASTON.DAT", "text/lastcall", "n"};
 const std::string kFour = settingsFile(kNoPause);
 
-// Callers as this board's tests have them: no new user, a slow modem.
-const RecordFields kCaller{.location = "Springfield", .speed = "2400", .newUser = 0};
-
-std::string recordOf(int caller, const std::string& name) {
-  RecordFields fields = kCaller;
-  fields.number = caller;
-  fields.name = name;
-  return recordBytes(fields);
-}
-
-std::string callers(int from, int to) { return callerRecords(from, to, kCaller); }
+// Three callers the tests name.
+const std::string kJohn = recordBytes({.number = 1, .name = "JOHN Q PUBLIC"});
+const std::string kSysop = recordBytes({.number = 2, .name = "THE SYSOP"});
+const std::string kMary = recordBytes({.number = 3, .name = "MARY SMITH"});
 
 // The records of a history file of either layout, oldest first, joined.
 std::string recordsOf(const std::string& history) {
@@ -58,46 +51,50 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
     std::string after;     // briskole.his after ("" : none)
     std::string notice;    // standard error
   } cases[] = {
-      {"a new caller is added", "list=text/lastten\r\n", callers(1, 2), recordOf(3, "CALLER 3"), callers(1, 3), ""},
-      {"the first caller makes the history", "list=text/lastten\r\n", "", recordOf(1, "CALLER 1"), callers(1, 1),
+      {"a new caller is added", "list=text/lastten\r\n", callerRecords(1, 2), callerRecords(3, 3), callerRecords(1, 3),
        ""},
-      {"the same record read again is one caller", "list=text/lastten\r\n", callers(1, 2), recordOf(2, "CALLER 2"),
-       callers(1, 2), ""},
-      {"the 101st caller pushes out the first", "list=text/lastten\r\n", callers(1, 100),
-       recordOf(101, "CALLER 101"), callers(2, 101), ""},
-      {"an empty last-callers file adds nothing", "list=text/lastten\r\n", callers(1, 2), "", callers(1, 2), ""},
-      {"a damaged history keeps its whole records", "list=text/lastten\r\n", callers(1, 3) + "0123456789",
-       recordOf(4, "CALLER 4"), callers(1, 4),
+      {"the first caller makes the history", "list=text/lastten\r\n", "", callerRecords(1, 1), callerRecords(1, 1), ""},
+      {"the same record read again is one caller", "list=text/lastten\r\n", callerRecords(1, 2), callerRecords(2, 2),
+       callerRecords(1, 2), ""},
+      {"the 101st caller pushes out the first", "list=text/lastten\r\n", callerRecords(1, 100), callerRecords(101, 101),
+       callerRecords(2, 101), ""},
+      {"an empty last-callers file adds nothing", "list=text/lastten\r\n", callerRecords(1, 2), "", callerRecords(1, 2),
+       ""},
+      {"a damaged history keeps its whole records", "list=text/lastten\r\n", callerRecords(1, 3) + "0123456789",
+       callerRecords(4, 4), callerRecords(1, 4),
        "briskole: briskole.his was damaged (10 bytes after its last whole record); kept its 3 whole records\n"},
       {"a damaged history says which of its records it kept", "list=text/lastten\r\n",
-       callers(1, 105) + "0123456789", recordOf(106, "CALLER 106"), callers(7, 106),
+       callerRecords(1, 105) + "0123456789", callerRecords(106, 106), callerRecords(7, 106),
        "briskole: briskole.his was damaged (10 bytes after its last whole record); kept the newest 99 of its 105 "
        "whole records\n"},
-      {"a damaged history is mended when no new caller came", "list=text/lastten\r\n", callers(1, 3) + "0123456789",
-       recordOf(3, "CALLER 3"), callers(1, 3),
+      {"a damaged history is mended when no new caller came", "list=text/lastten\r\n",
+       callerRecords(1, 3) + "0123456789", callerRecords(3, 3), callerRecords(1, 3),
        "briskole: briskole.his was damaged (10 bytes after its last whole record); kept its 3 whole records\n"},
       {"a full history of the new layout with bytes after it", "list=text/lastten\r\n",
-       historyBytes(parseHistory(callers(1, 100))) + "0123456789", recordOf(101, "CALLER 101"), callers(2, 101),
+       historyBytes(parseHistory(callerRecords(1, 100))) + "0123456789", callerRecords(101, 101), callerRecords(2, 101),
        "briskole: briskole.his was damaged (10 bytes after its last whole record); kept the newest 99 of its 100 "
        "whole records\n"},
-      {"a history too long is read to its limit", "list=text/lastten\r\n", callers(1, 713),
-       recordOf(714, "CALLER 714"), callers(614, 712) + recordOf(714, "CALLER 714"),
+      {"a history too long is read to its limit", "list=text/lastten\r\n", callerRecords(1, 713),
+       callerRecords(714, 714), callerRecords(614, 712) + callerRecords(714, 714),
        "briskole: briskole.his was damaged (longer than 65536 bytes, read no further); kept the newest 99 of its "
        "712 whole records\n"},
-      {"a board without a list gets no history", "", "", recordOf(1, "CALLER 1"), "", ""},
-      {"a history left by an earlier list stays as it is", "", callers(1, 2), recordOf(3, "CALLER 3"), callers(1, 2),
-       ""},
-      {"a feed keeps a history too", "json=feed.json\r\n", callers(1, 2), recordOf(3, "CALLER 3"), callers(1, 3), ""},
+      {"a board without a list gets no history", "", "", callerRecords(1, 1), "", ""},
+      {"a history left by an earlier list stays as it is", "", callerRecords(1, 2), callerRecords(3, 3),
+       callerRecords(1, 2), ""},
+      {"a feed keeps a history too", "json=feed.json\r\n", callerRecords(1, 2), callerRecords(3, 3),
+       callerRecords(1, 3), ""},
       {"no history yet: every record of LASTON.DAT", "list=text/lastten\r\n", "",
-       recordOf(3, "CALLER 3") + recordOf(2, "CALLER 2") + recordOf(1, "CALLER 1"), callers(1, 3), ""},
+       callerRecords(3, 3) + callerRecords(2, 2) + callerRecords(1, 1), callerRecords(1, 3), ""},
       {"a history without a whole entry starts anew", "list=text/lastten\r\n", "part of one",
-       recordOf(2, "CALLER 2") + recordOf(1, "CALLER 1"), callers(1, 2),
+       callerRecords(2, 2) + callerRecords(1, 1), callerRecords(1, 2),
        "briskole: briskole.his was damaged (11 bytes after its last whole record); kept its 0 whole records\n"},
-      {"at most 100 records of LASTON.DAT", "list=text/lastten\r\n", "", [] {
+      {"at most 100 records of LASTON.DAT", "list=text/lastten\r\n", "",
+       [] {
          std::string laston;
-         for (int caller = 150; caller >= 1; --caller) laston += recordOf(caller, "CALLER " + std::to_string(caller));
+         for (int caller = 150; caller >= 1; --caller) laston += callerRecords(caller, caller);
          return laston;
-       }(), callers(51, 150), ""},
+       }(),
+       callerRecords(51, 150), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,12 +124,11 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
 
 TEST_F(LastCallers, HiddenCallersAreKeptButNotListed) {
   dir.write("briskole.cfg", kFour + "list=text/lastten\r\nhide=the sysop\r\n");
-  dir.write("briskole.his", recordOf(1, "JOHN Q PUBLIC") + recordOf(2, "THE SYSOP"));
-  dir.write("LASTON.DAT", recordOf(3, "MARY SMITH"));
+  dir.write("briskole.his", kJohn + kSysop);
+  dir.write("LASTON.DAT", kMary);
   ProcessResult r = run();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(recordsOf(dir.read("briskole.his")) ==
-              recordOf(1, "JOHN Q PUBLIC") + recordOf(2, "THE SYSOP") + recordOf(3, "MARY SMITH"));
+  EXPECT_TRUE(recordsOf(dir.read("briskole.his")) == kJohn + kSysop + kMary);
   for (const char* list : {"text/lastten.rip", "text/lastten.ans", "text/lastten.asc"}) {
     std::string shown = dir.read(list);
     EXPECT_NE(shown.find("JOHN Q PUBLIC"), std::string::npos) << list;
@@ -145,10 +141,7 @@ TEST_F(LastCallers, HiddenCallersAreKeptButNotListed) {
 // A caller in the history whose speed can not be shown is left out of
 // every list, drawn by the sysop or built in, and the others are listed.
 TEST_F(LastCallers, ACallerWhoseSpeedCanNotBeShownIsLeftOutOfTheLists) {
-  RecordFields bad = kCaller;
-  bad.number = 2;
-  bad.name = "BAD SPEED";
-  bad.speed = "9E99";
+  RecordFields bad{.number = 2, .name = "BAD SPEED", .speed = "9E99"};
   dir.makeDir("art");
   board.withFile("art/ten.mid.rip", "@NAME@;").withFile("art/ten.mid.ans", "@NAME@;").withFile("art/ten.mid.asc",
                                                                                                  "@NAME@;");
@@ -164,13 +157,12 @@ TEST_F(LastCallers, ACallerWhoseSpeedCanNotBeShownIsLeftOutOfTheLists) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dir.write("briskole.cfg", kFour + "list=text/lastten\r\n" + c.art);
-    dir.write("briskole.his", recordOf(1, "JOHN Q PUBLIC") + recordBytes(bad));
-    dir.write("LASTON.DAT", recordOf(3, "MARY SMITH"));
+    dir.write("briskole.his", kJohn + recordBytes(bad));
+    dir.write("LASTON.DAT", kMary);
     ProcessResult r = run();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "briskole: briskole.his: caller 2 left out of the list: the speed \"9E99\" is too large\n");
-    EXPECT_TRUE(recordsOf(dir.read("briskole.his")) ==
-                recordOf(1, "JOHN Q PUBLIC") + recordBytes(bad) + recordOf(3, "MARY SMITH"));
+    EXPECT_TRUE(recordsOf(dir.read("briskole.his")) == kJohn + recordBytes(bad) + kMary);
     for (const char* list : {"text/lastten.rip", "text/lastten.ans", "text/lastten.asc"}) {
       std::string shown = dir.read(list);
       EXPECT_NE(shown.find("MARY SMITH"), std::string::npos) << list;
@@ -183,7 +175,7 @@ TEST_F(LastCallers, ACallerWhoseSpeedCanNotBeShownIsLeftOutOfTheLists) {
 
 TEST_F(LastCallers, ARunWithNothingNewWritesNoFile) {
   dir.write("briskole.cfg", kFour + "list=text/lastten\r\n");
-  dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
+  dir.write("LASTON.DAT", callerRecords(1, 1));
   ASSERT_EQ(run().status, 0);
   const char* files[] = {"briskole.his", "text/lastcall.asc", "text/lastten.rip", "text/lastten.ans",
                          "text/lastten.asc"};
@@ -210,7 +202,7 @@ TEST_F(LastCallers, BadListSettingsStopTheRunNamingTheLine) {
       {"list=./text//./lastcall\r\n", "briskole: briskole.cfg: the list has the bulletins' own name "
                                         "\"./text//./lastcall\" (edit the list= line; CONFIG keeps it)\n"},
   };
-  dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
+  dir.write("LASTON.DAT", callerRecords(1, 1));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.own);
     dir.write("briskole.cfg", kFour + c.own);
@@ -224,7 +216,7 @@ TEST_F(LastCallers, BadListSettingsStopTheRunNamingTheLine) {
 TEST_F(LastCallers, AListWhoseFilesAreTheBulletinsIsRefusedAndTheBulletinsStay) {
   // The bulletins' own names, through a link to their directory.
   dir.write("briskole.cfg", kFour + std::string("list=other/lastcall\r\n"));
-  dir.write("LASTON.DAT", recordOf(1, "CALLER 1"));
+  dir.write("LASTON.DAT", callerRecords(1, 1));
   ASSERT_EQ(symlink("text", dir.file("other").c_str()), 0);
   dir.write("text/lastcall.rip", "old bulletin");
   ProcessResult r = run();

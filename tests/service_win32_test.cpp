@@ -98,6 +98,30 @@ TEST(ServiceWin32, CommandsThatCanNotWork) {
   }
 }
 
+// Taken for a run's command line, these would write the bulletins.
+TEST(ServiceWin32, NoOrAnUnknownSubCommandShowsTheUsage) {
+  TempDir dir;
+  dir.makeDir("text");
+  dir.write("BRISKOLE.CFG", readSourceFile("examples/board/BRISKOLE.CFG"));
+  dir.write("LASTON.DAT", readSourceFile("examples/board/LASTON.DAT"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;  // line of standard error, before the usage
+  } cases[] = {
+      {{"SERVICE"}, "briskole: SERVICE needs INSTALL [DIR] or REMOVE"},
+      {{"service", "start"}, "briskole: unknown service command \"start\" (INSTALL [DIR] or REMOVE)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    ProcessResult r = runBriskole(c.args, ProcessOptions{.dir = dir.path(), .closedInput = true});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.err.substr(0, r.err.find("\r\n")), c.first);
+    EXPECT_NE(r.err.find("\r\nUsage: briskole "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.listing("text"), "");
+  }
+}
+
 TEST(ServiceLog, BeginsANewLogPastItsLimit) {
   TempDir dir;
   InDirectory in(dir.path());

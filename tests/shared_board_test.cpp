@@ -33,13 +33,9 @@ using Clock = std::chrono::steady_clock;
 const Settings kBoard = kTestSettings;
 const std::string kSettings = settingsFile(kBoard);
 
-std::string recordOf(int caller) {
-  return recordBytes({.number = caller, .name = "CALLER " + std::to_string(caller), .location = "Node land", .newUser = 0});
-}
-
 // The three bulletins as they are for `caller`.
 std::vector<std::string> bulletinsOf(int caller) {
-  CallerFields fields = deriveCallerFields(decodeCallerRecord(recordOf(caller)), kBoard);
+  CallerFields fields = deriveCallerFields(decodeCallerRecord(callerRecords(caller, caller)), kBoard);
   return {ripBulletin(kBoard, fields), ansiBulletin(kBoard, fields), asciiBulletin(kBoard, fields)};
 }
 
@@ -50,7 +46,7 @@ std::vector<std::string> bulletinsIn(const TempDir& dir) {
 // As the BBS would put a new record in place, but whole: a reader never sees
 // half of it, so a mixed set can only come from the runs themselves.
 void putRecord(const TempDir& dir, int caller) {
-  dir.write("LASTON.DAT.new", recordOf(caller));
+  dir.write("LASTON.DAT.new", callerRecords(caller, caller));
   ASSERT_EQ(rename(dir.file("LASTON.DAT.new").c_str(), dir.file("LASTON.DAT").c_str()), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bulletin/html_page.h"
 #include "support/golden.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -36,6 +37,20 @@ TEST(Show, WithoutAFileTheBulletinOfTheSettingsWithoutWaiting) {
   EXPECT_EQ(r.out, programLines("\n\n    Hello \u2588\n\nafter the pause\n" + std::string(20, '\n')));
 }
 
+// The page of a display file, titled with its own name, and nothing else
+// on standard output: what a sysop puts on the web.
+TEST(Show, AWebPageOfTheFile) {
+  TempDir dir;
+  dir.makeDir("art");
+  const std::string art = readSourceFile("tests/golden/example-art/lastcall.ans");
+  dir.write("art/lastcall.ans", art);
+  ProcessResult r =
+      runBriskole({"SHOW", "--html", "art/lastcall.ans"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == displayPage("lastcall.ans", art)) << r.out.substr(0, 400);
+}
+
 TEST(Show, WhatItRefuses) {
   TempDir dir;
   dir.makeDir("dir.ans");
@@ -48,7 +63,11 @@ TEST(Show, WhatItRefuses) {
   } cases[] = {
       {"a RIPscrip scene", {"SHOW", "scene.RIP"}, 64,
        "briskole: scene.RIP: a RIPscrip scene needs a RIP terminal; SHOW plays .ans and .asc files\n"},
-      {"two files", {"SHOW", "a.ans", "b.ans"}, 64, "briskole: SHOW shows one file: SHOW [FILE]\n"},
+      {"two files", {"SHOW", "a.ans", "b.ans"}, 64, "briskole: SHOW shows one file: SHOW [--html] [FILE]\n"},
+      {"a page of a RIPscrip scene", {"SHOW", "--html", "scene.RIP"}, 64, "briskole: scene.RIP: a RIPscrip scene"},
+      {"a page without SHOW", {"--html"}, 64, "briskole: --html goes with SHOW: briskole SHOW --html [FILE]\n"},
+      {"a page of a run", {"-q", "--html", "x"}, 64, "briskole: --html goes with SHOW"},
+      {"a page of a missing file", {"SHOW", "--html", "none.ans"}, 66, "briskole: none.ans: no such file\n"},
       {"a missing file", {"SHOW", "none.ans"}, 66, "briskole: none.ans: no such file\n"},
       {"a directory", {"SHOW", "dir.ans"}, 66, "briskole: dir.ans: "},
       {"no settings to name the bulletin", {"SHOW"}, 66, "briskole: briskole.cfg: "},

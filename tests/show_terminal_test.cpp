@@ -88,5 +88,41 @@ TEST(ShowTerminal, CtrlCEndsIt) {
   EXPECT_TRUE(restored(t));
 }
 
+// Too small for the screen: the lines a pipe gets, and why, with status 0.
+TEST(ShowTerminal, ASmallTerminalGetsTheLinesOfAPipe) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  dir.write("lastcall.ans", readSourceFile("tests/golden/example-art/lastcall.ans"));
+  ProcessResult piped = runBriskole({"SHOW", "lastcall.ans"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  // Without blanks and line ends: wine's console breaks a row it wraps in
+  // a way tmux can not join again.
+  auto compact = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c != ' ' && c != '\r' && c != '\n') out += c;
+    }
+    return out;
+  };
+  const std::string lines = compact(piped.out);
+  struct Size {
+    int cols;
+    int rows;
+  } sizes[] = {{79, 25}, {80, 20}, {60, 20}};
+  for (const Size& size : sizes) {
+    std::string name = std::to_string(size.cols) + "x" + std::to_string(size.rows);
+    SCOPED_TRACE(name);
+    TmuxSession t(dir.path(), {"SHOW", "lastcall.ans"}, size.rows, size.cols);
+    EXPECT_EQ(t.waitForExit(), 0);
+    std::string shown = t.joinedLines(size.cols);
+    EXPECT_NE(compact(shown).find(lines + compact("briskole: the terminal is " + name +
+                                                  ", smaller than the 80x25 SHOW needs: the screen is the 25 lines of "
+                                                  "text above")),
+              std::string::npos)
+        << shown;
+    EXPECT_TRUE(restored(t));
+  }
+}
+
 }  // namespace
 }  // namespace briskole

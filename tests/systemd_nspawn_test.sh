@@ -3,7 +3,10 @@
 # (one with briskole@.service, one with briskole.service, both with a list)
 # gets its bulletins and lists within 2 s of a change of LASTON.DAT, and the
 # journal shows the watch's lines at their priorities and no denied system
-# call.
+# call. A third board, whose bulletins lie outside the unit's
+# ReadWritePaths=, fails to start with CHECK's FAIL line in the journal
+# and is tried again; after the drop-in that names the directory and a
+# restart, its bulletins follow.
 #
 #   tests/systemd_nspawn_test.sh BRISKOLE [CACHE]
 #
@@ -59,9 +62,16 @@ mkdir -p "$home/bbs/text" "$home/bbs/briskole"
 make_laston --number 1 --name "FIRST CALLER" > "$home/bbs/LASTON.DAT"
 # The template's board: everything in /home/bbs, its instance.
 printf 'One BBS\r\n/home/bbs/LASTON.DAT\r\ntext/one\r\ny\r\nlist=text/oneten\r\n' > "$home/bbs/briskole.cfg"
-# The single unit's board, laid out as its comments say.
+# The single unit's board, given to it by a drop-in, as its comments say:
+# briskole.cfg in a directory of its own below the one the unit may write.
 printf 'Two BBS\r\n/home/bbs/LASTON.DAT\r\n/home/bbs/text/lastcall\r\ny\r\nlist=/home/bbs/text/lastten\r\n' \
   > "$home/bbs/briskole/briskole.cfg"
+mkdir -p "$work/briskole.service.d"
+printf '[Service]\nWorkingDirectory=/home/bbs/briskole\n' > "$work/briskole.service.d/board.conf"
+# The third board's bulletins, in /srv/text3 of the container.
+mkdir -p "$home/bbs3"
+make_laston --number 3 --name "THIRD CALLER" > "$home/bbs3/LASTON.DAT"
+printf 'Three BBS\r\nLASTON.DAT\r\n/srv/text3/three\r\ny\r\n' > "$home/bbs3/briskole.cfg"
 chown -R 4242:4242 "$home"
 
 # The units exactly as shipped.
@@ -69,6 +79,7 @@ binds=(--bind="$home:/home" --bind-ro="$binary:/usr/local/bin/briskole")
 for unit in briskole.service briskole@.service; do
   binds+=(--bind-ro="$top/examples/$unit:/etc/systemd/system/$unit")
 done
+binds+=(--bind-ro="$work/briskole.service.d:/etc/systemd/system/briskole.service.d")
 
 systemd-nspawn -q -b -D "$tree" --volatile=overlay --register=no --keep-unit --console=passive \
   "${binds[@]}" > "$work/console.log" 2>&1 < /dev/null &
@@ -171,12 +182,39 @@ failed_in_journal() {
 for unit in briskole@home-bbs.service briskole.service; do
   check "$unit: a failure in the journal, at priority err" failed_in_journal "$unit"
 done
+# A bulletin directory outside the unit's ReadWritePaths=: the user may
+# write there, the sandbox may not. CHECK fails the start and says so.
+three=briskole@home-bbs3.service
+inside mkdir -p /srv/text3
+inside chown bbs:bbs /srv/text3
+check "$three: a failed start" test "$(inside systemctl start "$three" > /dev/null 2>&1; echo $?)" -ne 0
+# At priority err, as the journal read it from the line's start.
+fail_line='FAIL bulletin directory /srv/text3: the service may not write /srv/text3: add it to ReadWritePaths= with'
+fail_line+=" \`systemctl edit $three\`, then restart"
+fail_in_journal() {
+  for _ in $(seq 40); do
+    inside journalctl -q --no-pager -o cat -u "$three" -t briskole -p err..err | grep -qxF "$fail_line" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+check "$three: CHECK's FAIL line in the journal" fail_in_journal
+check "$three: tried again by Restart=" test "$(inside systemctl show -P SubState "$three")" = auto-restart
+check "$three: no bulletin written" test ! -e "/proc/$leader/root/srv/text3/three.asc"
+inside mkdir -p "/etc/systemd/system/$three.d"
+inside sh -c "printf '[Service]\nReadWritePaths=/srv/text3\n' > /etc/systemd/system/$three.d/text3.conf"
+inside systemctl daemon-reload
+inside systemctl restart "$three" || true
+check "$three: after the drop-in and a restart, the bulletins" \
+  all_hold 10 "THIRD CALLER" "/proc/$leader/root/srv/text3/three."{rip,ans,asc}
+check "$three is active" inside systemctl is-active --quiet "$three"
+
 # The kernel's record of a system call the filter refused, if it keeps one.
 check "no system call refused by the filter" \
   test -z "$(inside journalctl -q --no-pager -k -g 'SECCOMP|audit.*syscall' 2> /dev/null || true)"
 
 if [ $fail -ne 0 ]; then
-  for unit in briskole@home-bbs.service briskole.service; do
+  for unit in briskole@home-bbs.service briskole.service briskole@home-bbs3.service; do
     echo "== journal of $unit"
     inside journalctl -q --no-pager -u "$unit" || true
   done

@@ -129,6 +129,7 @@ TEST_F(WatchMode, StopSignalsEndItWithStatusZero) {
     for (const char* extension : {"rip", "ans", "asc"}) unlink(dir.file(std::string("text/lastcall.") + extension).c_str());
     RunningProcess watching = start();
     watching.signal(sig);
+    EXPECT_EQ(next(watching), "out: BRISKOLE v1.20 stopped") << sig;
     EXPECT_EQ(status(watching), 0) << sig;
     EXPECT_EQ(next(watching), "(ended)") << sig;
   }
@@ -147,6 +148,7 @@ TEST_F(WatchMode, AStopInTheMiddleOfAnUpdateWaitsForItsEnd) {
   std::this_thread::sleep_for(400ms);  // the quiet period, then into the first rename
   watching.signal(SIGTERM, true);
   EXPECT_EQ(next(watching), "out: MARY SMITH, caller 4,711: wrote lastcall.rip, lastcall.ans, lastcall.asc");
+  EXPECT_EQ(next(watching), "out: BRISKOLE v1.20 stopped");
   EXPECT_EQ(status(watching), 0);
   EXPECT_EQ(bulletins(), bulletinsFor(settings, mary));
   EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
@@ -258,6 +260,7 @@ TEST_F(WatchMode, HangUpReadsTheSettingsAgain) {
   ASSERT_EQ(write(fd, renamed.data(), renamed.size()), static_cast<ssize_t>(renamed.size()));
   close(fd);
   watching.signal(SIGHUP);
+  EXPECT_EQ(next(watching, 2s), "out: reading briskole.cfg again (SIGHUP)");
   EXPECT_EQ(next(watching, 2s), kWroteJohn);
   EXPECT_EQ(bulletins(),
             bulletinsFor({"Renamed BBS", "LASTON.DAT", "text/lastcall", "y"}, record(12345, "JOHN Q PUBLIC")));

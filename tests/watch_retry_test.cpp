@@ -1,12 +1,14 @@
 // Watch mode against what would make it give up or stall: an update that
-// fails until the board is mended, a writer that never pauses, and another
-// user's file whose name differs from LASTON.DAT only in case.
+// fails until the board is mended, a writer that never pauses nor closes
+// the file, and another user's file whose name differs from LASTON.DAT
+// only in case.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -66,36 +68,38 @@ TEST_F(WatchRetry, AFailedUpdateIsTriedAgainUntilItSucceedsAndEachIsLoggedOnce) 
   EXPECT_EQ(board.bulletins(), board.bulletinsFor(callerRecords(2, 2)));
 }
 
-TEST_F(WatchRetry, AWriterThatNeverPausesStillGivesAnUpdateEverySecond) {
+// A writer that keeps LASTON.DAT open and writes it in place every 100 ms
+// for 3 s neither pauses for the quiet period nor closes the file: the
+// longest wait still gives the bulletins an update every second.
+TEST_F(WatchRetry, AWriterThatKeepsTheFileOpenAndNeverPausesStillGivesAnUpdateEverySecond) {
   RunningProcess watching = start();
+  int file = open(board.file("LASTON.DAT").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
   std::atomic<int> last{1};
-  std::atomic<bool> stop{false};
+  auto began = Clock::now();
   std::thread writer([&] {
-    for (int n = 2; !stop; ++n) {
-      putCaller(n);
+    for (int n = 2; Clock::now() - began < 3s; ++n) {
+      std::string record = callerRecords(n, n);
+      if (pwrite(file, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) return;
       last = n;
       std::this_thread::sleep_for(100ms);
     }
   });
-  auto began = Clock::now();
-  std::vector<Clock::duration> updates;
-  while (Clock::now() - began < 4s) {
+  std::vector<std::string> whileWriting;
+  while (Clock::now() - began < 2800ms) {
     std::string line = untimed(watching.nextLine(1500ms));
-    if (line.find(": wrote ") == std::string::npos) {
-      ADD_FAILURE() << line;
-      break;
-    }
-    updates.push_back(Clock::now() - began);
+    whileWriting.push_back(line);
+    if (line.find(": wrote ") == std::string::npos) break;
   }
-  stop = true;
   writer.join();
-  // Once quiet, the newest caller is shown (by the last update, or by one
-  // more when the writer wrote after it).
+  ASSERT_EQ(close(file), 0);
+  for (const std::string& line : whileWriting) EXPECT_NE(line.find(": wrote "), std::string::npos) << line;
+  EXPECT_GE(whileWriting.size(), 2u);
+  // The close reports the last write at once, if no update has shown it.
   for (std::string line; (line = untimed(watching.nextLine(1500ms))) != "(none)";) {
     EXPECT_NE(line.find(": wrote "), std::string::npos) << line;
   }
   EXPECT_EQ(board.bulletins(), board.bulletinsFor(callerRecords(last, last)));
-  EXPECT_GE(updates.size(), 3u);
 }
 
 TEST_F(WatchRetry, AnotherUsersFileOfTheSameNameButForCaseHoldsNoUpdateBack) {

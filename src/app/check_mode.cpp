@@ -10,9 +10,9 @@
 #include "app/interbbs_update.h"
 #include "app/output_fixes.h"
 #include "base/cp437.h"
-#include "base/directory_state.h"
 #include "base/file_look.h"
 #include "base/files.h"
+#include "base/journal_stream.h"
 #include "base/platform.h"
 #include "bulletin/board_art.h"
 #include "bulletin/art_bulletins.h"
@@ -304,17 +304,23 @@ std::string checkLineText(const CheckLine& line, bool colour) {
   return word + " " + toUtf8(line.text);
 }
 
-int runCheckMode(TerminalIo& io) {
+int runCheckMode(TerminalIo& io, bool quiet) {
   try {
     std::vector<CheckLine> lines = checkBoard();
-    bool colour = io.outputIsTerminal();
+    bool colour = io.outputIsTerminal() && !quiet;
     bool allOk = true;
     std::string out;
     for (const CheckLine& line : lines) {
       allOk = allOk && line.ok;
-      out += checkLineText(line, colour) + std::string(kLineEnd);
+      if (quiet && line.ok) continue;
+      // In the journal at the priority of an error, as watch mode's failures.
+      out += (quiet && outputGoesToJournal() ? "<3>" : "") + checkLineText(line, colour) + std::string(kLineEnd);
     }
-    io.writeOut(out);
+    if (quiet) {
+      if (!out.empty()) io.writeErr(out);
+    } else {
+      io.writeOut(out);
+    }
     return allOk ? kExitOk : 1;
   } catch (const std::exception& error) {
     try {

@@ -23,7 +23,9 @@ std::vector<CheckLine> checkBoard();
 std::string checkLineText(const CheckLine& line, bool colour);
 
 // Writes one line a check to standard output, coloured in a terminal, and
-// returns 0 when every check is ok, 1 otherwise.
-int runCheckMode(TerminalIo& io);
+// returns 0 when every check is ok, 1 otherwise. `quiet` (-q) writes only
+// the FAIL lines, to standard error: a unit's ExecStartPre= puts them in
+// its journal.
+int runCheckMode(TerminalIo& io, bool quiet = false);
 
 }  // namespace briskole

@@ -19,6 +19,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       line.words.push_back(arg);
     } else if (arg == "-q" || arg == "--quiet") {
       line.quiet = true;
+    } else if (arg == "--html") {
+      line.html = true;
     } else if (arg == "-h" || arg == "--help") {
       help = true;
     } else if (arg == "-V" || arg == "--version") {
@@ -43,7 +45,7 @@ std::string versionText() {
 }
 
 std::string usageText() {
-  return "Usage: briskole [-q] [CONFIG | WATCH | CHECK | SHOW [FILE]]\n"
+  return "Usage: briskole [-q] [CONFIG | WATCH | CHECK | SHOW [--html] [FILE]]\n"
          "Writes the last-caller bulletins of a BBS from its last-callers file.\n"
          "\n"
          "  briskole           read briskole.cfg in the current directory and the\n"
@@ -54,6 +56,7 @@ std::string usageText() {
          "  briskole CHECK     look at everything a run would use, change nothing,\n"
          "                     and say what is wrong (status 1) and how to mend it\n"
          "  briskole SHOW      show the .ans bulletin, or FILE, as a caller sees it\n"
+         "  SHOW --html        write that screen to standard output as a web page\n"
          "  -q, --quiet        print nothing on standard output; failures and\n"
          "                     notices still go to standard error\n"
          "  briskole --help    show this text (-h); --version shows the version (-V)\n" +
@@ -66,9 +69,9 @@ std::string usageText() {
          "2 no briskole.cfg; 3 briskole.cfg is corrupt or the last-callers file\n"
          "can not be read; 4 a bulletin could not be written; 5 briskole.cfg could\n"
          "not be written (CONFIG); 1 a check failed (CHECK); 64 an unknown option,\n"
-         "or SHOW of a .rip; 66 nothing SHOW can read; 70 a failure while\n"
-         "reporting a failure; 74 the console could not be written; 130\n"
-         "interrupted, nothing written.\n"
+         "SHOW of a .rip, or --html without SHOW; 66 nothing SHOW can read; 70 a\n"
+         "failure while reporting a failure; 74 the console could not be written;\n"
+         "130 interrupted, nothing written.\n"
          "\n" +
          std::string(kManualLine) + "\n";
 }

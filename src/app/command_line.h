@@ -12,6 +12,7 @@ struct CommandLine {
   enum class Ask { mode, help, version, badOption };
   Ask ask = Ask::mode;
   bool quiet = false;              // -q, --quiet: nothing on standard output
+  bool html = false;               // --html: SHOW writes a web page of the display
   std::string badOption;           // the first option not known, for Ask::badOption
   std::vector<std::string> words;  // the arguments that are not options
 };

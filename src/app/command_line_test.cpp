@@ -58,7 +58,7 @@ TEST(CommandLineTexts, VersionAndUsage) {
   EXPECT_EQ(versionText(), kVersionLine);
   EXPECT_EQ(usageText().rfind("Usage: briskole", 0), 0u);
 #ifdef _WIN32
-  const char* manual = "The manual: the section \"Windows\" of README.md";
+  const char* manual = "The manual: briskole.txt, and the section \"Windows\" of README.txt";
 #else
   const char* manual = "The manual: man briskole";
 #endif

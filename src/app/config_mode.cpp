@@ -1,11 +1,11 @@
 #include "app/config_mode.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "app/output_fixes.h"
 
-#include "base/directory_state.h"
 #include "base/files.h"
 #include "config/own_settings.h"
 #include "base/ascii.h"
@@ -24,18 +24,35 @@ constexpr std::string_view kRefusedInAnswers = "\"";
 // log or a pipe (the answers then come as lines, usually from a script).
 enum class Asking { inForm, byPrompts, silently };
 
-std::string ask(Console& console, const FormField& field, Asking asking) {
+// How the causes name each answer, in the order they are asked.
+constexpr std::array<std::string_view, kFormFields.size()> kAnswerNames = {
+    "answer 1 (the BBS name)", "answer 2 (the path to LASTON.DAT)", "answer 3 (the bulletins' path and name)",
+    "answer 4 (the pause)"};
+
+// The answer to kFormFields[index]. Input that ends before it ends the
+// mode with *Break* and, for piped answers, a notice of how many came.
+std::string ask(Console& console, std::size_t index, Asking asking, std::vector<std::string>& notices) {
+  const FormField& field = kFormFields[index];
   if (asking == Asking::byPrompts) {
     console.print(std::string(field.question) + " (" + std::to_string(field.limit) + " Characters MAX) : ", false);
   } else {
     console.setColour(field.foreground, field.background);
     console.moveCursor(field.row, field.col);
   }
-  std::string answer = console.readLine(kRefusedInAnswers);
+  std::string answer;
+  try {
+    answer = console.readLine(kRefusedInAnswers, kAnswerNames[index]);
+  } catch (const Break& stop) {
+    if (stop.inputEnded) {
+      notices.push_back("standard input ended after " + std::to_string(index) + " of " +
+                        std::to_string(kFormFields.size()) + " answers; nothing written");
+    }
+    throw;
+  }
   // The form refuses the key; a line of standard input can still hold one.
   if (answer.find_first_of(kRefusedInAnswers) != std::string::npos) {
     fail("standard input", "read an answer from",
-         "the answer holds a double quote (\"), which briskole.cfg can not keep");
+         std::string(kAnswerNames[index]) + " holds a double quote (\"), which briskole.cfg can not keep");
   }
   return answer.substr(0, field.limit);
 }
@@ -87,8 +104,8 @@ void runConfigMode(Console& console, TrapState& traps, std::vector<std::string>&
   if (asking == Asking::byPrompts) console.usePlainLines();
 
   Settings answers;
-  answers.bbsName = ask(console, kFormFields[0], asking);
-  answers.lastonPath = ask(console, kFormFields[1], asking);
+  answers.bbsName = ask(console, 0, asking, notices);
+  answers.lastonPath = ask(console, 1, asking, notices);
   // The handler shows the path as typed until it is completed.
   traps.armTrap(ErrorTrap::lastonMissing, answers.lastonPath);
   answers.lastonPath = completeLastonPath(answers.lastonPath);
@@ -100,8 +117,8 @@ void runConfigMode(Console& console, TrapState& traps, std::vector<std::string>&
     }
     lastonFile.close();
   }
-  answers.bulletinBase = ask(console, kFormFields[2], asking);
-  answers.pauseAnswer = ask(console, kFormFields[3], asking);
+  answers.bulletinBase = ask(console, 2, asking, notices);
+  answers.pauseAnswer = ask(console, 3, asking, notices);
 
   console.setColour(9, 0);
   for (int i = 0; i < 3; ++i) console.print("");

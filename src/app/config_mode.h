@@ -13,8 +13,8 @@ namespace briskole {
 
 // Shows the form, reads the four answers, checks the last-callers file and
 // writes the settings. Lines for standard error after the screen's last
-// refresh (a bulletin or list directory that is not there yet) are added
-// to `notices`.
+// refresh (a bulletin or list directory that is not there yet, piped
+// answers that ended too soon) are added to `notices`.
 void runConfigMode(Console& console, TrapState& traps, std::vector<std::string>& notices);
 
 // The directories of the bulletins and of the list (named by a list= line

@@ -138,10 +138,17 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
   const std::string mode = normalisedTail(commandTail(line.words));
   const bool configMode = mode == kConfigTail;
   TerminalIo& io = line.quiet && !configMode ? quiet : terminal;
+  if (line.html && !selectsShowMode(line.words)) {
+    try {
+      io.writeErr(plainLines("briskole: --html goes with SHOW: briskole SHOW --html [FILE]\n"));
+    } catch (const Failure&) {
+    }
+    return kExitUsage;
+  }
   if (std::optional<int> status = runServiceCommand(line.words, io)) return *status;
   // Watch mode writes plain lines, in a terminal too, and has no screen.
   if (mode == kWatchTail) return runWatchMode(io);
-  if (mode == kCheckTail) return runCheckMode(io);
+  if (mode == kCheckTail) return runCheckMode(io, line.quiet);
   Charset charset = Charset::utf8;
   try {
     charset = charsetFromEnvironment();
@@ -152,7 +159,7 @@ int runProgram(const std::vector<std::string>& args, TerminalIo& terminal) {
     }
     return kExitUsage;
   }
-  if (selectsShowMode(line.words)) return runShowMode(line.words, io, charset);
+  if (selectsShowMode(line.words)) return runShowMode(line.words, io, charset, line.html);
   std::vector<std::string> notices;
   int status = runChosenMode(configMode, io, charset, notices);
   // After the screen's last refresh, so that a notice never lands in the

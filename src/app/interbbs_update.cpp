@@ -1,5 +1,7 @@
 #include "app/interbbs_update.h"
 
+#include "app/output_fixes.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -14,7 +16,16 @@
 namespace briskole {
 namespace {
 
-bool isIlcRecord(const JamMessage& message) { return message.subject == kIlcSubject; }
+// A Unix time as this board's wall clock, for the records that carry one.
+std::int64_t localWallClockMinutes(std::int64_t unixTime) { return wallClockMinutes(localWallTime(unixTime)); }
+
+// The board's InterBBS area read now.
+IlcRead readIlcArea(const IlcSettings& ilc) {
+  JamArea area = readJamBase(
+      ilc.area, [](const JamMessage& message) { return isIlcMessage(message) ? JamWant::text : JamWant::nothing; },
+      kIlcReadLimits);
+  return ilcRead(area, IlcClock{wallClockMinutes(localNow()), localWallClockMinutes});
+}
 
 }  // namespace
 
@@ -29,7 +40,24 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
       ilc.system,
       ilc.address,
   };
+  // A longer field would make the record unreadable to every reader.
+  for (std::string* text : {&fields.user, &fields.bbs, &fields.location}) {
+    if (text->size() > kIlcFieldMax) text->resize(kIlcFieldMax);
+  }
   return ilcBody(fields) + "--- " + kIlcPid + "\r * Origin: " + fields.bbs + " (" + ilc.address + ")\r";
+}
+
+JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const WallTime& local) {
+  JamPost post;
+  post.sender = kIlcSender;
+  post.receiver = kIlcReceiver;
+  post.subject = kIlcSubject;
+  post.originAddress = ilc.address;
+  post.pid = kIlcPid;
+  post.text = ilcPostText(settings, ilc, caller, local);
+  // JAM dates hold the writer's wall-clock time.
+  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.second);
+  return post;
 }
 
 void postCaller(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
@@ -39,18 +67,9 @@ void postCaller(const Settings& settings, const OwnSettings& own, const CallerRe
     return;
   }
   std::time_t now = std::time(nullptr);
-  WallTime local = localWallTime(now);
-  JamPost post;
-  post.sender = kIlcSender;
-  post.receiver = kIlcReceiver;
-  post.subject = kIlcSubject;
-  post.originAddress = own.ilc.address;
-  post.pid = kIlcPid;
-  post.text = ilcPostText(settings, own.ilc, caller, local);
-  // JAM dates hold the writer's wall-clock time.
-  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.second);
+  JamPost post = ilcPost(settings, own.ilc, caller, localWallTime(now));
   try {
-    appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now));
+    withOutputFix([&] { appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now)); });
   } catch (const Failure& failure) {
     notices.push_back("the caller was not posted to the InterBBS area: " + failure.cause());
   }
@@ -59,15 +78,11 @@ void postCaller(const Settings& settings, const OwnSettings& own, const CallerRe
 std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSettings& ilc,
                                         const std::array<std::optional<ListArt>, 3>& art,
                                         std::vector<std::string>& notices) {
-  JamArea area = readJamBase(ilc.area, isIlcRecord);
-  for (const std::string& damage : area.damage) notices.push_back(ilc.area + ": " + damage);
-  std::vector<IlcFields> records;
-  for (const JamMessage& message : area.messages) {
-    if (!isIlcRecord(message)) continue;
-    if (std::optional<IlcFields> fields = parseIlcBody(message.text)) records.push_back(std::move(*fields));
-  }
-  std::vector<IlcEntry> entries =
-      ilcEntries(records, wallClockMinutes(localNow()), static_cast<std::size_t>(ilc.count));
+  IlcRead read = readIlcArea(ilc);
+  for (const std::string& damage : read.damage) notices.push_back(ilc.area + ": " + damage);
+  if (std::string skipped = ilcSkipNotice(read.counts); !skipped.empty()) notices.push_back(ilc.area + ": " + skipped);
+  std::vector<IlcEntry>& entries = read.entries;
+  if (entries.size() > static_cast<std::size_t>(ilc.count)) entries.resize(static_cast<std::size_t>(ilc.count));
   std::array<std::string, 3> files;
   for (std::size_t form = 0; form < files.size(); ++form) {
     files[form] = ilcListFile(art[form], kArtForms[form], settings, entries);
@@ -78,28 +93,21 @@ std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSetti
 std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc) {
   if (ilc.area.empty()) return std::nullopt;
   std::string name = "InterBBS area " + ilc.area + ": ";
-  JamArea area;
+  IlcRead read;
   try {
-    area = readJamBase(ilc.area, isIlcRecord);
+    read = readIlcArea(ilc);
   } catch (const Failure& failure) {
     return IlcAreaCheck{false, name + failure.cause()};
   }
-  std::vector<IlcFields> records;
-  for (const JamMessage& message : area.messages) {
-    if (!isIlcRecord(message)) continue;
-    if (std::optional<IlcFields> fields = parseIlcBody(message.text)) records.push_back(std::move(*fields));
+  std::string text = name + "found, " + ilcCountsText(read.counts);
+  if (!read.entries.empty()) {
+    const IlcEntry& newest = read.entries.front();
+    ListCells cells = ilcCells(newest);
+    text += ", the newest " + harmless(newest.fields.user) + " of " + harmless(newest.fields.bbs) + " on " +
+            std::string(cells[2].view()) + " " + std::string(cells[3].view());
   }
-  std::vector<IlcEntry> entries = ilcEntries(records, wallClockMinutes(localNow()), records.size());
-  std::string text = name + "found, " + std::to_string(area.messages.size()) + " messages, " +
-                     std::to_string(entries.size()) + " InterBBS entries";
-  if (!entries.empty()) {
-    ListCells newest = ilcCells(entries.front());
-    text += ", the newest " + harmless(entries.front().fields.user) + " of " + harmless(entries.front().fields.bbs) +
-            " on " + std::string(newest[2].view()) + " " + std::string(newest[3].view());
-  }
-  if (!area.damage.empty()) return IlcAreaCheck{false, text + "; damaged: " + area.damage.front()};
+  if (!read.damage.empty()) return IlcAreaCheck{false, text + "; damaged: " + read.damage.front()};
   return IlcAreaCheck{true, text};
 }
-
 
 }  // namespace briskole

@@ -12,6 +12,7 @@
 #include "base/version.h"
 #include "bulletin/art_bulletins.h"
 #include "caller/caller_record.h"
+#include "caller/jam_base.h"
 #include "config/own_settings.h"
 #include "config/settings.h"
 
@@ -24,6 +25,11 @@ inline constexpr char kIlcPid[] = "BRISKOLE " BRISKOLE_VERSION;
 // the tear line and the origin line, every line ended by CR.
 std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller,
                         const WallTime& now);
+
+// The message posted for `caller` at local time `now`: the text of
+// ilcPostText from the board's address, as every InterBBS record is sent,
+// written at the board's wall-clock time.
+JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const WallTime& now);
 
 // Posts `caller` into the area unless hidden. A failure is added to
 // `notices` and goes no further: the bulletins are the run's job.

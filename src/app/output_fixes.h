@@ -4,14 +4,15 @@
 
 #include <string>
 
-#include "base/directory_state.h"
+#include "base/files.h"
 #include "base/failure.h"
 
 namespace briskole {
 
 // The fix for a directory that is missing, not a directory or not
-// writable for this process; empty when the directory is usable (then the
-// cause, such as a full disk, says it all).
+// writable for this process (under a systemd unit whose sandbox keeps it
+// read-only, the unit's ReadWritePaths=); empty when the directory is
+// usable (then the cause, such as a full disk, says it all).
 std::string directoryFix(const std::string& dir);
 
 // The file a failure names, without the links that led to it

@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "app/command_line.h"
 #include "app/error_trap.h"
 #include "app/watch_mode.h"
 #include "base/ascii.h"
@@ -278,9 +279,19 @@ class ServiceLog : public TerminalIo {
 std::unique_ptr<TerminalIo> makeServiceLog(std::uint64_t limit) { return std::make_unique<ServiceLog>(limit); }
 
 std::optional<int> runServiceCommand(const std::vector<std::string>& args, TerminalIo& io) {
-  if (args.size() < 2 || upper(args[0]) != "SERVICE") return std::nullopt;
-  std::string verb = upper(args[1]);
-  if (verb != "INSTALL" && verb != "REMOVE" && verb != "RUN") return std::nullopt;
+  if (args.empty() || upper(args[0]) != "SERVICE") return std::nullopt;
+  std::string verb = args.size() < 2 ? "" : upper(args[1]);
+  if (verb != "INSTALL" && verb != "REMOVE" && verb != "RUN") {
+    // Taken for a run's command line, it would write the bulletins instead.
+    try {
+      io.writeErr(plainLines("briskole: " +
+                             (verb.empty() ? std::string("SERVICE needs INSTALL [DIR] or REMOVE")
+                                           : "unknown service command \"" + args[1] + "\" (INSTALL [DIR] or REMOVE)") +
+                             "\n" + usageText()));
+    } catch (const Failure&) {
+    }
+    return kExitUsage;
+  }
   // The directory from the wide command line: the narrow arguments hold
   // the ANSI code page's form of it, which may lose characters. The words
   // after the verb are the directory, even when it was not quoted.
@@ -313,7 +324,7 @@ std::string serviceHelp() {
          "                     service started with Windows; log in DIR\\briskole.log\n"
          "  briskole SERVICE REMOVE\n"
          "                     stop the service and remove it (status 71 when a\n"
-         "                     service command fails)\n";
+         "                     service command fails, 64 for another word)\n";
 }
 
 }  // namespace briskole

@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/platform.h"
+#include "bulletin/html_page.h"
 #include "config/settings.h"
 #include "console/console.h"
 #include "screen/ansi_player.h"
@@ -61,19 +62,43 @@ void pause(Console& console, ScreenModel& screen, unsigned char attr) {
   screen = before;
 }
 
+// The final screen of `file` as 25 lines of text, as a pipe gets it.
+void printScreen(const std::string& file, TerminalIo& io, Charset charset) {
+  ScreenModel screen;
+  AnsiPlayer(screen).playAll(file);
+  io.writeOut(plainLines(screenText(screen, charset)));
+}
+
+// What is wrong with a terminal smaller than the screen SHOW plays, where
+// a drawn screen would be cut ("is 79x25, smaller than the 80x25 SHOW
+// needs"); empty for a larger one, or for no terminal.
+std::string smallTerminal(TerminalIo& io) {
+  if (!io.outputIsTerminal()) return "";
+  int rows = 0, cols = 0;
+  io.size(rows, cols);
+  if (rows <= 0 || cols <= 0) return "does not tell its size, and SHOW needs 80x25";
+  if (rows >= ScreenModel::kRows && cols >= ScreenModel::kCols) return "";
+  return "is " + std::to_string(cols) + "x" + std::to_string(rows) + ", smaller than the 80x25 SHOW needs";
+}
+
 int show(const std::string& path, Console& console, TerminalIo& io) {
   std::string file = readDisplayFile(path);
-  ScreenModel screen;
-  AnsiPlayer player(screen);
-  if (console.plain() || !console.textModeOk()) {
-    player.playAll(file);
-    io.writeOut(plainLines(screenText(screen, console.charset())));
+  if (console.plain()) {
+    printScreen(file, io, console.charset());
     return kExitOk;
   }
+  ScreenModel screen;
+  AnsiPlayer player(screen);
   while (player.play(file) == AnsiPlayer::Stop::pause) pause(console, screen, player.attribute());
   console.show(screen);
   console.waitForKey();
   return kExitOk;
+}
+
+// The page of --html, titled with the file's own name.
+std::string htmlPage(const std::string& path) {
+  std::size_t name = path.find_last_of(kPathStyle.separators);
+  return displayPage(name == std::string::npos ? path : path.substr(name + 1), readDisplayFile(path));
 }
 
 }  // namespace
@@ -82,7 +107,7 @@ bool selectsShowMode(const std::vector<std::string>& args) {
   return !args.empty() && upperCased(args[0]) == "SHOW";
 }
 
-int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset) {
+int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset charset, bool html) {
   auto report = [&](const std::string& line, int status) {
     try {
       io.writeErr(encodeText("briskole: " + line, charset) + std::string(kLineEnd));
@@ -90,7 +115,7 @@ int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset ch
     }
     return status;
   };
-  if (args.size() > 2) return report("SHOW shows one file: SHOW [FILE]", kExitUsage);
+  if (args.size() > 2) return report("SHOW shows one file: SHOW [--html] [FILE]", kExitUsage);
   std::string path;
   try {
     path = args.size() == 2 ? args[1] : bulletinToShow();
@@ -99,6 +124,28 @@ int runShowMode(const std::vector<std::string>& args, TerminalIo& io, Charset ch
   }
   if (endsWith(upperCased(path), ".RIP")) {
     return report(path + ": a RIPscrip scene needs a RIP terminal; SHOW plays .ans and .asc files", kExitUsage);
+  }
+  if (html) {
+    std::string page;
+    try {
+      page = htmlPage(path);
+    } catch (const Failure& failure) {
+      return report(failure.cause(), kExitNoInput);
+    }
+    try {
+      io.writeOut(page);
+    } catch (const Failure& failure) {
+      return report(failure.cause(), kExitConsoleLost);
+    }
+    return kExitOk;
+  }
+  if (std::string small = smallTerminal(io); !small.empty()) {
+    try {
+      printScreen(readDisplayFile(path), io, charset);
+    } catch (const Failure& failure) {
+      return report(failure.cause(), kExitNoInput);
+    }
+    return report("the terminal " + small + ": the screen is the 25 lines of text above", kExitOk);
   }
   Console console(io);
   console.useCharset(charset);

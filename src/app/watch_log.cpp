@@ -46,6 +46,10 @@ std::string startLine(std::string_view time, const std::vector<std::string>& fil
   return std::string(time) + " BRISKOLE v" + kVersion + " watching " + fileList(files);
 }
 
+std::string reloadLine(std::string_view time) { return std::string(time) + " reading briskole.cfg again (SIGHUP)"; }
+
+std::string stopLine(std::string_view time) { return std::string(time) + " BRISKOLE v" + kVersion + " stopped"; }
+
 std::string watchingLine(std::string_view time, const std::vector<std::string>& files) {
   return std::string(time) + " watching " + fileList(files);
 }

@@ -25,6 +25,12 @@ std::string withThousands(std::int32_t number);
 // "<time> BRISKOLE v1.20 watching <file>, <file>".
 std::string startLine(std::string_view time, const std::vector<std::string>& files);
 
+// "<time> reading briskole.cfg again (SIGHUP)".
+std::string reloadLine(std::string_view time);
+
+// "<time> BRISKOLE v1.20 stopped": the update under way, if any, is done.
+std::string stopLine(std::string_view time);
+
 // "<time> watching <file>, <file>": the files watched from now on.
 std::string watchingLine(std::string_view time, const std::vector<std::string>& files);
 

@@ -157,7 +157,11 @@ int watch(TerminalIo& io, const WatchTimes& times) {
 
   for (;;) {
     WatchWake wake = watcher.wait(retry.untilNextTry(UpdateRetry::Clock::now()));
-    if (wake.stop) return kExitOk;
+    if (wake.stop) {
+      log.line(stopLine(log.time()));
+      return kExitOk;
+    }
+    if (wake.reload) log.line(reloadLine(log.time()));
     bool run = wake.reload || (wake.timedOut && retry.owed());
     auto changed = [&](const std::string& path) {
       return std::find_if(wake.changed.begin(), wake.changed.end(),

@@ -30,9 +30,9 @@ TEST(Calendar, DaysAndDatesBothWays) {
   for (std::int64_t days = -146097; days <= 146097; ++days) {
     CivilDate date = civilFromDays(days);
     bool next = date.day == before.day + 1 && date.month == before.month && date.year == before.year;
+    bool newYear = date.month == 1 && before.month == 12 && date.year == before.year + 1;
     bool nextMonth = date.day == 1 && before.day == daysInMonth(before.year, before.month) &&
-                     (date.month == before.month + 1 ? date.year == before.year
-                                                     : date.month == 1 && before.month == 12 && date.year == before.year + 1);
+                     (date.month == before.month + 1 ? date.year == before.year : newYear);
     ASSERT_TRUE(next || nextMonth) << days;
     ASSERT_EQ(daysFromCivil(date.year, date.month, date.day), days);
     before = date;

@@ -1,9 +1,10 @@
-// The file rules, the same on every system: the lock's back-off, the
+// The file rules, the same on every system: the locks' back-off, the
 // check that a file already holds the new bytes, the temporary names and
 // the order of the steps of a replacement. What the system does for them
 // is behind files_system.h.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,9 @@ namespace {
 
 // How often a temporary name that is taken is drawn again. With 64 random
 // bits a clash means someone is planting names; the bound keeps that from
-// turning into an endless loop.
+// turning into an endless loop. A dropped file's 32 random bits meet a
+// taken name about once in a million drops into a directory of four
+// thousand files: the same bound holds for them.
 constexpr int kTemporaryNameTries = 16;
 
 // The longest name a directory takes, on the file systems of both systems.
@@ -93,19 +96,33 @@ void createTemporary(SystemReplace& replace) {
 
 }  // namespace
 
-bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
+namespace {
+
+// Tries `tryOnce` until it takes the lock or `timeout` has passed. Polled
+// rather than waited for, so that no timer signal is needed; runs of the
+// board and the message programs hold their locks for milliseconds, so
+// short pauses keep the turns quick.
+bool pollForLock(const std::function<bool()>& tryOnce, std::chrono::milliseconds timeout) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + timeout;
-  // Polled rather than waited for, so that no timer signal is needed; runs
-  // hold the lock for about a millisecond, so short pauses keep turns quick.
   std::chrono::microseconds pause(500);
   for (;;) {
-    if (tryLockExclusive(fd_, path_)) return true;
+    if (tryOnce()) return true;
     Clock::time_point now = Clock::now();
     if (now >= deadline) return false;
     pauseFor(std::min(pause, std::chrono::ceil<std::chrono::microseconds>(deadline - now)));
     pause = std::min(pause * 2, std::chrono::microseconds(5000));
   }
+}
+
+}  // namespace
+
+bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
+  return pollForLock([this] { return tryLockExclusive(fd_, path_); }, timeout);
+}
+
+bool lockFirstByte(const FileHandle& file, std::chrono::milliseconds timeout) {
+  return pollForLock([&file] { return tryLockFirstByte(file); }, timeout);
 }
 
 void DirectoryReader::close() {
@@ -147,6 +164,28 @@ void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryRea
     }
     removeTemporariesBeside(targets[i], beside, directories);
   }
+}
+
+std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes) {
+  // Held first, so that a failure removes the temporary file before a
+  // signal may end the run.
+  HeldSignals held(directory);
+  SystemReplace drop(directory, kDropStandIn + std::string(extension), SystemReplace::NewFile{});
+  createTemporary(drop);
+  // Whoever takes the file takes it as it is: a power cut must leave none
+  // that is empty or cut short under the name.
+  drop.writeTemporary(bytes, true);
+  constexpr std::size_t kNameDigits = 8;
+  std::string name(kNameDigits, '0');
+  name += extension;
+  for (int attempt = 1;; ++attempt) {
+    unsigned char bits[kNameDigits / 2];
+    randomBits(bits, sizeof bits, directory);
+    writeHexDigits(bits, sizeof bits, name.data());
+    if (drop.moveToNewName(name, attempt == kTemporaryNameTries)) break;
+  }
+  held.release();
+  return name;
 }
 
 bool replaceFile(const std::string& requested, std::string_view bytes, Durability durability) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,9 @@ enum class ForeignLink { fails, isMissing };
 // way, the last name's included, is followed unless it belongs to the user
 // running the program or to root; a link of anyone else fails naming it
 // (at the last name, `foreign` tells). A trusted link to no file is a
-// missing file.
+// missing file. A file with more than one hard link is opened only when
+// whoever else may write its directory could have made the link (see
+// hardLinkTrusted in owner_rules.h); any other fails naming it.
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign = ForeignLink::fails);
 
 // Opens files for reading as openForReading does, walking the directories
@@ -112,7 +115,12 @@ bool createEmptyFile(const std::string& path);
 // when it is not there, walking its directories as replaceFile does. It is
 // never replaced, so a lock on it holds for as long as it is held. A file
 // that root creates belongs to the owner and group of its directory, whose
-// runs must open it too. Anything but a regular file fails.
+// runs must open it too; an existing one is never chowned or chmodded. An
+// existing one must belong to the runner, to root or to the owner of its
+// directory, and others may not write it (see judgeLockFile); any other,
+// one the runner may not open, and anything but a regular file fail at
+// once, the cause naming its owner and the fix. A directory where the
+// runner may not create it fails with the way to make it once.
 FileHandle openLockFile(const std::string& path);
 
 // Replaces `target` with `bytes` atomically: a temporary file with an
@@ -133,6 +141,22 @@ FileHandle openLockFile(const std::string& path);
 // and the rename before the return, for state that can not be made again.
 enum class Durability { renamed, synced };
 bool replaceFile(const std::string& target, std::string_view bytes, Durability durability = Durability::renamed);
+
+// Puts `bytes` into the directory `directory` as a new file, for a program
+// that takes each file that appears there (a tosser's inbound): a
+// temporary file beside it is written, put on the disk and closed, then
+// given a name of 8 random hexadecimal digits and `extension` that nothing
+// in the directory has, so that the file appears whole or not at all and
+// never takes the place of another. Returns that name. The directory is
+// walked as replaceFile walks it (a link of another user on the way
+// fails); the temporary file's name is one replaceFile makes for
+// `<directory>/<kDropStandIn><extension>`, so that removeLeftTemporaries
+// of that path finds one a kill left. The new file gets 0666 less the
+// umask; made by root, it belongs to the owner and group of the
+// directory, whose programs must read and remove it. A failure names the
+// directory, and leaves no file behind.
+inline constexpr char kDropStandIn[] = "briskole";
+std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes);
 
 // True when `a` and `b` both lead to one existing file (following every
 // link: this only compares); false when either is not there. Any other
@@ -171,6 +195,62 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files);
 // caller keeps for its next set and closes: each directory is walked once
 // for all the sets and stays as it was found at the first of them.
 std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryReader& directories);
+
+// What a directory is to this process, found by looking only: nothing is
+// created, opened for writing or changed.
+enum class DirectoryState {
+  usable,        // there, and this process may create files in it
+  missing,       // not there (or a directory on its path is not)
+  notDirectory,  // something else has its name
+  notWritable,   // there, but this process may not create files in it
+  readOnly,      // there, on a file system this process sees read-only
+};
+
+// The state of `dir` ("." for the current directory), walked as a run
+// walks to a file in it: another user's link on the way fails as it fails
+// the run. Write access is judged as a write meets it, a read-only file
+// system (or a service's sandbox) included. On Windows a directory that is
+// there counts as usable: its permissions are known only once a file is
+// created. Fails when the system can not tell (an I/O error, say).
+DirectoryState directoryState(const std::string& dir);
+
+// The directory part of `path`, as splitPath gives it.
+inline std::string directoryOf(const std::string& path) {
+  std::string dir, name;
+  splitPath(path, dir, name);
+  return dir;
+}
+
+// Files that other programs of the board read and write at the same time
+// (the message bases its tosser keeps): read and written at offsets, and
+// guarded by the lock on their first byte by which those programs take
+// turns. Each failure throws Failure naming the file.
+
+// Opens the existing regular file `path` for reading and writing, walked
+// and found as openForReading finds it (the case rule, the links on the
+// way, the hard links), except that a symbolic link at its last name is
+// refused, whoever made it: a base is written only under its own name.
+// Returns false when there is no such file; any other error fails.
+bool openForUpdate(const std::string& path, FileHandle& file);
+
+// The file's size in bytes.
+std::uint64_t fileSize(const FileHandle& file);
+
+// Reads up to `size` bytes at `offset`, fewer only at the end of the file.
+std::size_t readAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t size);
+
+// Writes all of `bytes` at `offset`; fails when any of them can not be.
+void writeAt(const FileHandle& file, std::uint64_t offset, std::string_view bytes);
+
+// Cuts the file back to `size` bytes.
+void truncateTo(const FileHandle& file, std::uint64_t size);
+
+// Takes the write lock on byte 0 of the file, the one the board's message
+// programs take before they change a base, polling until `timeout` has
+// passed. Returns false when another process still holds it then. The lock
+// lasts until unlockFirstByte or until the file is closed.
+bool lockFirstByte(const FileHandle& file, std::chrono::milliseconds timeout);
+void unlockFirstByte(const FileHandle& file);
 
 // Writes all of `bytes` to `fd`, retrying partial writes and EINTR.
 // Returns false with errno set when the write fails.

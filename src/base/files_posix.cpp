@@ -19,18 +19,11 @@
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "base/files_system.h"
+#include "base/owner_rules.h"
+#include "base/path_walk_posix.h"
 
 namespace briskole {
 namespace {
-
-// Links followed for one name before giving up, as the kernel does.
-constexpr int kMaxLinks = 40;
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir == ".") return name;
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 // Calls `each` with the name of every entry of the directory `dirFd`. The
 // entries are read straight into a buffer on the stack: a directory stream
@@ -66,258 +59,6 @@ bool findCaseVariant(int dirFd, const std::string& name, std::string& found) {
   });
   errno = error;
   return error == 0;
-}
-
-const char* kindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "not a regular file (a FIFO)";
-  if (S_ISCHR(mode)) return "not a regular file (a character device)";
-  if (S_ISBLK(mode)) return "not a regular file (a block device)";
-  if (S_ISSOCK(mode)) return "not a regular file (a socket)";
-  return "not a regular file";
-}
-
-[[noreturn]] void failNotRegular(const std::string& path, mode_t mode) {
-  if (S_ISDIR(mode)) {
-    failSystem(path, "open", EISDIR);
-  }
-  fail(path, "open", kindOf(mode));
-}
-
-bool trustedOwner(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
-
-// The cause of a link that is not followed: whose it is tells the operator
-// where to look.
-[[noreturn]] void failForeignLink(const std::string& link, const char* operation, uid_t owner) {
-  fail(link, operation, "a symbolic link of another user (uid " + std::to_string(owner) + "), not followed");
-}
-
-// Reads the link `name` in `dirFd`. The owner is checked on the link that
-// is read (through an O_PATH descriptor), so that swapping in someone
-// else's link in between gains nothing. Returns false when the name is no
-// longer a link and must be looked at again; a link of anyone else fails.
-bool readTrustedLink(int dirFd, const char* name, const std::string& named, const char* operation,
-                     std::string& pointsTo) {
-  int fd = ::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return false;
-    failSystem(named, "follow", errno);
-  }
-  FileHandle link(fd, named);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) failSystem(named, "follow", errno);
-  if (!S_ISLNK(info.st_mode)) return false;
-  if (!trustedOwner(info.st_uid)) failForeignLink(named, operation, info.st_uid);
-  char buffer[4096];
-  ssize_t n = ::readlinkat(fd, "", buffer, sizeof buffer);
-  if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) failSystem(named, "follow", errno);
-  pointsTo.assign(buffer, static_cast<std::size_t>(n));
-  link.close();
-  return true;
-}
-
-// Pushes the names of `path` between its slashes, last first, as views
-// into it; empty ones and "." are left out, except a final "." that names a
-// directory itself. Its slashes become NUL bytes, so that every name ends
-// in one and is handed to the system where it stands.
-void pushNames(std::string& path, std::vector<std::string_view>& names) {
-  const std::size_t before = names.size();
-  char* start = path.data();
-  char* const end = start + path.size();
-  for (;;) {
-    char* slash = static_cast<char*>(std::memchr(start, '/', static_cast<std::size_t>(end - start)));
-    char* stop = slash == nullptr ? end : slash;
-    std::size_t size = static_cast<std::size_t>(stop - start);
-    if (size > 0 && (size != 1 || *start != '.' || (slash == nullptr && before == 0))) names.emplace_back(start, size);
-    if (slash == nullptr) break;
-    *slash = '\0';
-    start = slash + 1;
-  }
-  std::reverse(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
-}
-
-FileHandle openRoot(const std::string& named) {
-  int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failSystem(named, "open directory", errno);
-  return FileHandle(fd, "/");
-}
-
-// Where a name leads once the directories on its way are walked: the
-// directory that holds its last name, opened, and that name. No link is
-// followed on the way unless it belongs to the user running the program or
-// to root; a link of anyone else fails, naming it. At the last name a link
-// of that kind is followed with `LastName::followed` (and then its
-// directories are walked the same way), and what is there is looked at;
-// with `LastName::unlooked` the last name is not looked at (whoever opens
-// it with O_NOFOLLOW learns what it is).
-enum class LastName { followed, unlooked };
-
-struct Place {
-  FileHandle dir;     // O_PATH, on the directory reached; not open for the working directory
-  std::string name;   // the last name in it
-  std::string named;  // how causes name it: the name asked for, and where it led
-  bool missingDirectory = false;  // a directory on the way is not there
-  bool exists = false;            // LastName::followed: something has the last name
-  struct stat info;               // and what it is, not followed (when it exists)
-  int borrowed = AT_FDCWD;        // the directory reached when `dir` is not open: one that is kept elsewhere
-
-  int at() const { return dir.isOpen() ? dir.fd() : borrowed; }
-};
-
-Place walk(const std::string& requested, LastName last, const char* operation);
-
-// What an open of a name that is not followed met.
-enum class Opened { file, missing, trustedLink };
-
-Place walk(const std::string& requested, LastName lastName, const char* operation) {
-  Place place;
-  place.named = requested;
-  // A name in the working directory has no directory to walk, and one that
-  // is not looked at is all there is to it (an empty one names the
-  // directory itself).
-  if (lastName == LastName::unlooked && requested.find('/') == std::string::npos) {
-    place.name = requested.empty() ? std::string(".") : requested;
-    return place;
-  }
-  // The names still to walk, the next one last. Each is a view into
-  // `split` or into a link's target in `targets`, and ends in a NUL byte.
-  std::string split = requested;
-  std::list<std::string> targets;
-  std::vector<std::string_view> names;
-  names.reserve(8);
-  pushNames(split, names);
-  if (names.empty()) names.push_back(".");
-  std::string walked;  // the path as walked, for causes
-  auto enter = [&](const std::string& path) {
-    if (!path.empty() && path.front() == '/') {
-      place.dir.close();
-      place.dir = openRoot(place.named);
-      walked = "/";
-    }
-  };
-  int cwd = AT_FDCWD;
-  enter(requested);
-  auto dirFd = [&] { return place.dir.isOpen() ? place.dir.fd() : cwd; };
-  auto shown = [&](std::string_view name) {
-    std::string here = walked;
-    if (!here.empty() && here.back() != '/') here += '/';
-    here += name;
-    return here;
-  };
-  int links = 0;
-  while (!names.empty()) {
-    std::string_view name = names.back();
-    names.pop_back();
-    bool last = names.empty();
-    if (last && lastName == LastName::unlooked) {
-      place.name = name;
-      break;
-    }
-    if (last) {
-      int looked = ::fstatat(dirFd(), name.data(), &place.info, AT_SYMLINK_NOFOLLOW);
-      if (looked != 0 && errno != ENOENT) failSystem(requested, operation, errno);
-      place.exists = looked == 0;
-      if (!place.exists || !S_ISLNK(place.info.st_mode) || !trustedOwner(place.info.st_uid)) {
-        place.name = name;
-        break;
-      }
-    } else {
-      int fd = ::openat(dirFd(), name.data(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd >= 0) {
-        std::string here = shown(name);
-        place.dir.close();
-        place.dir.reset(fd, here);
-        walked = std::move(here);
-        continue;
-      }
-      if (errno == ENOENT) {
-        place.missingDirectory = true;
-        return place;
-      }
-      if (errno != ENOTDIR) failSystem(requested, operation, errno);
-    }
-    // A link: followed only when it is trusted; what it points to is
-    // walked from the directory it is in.
-    std::string pointsTo;  // stays empty when the name is no longer a link
-    if (!readTrustedLink(dirFd(), name.data(), shown(name), operation, pointsTo)) {
-      struct stat info {};
-      if (!last && ::fstatat(dirFd(), name.data(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
-          !S_ISLNK(info.st_mode)) {
-        failSystem(requested, operation, ENOTDIR);
-      }
-    }
-    // A name that keeps changing under the walk counts as a link followed,
-    // so that swapping it back and forth can not keep the walk going.
-    if (++links > kMaxLinks) {
-      failSystem(requested, "follow", ELOOP);
-    }
-    if (pointsTo.empty()) {
-      names.push_back(name);  // changed meanwhile: look again
-      continue;
-    }
-    enter(pointsTo);
-    if (last) place.named = requested + " -> " + pointsTo;
-    std::size_t before = names.size();
-    pushNames(targets.emplace_back(std::move(pointsTo)), names);
-    if (names.size() == before) names.push_back(".");
-  }
-  return place;
-}
-
-// Opens the regular file `name` in `dirFd` for reading. Without O_NONBLOCK
-// a FIFO would wait for a writer for ever; O_NOCTTY keeps a terminal device
-// from becoming ours; O_NOFOLLOW reads no link put there since the walk.
-// A link met there is told apart: a trusted one is for the caller to
-// follow, another user's fails (or, `foreign` says, is no file). No such
-// file is `missing`; every other error, and anything but a regular file,
-// fails.
-Opened openRegularAt(int dirFd, const char* name, const std::string& named, FileHandle& file,
-                     ForeignLink foreign = ForeignLink::fails, int flags = 0, mode_t mode = 0,
-                     struct stat* seen = nullptr) {
-  int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | flags, mode);
-  if (fd < 0) {
-    int error = errno;
-    if (error == ENOENT) return Opened::missing;
-    struct stat info {};
-    if ((error == ENXIO || error == ELOOP) && ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-      // A socket can not be opened at all; say what it is rather than ENXIO.
-      if (error == ENXIO && S_ISSOCK(info.st_mode)) failNotRegular(named, info.st_mode);
-      if (error == ELOOP && S_ISLNK(info.st_mode)) {
-        if (trustedOwner(info.st_uid)) return Opened::trustedLink;
-        if (foreign == ForeignLink::isMissing) return Opened::missing;
-        failForeignLink(named, "open", info.st_uid);
-      }
-    }
-    failSystem(named, "open", error);
-  }
-  struct stat info;  // filled by fstat
-  if (::fstat(fd, &info) != 0) {
-    int error = errno;
-    ::close(fd);
-    failSystem(named, "look at", error);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    failNotRegular(named, info.st_mode);
-  }
-  if (seen != nullptr) *seen = info;
-  file.reset(fd, named);
-  return Opened::file;
-}
-
-// Opens `path` as openRegularAt does, following a trusted link at its last
-// name. `place` is left where the open was made.
-Opened openFollowing(const std::string& path, Place& place, FileHandle& file, ForeignLink foreign, int flags = 0,
-                     mode_t mode = 0, struct stat* seen = nullptr) {
-  place = walk(path, LastName::unlooked, "open");
-  if (place.missingDirectory) return Opened::missing;
-  Opened result = openRegularAt(place.at(), place.name.c_str(), path, file, foreign, flags, mode, seen);
-  if (result != Opened::trustedLink) return result;
-  place.dir.close();
-  place = walk(path, LastName::followed, "open");
-  if (place.missingDirectory) return Opened::missing;
-  result = openRegularAt(place.at(), place.name.c_str(), path, file, foreign, flags, mode, seen);
-  if (result != Opened::trustedLink) return result;
-  failSystem(path, "open", ELOOP);  // swapped for another link meanwhile
 }
 
 mode_t newFileMode() {
@@ -390,7 +131,7 @@ namespace {
 // Opens the file in `dirFd` whose name differs from the last name of
 // `path`, `name`, only in the case of a-z, as openForReading does.
 LookupResult openCaseVariant(int dirFd, const std::string& path, const std::string& name, FileHandle& file,
-                             ForeignLink foreign) {
+                             ForeignLink foreign, int flags = 0) {
   std::string variant;
   if (!findCaseVariant(dirFd, name, variant)) {
     if (errno == ENOENT || errno == ENOTDIR) return LookupResult::noDirectory;
@@ -402,7 +143,7 @@ LookupResult openCaseVariant(int dirFd, const std::string& path, const std::stri
   std::string dir, last;
   splitPath(path, dir, last);
   std::string variantPath = joinPath(dir, variant);
-  if (openRegularAt(dirFd, variant.c_str(), variantPath, file, foreign) != Opened::file) {
+  if (openRegularAt(dirFd, variant.c_str(), variantPath, file, foreign, flags) != Opened::file) {
     failSystem(variantPath, "open", ENOENT);
   }
   return LookupResult::opened;
@@ -436,37 +177,6 @@ LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLi
 // The directory is walked as openForReading walks it, once; each file is
 // then opened in it with the same rules. A trusted link at a file's name
 // is followed by a walk of its own.
-namespace {
-
-// Where the last name of `path` starts.
-std::size_t nameStartOf(const std::string& path) {
-  const auto* slash = static_cast<const char*>(::memrchr(path.data(), '/', path.size()));
-  return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path.data()) + 1;
-}
-
-// A last name that is no entry of its own directory's: walked as a whole.
-bool walkedAsAWhole(std::string_view name) { return name.empty() || name == "." || name == ".."; }
-
-}  // namespace
-
-int DirectoryReader::walkedTo(const std::string& path, std::string_view dir, const char* operation) {
-  const Walked* known = nullptr;
-  for (const Walked& directory : walked_) {
-    if (directory.dir.size() == dir.size() && std::memcmp(directory.dir.data(), dir.data(), dir.size()) == 0) {
-      known = &directory;
-      break;
-    }
-  }
-  if (known == nullptr) {
-    Place place = walk(path, LastName::unlooked, operation);
-    // A board's files are in a few directories: room for them at once.
-    if (walked_.capacity() == 0) walked_.reserve(4);
-    known = &walked_.emplace_back(Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
-  }
-  if (known->missing) return -1;
-  return known->handle.isOpen() ? known->handle.fd() : AT_FDCWD;
-}
-
 LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) {
   const std::size_t nameStart = nameStartOf(path);
   const std::string_view name = std::string_view(path).substr(nameStart);
@@ -483,16 +193,15 @@ LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) {
 }
 
 std::string existingNameOrSelf(const std::string& path) {
+  Place place = walk(path, LastName::unlooked, "look up");
+  if (place.missingDirectory) failSystem(directoryOf(path), "read directory", ENOENT);
   struct stat info {};
-  if (::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return path;
+  if (::fstatat(place.at(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return path;
   if (errno != ENOENT) failSystem(path, "look up", errno);
   std::string dir, name, variant;
   splitPath(path, dir, name);
-  int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failSystem(dir, "read directory", errno);
-  FileHandle opened(fd, dir);
-  if (!findCaseVariant(fd, name, variant)) failSystem(dir, "read directory", errno);
-  opened.close();
+  if (!findCaseVariant(place.at(), name, variant)) failSystem(dir, "read directory", errno);
+  place.dir.close();
   return variant.empty() ? path : joinPath(dir, variant);
 }
 
@@ -527,20 +236,219 @@ bool createEmptyFile(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// More of /etc/passwd than any system's holds.
+constexpr std::size_t kPasswdReadMax = 1 << 20;
+
+// How often the lock file is looked for again when it comes or goes
+// between the look and the open (another run creating it meanwhile).
+constexpr int kLockOpenTries = 3;
+
+// The name of the account `uid` in /etc/passwd, or "uid N" when it has
+// none there. The program is linked statically: it reads the file itself
+// rather than through the C library's name services.
+std::string accountName(uid_t uid) {
+  const std::string number = std::to_string(uid);
+  std::string bytes(kPasswdReadMax, '\0');
+  try {
+    FileHandle file;
+    if (openForReading("/etc/passwd", file) != LookupResult::opened) return "uid " + number;
+    bytes.resize(file.readUpTo(bytes.data(), bytes.size()));
+    file.close();
+  } catch (const Failure&) {
+    return "uid " + number;
+  }
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    // name:password:uid:...
+    std::size_t first = line.find(':');
+    std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    std::size_t third = second == std::string_view::npos ? second : line.find(':', second + 1);
+    if (third == std::string_view::npos || line.substr(second + 1, third - second - 1) != number) continue;
+    std::string_view name = line.substr(0, first);
+    bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+             c == '.';
+    });
+    if (plain) return std::string(name);
+  }
+  return "uid " + number;
+}
+
+// The directory part of `path` as an absolute path, for a command a
+// sysop may run from anywhere.
+std::string absoluteDirectoryOf(const std::string& path) {
+  std::string dir = directoryOf(path);
+  if (!dir.empty() && dir.front() == '/') return dir;
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return dir;
+  std::string cwd = buffer;
+  if (dir == ".") return cwd;
+  return cwd == "/" ? "/" + dir : cwd + "/" + dir;
+}
+
+// Fails at once, without waiting for a lock, for a lock file `info` in a
+// directory `dir` that is not the runner's to take turns on.
+void judgeExistingLockFile(const struct stat& info, const Ownership& dir, uid_t runner, const std::string& path) {
+  LockFileVerdict verdict = judgeLockFile(dir, ownershipOf(info), static_cast<std::uint32_t>(runner));
+  if (verdict != LockFileVerdict::fine) throw refusedLockFile(path, verdict, ownershipOf(info), accountName(info.st_uid));
+}
+
+}  // namespace
+
 FileHandle openLockFile(const std::string& path) {
-  Place place;
-  FileHandle file;
+  const uid_t runner = ::geteuid();
+  for (int tries = 1;; ++tries) {
+    const bool lastTry = tries == kLockOpenTries;
+    Place place = walk(path, LastName::followed, "open");
+    if (place.missingDirectory) failSystem(path, "open", ENOENT);  // its directory is not there
+    if (!place.exists) {
+      int fd = ::openat(place.at(), place.name.c_str(),
+                        O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        FileHandle file(fd, path);
+        // Made by this run: only such a file is given away.
+        giveToDirectoryOwner(fd, place.at(), path);
+        return file;
+      }
+      if (errno == EEXIST && !lastTry) continue;
+      if (errno == EACCES || errno == EPERM) {
+        throw Failure(path, "open", systemReason(errno))
+            .withFix(lockFileCreationFix(absoluteDirectoryOf(path), place.name, accountName(runner)));
+      }
+      failSystem(path, "open", errno);
+    }
+    const Ownership dir = directoryOwnership(place.at(), path);
+    // One that is refused, or that this user may not open, is told of as
+    // the name shows it; the file opened is judged again.
+    if (S_ISREG(place.info.st_mode)) {
+      judgeExistingLockFile(place.info, dir, runner, path);
+      if (runner != 0 && ::faccessat(place.at(), place.name.c_str(), R_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        throw refusedLockFile(path, LockFileVerdict::fine, ownershipOf(place.info), accountName(place.info.st_uid));
+      }
+    }
+    FileHandle file;
+    struct stat info {};
+    Opened opened = openRegularAt(place.at(), place.name.c_str(), path, file, ForeignLink::fails, 0, 0, &info);
+    if (opened != Opened::file) {
+      if (!lastTry) continue;  // gone, or swapped for a link, since the look
+      failSystem(path, "open", opened == Opened::missing ? ENOENT : ELOOP);
+    }
+    judgeExistingLockFile(info, dir, runner, path);
+    place.dir.close();
+    return file;
+  }
+}
+
+std::uint64_t fileSize(const FileHandle& file) {
   struct stat info {};
-  if (openFollowing(path, place, file, ForeignLink::fails, O_CREAT, 0600, &info) != Opened::file) {
-    failSystem(path, "open", ENOENT);  // its directory is not there
+  if (::fstat(file.fd(), &info) != 0) failSystem(file.path(), "look at", errno);
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t readAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::pread(file.fd(), buffer + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failSystem(file.path(), "read", errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  // Whoever may open it may hold it: nobody else.
-  if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid() && ::fchmod(file.fd(), 0600) != 0) {
-    failSystem(path, "set the permissions of", errno);
+  return got;
+}
+
+void writeAt(const FileHandle& file, std::uint64_t offset, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failSystem(file.path(), "write", errno);
+    }
+    done += static_cast<std::size_t>(n);
   }
-  if (info.st_uid == 0) giveToDirectoryOwner(file.fd(), place.at(), path);
+}
+
+void truncateTo(const FileHandle& file, std::uint64_t size) {
+  while (::ftruncate(file.fd(), static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) failSystem(file.path(), "truncate", errno);
+  }
+}
+
+namespace {
+
+// A lock of `type` (F_WRLCK, F_UNLCK) on byte 0, as fcntl takes it.
+struct flock firstByte(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  return lock;
+}
+
+}  // namespace
+
+bool tryLockFirstByte(const FileHandle& file) {
+  struct flock lock = firstByte(F_WRLCK);
+  if (::fcntl(file.fd(), F_SETLK, &lock) == 0) return true;
+  if (errno != EACCES && errno != EAGAIN && errno != EINTR) failSystem(file.path(), "lock", errno);
+  return false;
+}
+
+void unlockFirstByte(const FileHandle& file) {
+  struct flock lock = firstByte(F_UNLCK);
+  if (::fcntl(file.fd(), F_SETLK, &lock) != 0) failSystem(file.path(), "unlock", errno);
+}
+
+bool openForUpdate(const std::string& path, FileHandle& file) {
+  Place place = walk(path, LastName::unlooked, "open");
+  if (place.missingDirectory) return false;
+  switch (openRegularAt(place.at(), place.name.c_str(), path, file, ForeignLink::fails, O_RDWR)) {
+    case Opened::file: break;
+    case Opened::trustedLink: fail(path, "open", "a symbolic link; the message base is written only through its own name");
+    case Opened::missing:
+      if (openCaseVariant(place.at(), path, place.name, file, ForeignLink::fails, O_RDWR) != LookupResult::opened) {
+        return false;
+      }
+      break;
+  }
   place.dir.close();
-  return file;
+  return true;
+}
+
+DirectoryState directoryState(const std::string& dir) {
+  Place place = walk(dir, LastName::followed, "look at", WayErrors::told);
+  if (place.missingDirectory) {
+    // Not there, or a file on the way; else a directory that may not be searched.
+    bool gone = place.wayError == ENOENT || place.wayError == ENOTDIR;
+    return gone ? DirectoryState::missing : DirectoryState::notWritable;
+  }
+  if (!place.exists) return DirectoryState::missing;
+  // The walk stops at a link it does not follow, as a run's walk fails there.
+  if (S_ISLNK(place.info.st_mode)) failForeignLink(place.named, "look at", place.info.st_uid);
+  if (!S_ISDIR(place.info.st_mode)) return DirectoryState::notDirectory;
+  int fd = ::openat(place.at(), place.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return DirectoryState::missing;  // changed meanwhile
+    failSystem(dir, "look at", errno);
+  }
+  FileHandle walked(fd, dir);
+  // The effective IDs decide, as they do when the file is created; a
+  // read-only mount, or one a service's sandbox made so, says EROFS here.
+  if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    if (errno == EROFS) return DirectoryState::readOnly;
+    if (errno == EACCES || errno == EPERM) return DirectoryState::notWritable;
+    failSystem(dir, "look at", errno);
+  }
+  walked.close();
+  return DirectoryState::usable;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -601,43 +509,6 @@ bool sameExistingFile(const std::string& a, const std::string& b) {
   return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
 }
 
-namespace {
-
-// Looks at the last name `name` of `requested` in the directory `at` that
-// a DirectoryReader walked to, as walk() looks at a last name, and leaves
-// `place` there. False when it is a trusted link, which the caller follows
-// with a walk of its own.
-bool lookAtLastName(int at, std::string_view name, const std::string& requested, const char* operation,
-                    Place& place) {
-  place.borrowed = at;
-  int looked = ::fstatat(at, name.data(), &place.info, AT_SYMLINK_NOFOLLOW);
-  if (looked != 0 && errno != ENOENT) failSystem(requested, operation, errno);
-  place.exists = looked == 0;
-  if (place.exists && S_ISLNK(place.info.st_mode) && trustedOwner(place.info.st_uid)) return false;
-  place.name = name;
-  return true;
-}
-
-// The place of the last name of `path`, to be replaced: in the directory
-// as `directories` walked it, or by a walk of its own for a trusted link
-// there or a last name that is no entry. False when the directory does not
-// exist.
-bool placeToReplace(const std::string& path, DirectoryReader& directories, Place& place) {
-  const std::size_t nameStart = nameStartOf(path);
-  const std::string_view name = std::string_view(path).substr(nameStart);
-  if (!walkedAsAWhole(name)) {
-    const int at = directories.walkedTo(path, std::string_view(path.data(), nameStart), "replace");
-    if (at == -1) return false;
-    place.named = path;
-    // The name ends the path, so it ends in its NUL byte.
-    if (lookAtLastName(at, name, path, "replace", place)) return true;
-  }
-  place = walk(path, LastName::followed, "replace");
-  return !place.missingDirectory;
-}
-
-}  // namespace
-
 void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
                              DirectoryReader& directories) {
   // The directory as the replacements of the set found it; a trusted link
@@ -651,7 +522,17 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
   if (error != 0) failSystem(path, "look for temporary files beside", error);
   std::string dir, name;
   if (!found.empty()) splitPath(path, dir, name);
+  Ownership holder;
+  if (!found.empty()) holder = directoryOwnership(place.at(), path);
   for (const std::string& entry : found) {
+    // Only the runner's own and the directory owner's: in a shared
+    // directory anyone may make a file of such a name, and root is held
+    // back by no sticky bit.
+    struct stat info {};
+    if (::fstatat(place.at(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !leftoverRemovable(holder, ownershipOf(info), static_cast<std::uint32_t>(::geteuid()))) {
+      continue;
+    }
     // One that is not ours to remove (in a sticky directory) stays.
     if (::unlinkat(place.at(), entry.c_str(), 0) != 0 && errno != ENOENT && errno != EPERM && errno != EACCES &&
         errno != EISDIR) {
@@ -664,6 +545,7 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
 struct SystemReplace::State {
   Place place;
   bool regular = false;  // an existing regular file: its bits and group are kept
+  bool newFile = false;   // a new file for another program to take
   std::string temporary;  // the name of the temporary file, once created
   int fd = -1;            // open on it while it is written
   bool moved = false;
@@ -694,6 +576,24 @@ SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& dire
   s.regular = S_ISREG(s.place.info.st_mode);
 }
 
+SystemReplace::SystemReplace(const std::string& directory, const std::string& standIn, NewFile)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  // The directory's own "." as the last name: every name of the path is a
+  // directory that is walked, links and all.
+  const std::string inside = joinPath(directory, ".");
+  try {
+    s.place = walk(inside, LastName::unlooked, "create a file in");
+  } catch (const Failure& failure) {
+    if (failure.file() != inside) throw;
+    throw Failure(directory, failure.operation(), failure.reason());
+  }
+  if (s.place.missingDirectory) failSystem(directory, "create a file in", ENOENT);
+  s.place.name = standIn;
+  s.place.named = directory;
+  s.newFile = true;
+}
+
 SystemReplace::~SystemReplace() {
   if (state_->fd >= 0) ::close(state_->fd);
   if (!state_->temporary.empty() && !state_->moved) {
@@ -715,17 +615,17 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
     if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
     failSystem(s.place.named, "open", errno);
   }
+  FileHandle opened(fd, s.place.named);
   struct stat now;  // filled by fstat
-  if (::fstat(fd, &now) != 0) {
-    int error = errno;
-    ::close(fd);
-    failSystem(s.place.named, "look at", error);
-  }
-  if (!S_ISREG(now.st_mode) || now.st_dev != s.place.info.st_dev || now.st_ino != s.place.info.st_ino) {
-    ::close(fd);
+  if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at", errno);
+  if (!S_ISREG(now.st_mode) || now.st_dev != s.place.info.st_dev || now.st_ino != s.place.info.st_ino) return false;
+  // A hard link someone else may have made is not read: the new file is
+  // renamed over the name, and the file it linked stays as it was.
+  if (now.st_nlink > 1 && !hardLinkTrusted(directoryOwnership(s.place.at(), s.place.named), ownershipOf(now),
+                                           static_cast<std::uint32_t>(::geteuid()))) {
     return false;
   }
-  file.reset(fd, s.place.named);
+  file = std::move(opened);
   return true;
 }
 
@@ -757,6 +657,8 @@ void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
   }
   mode_t mode = s.regular ? (s.place.info.st_mode & 0777) : newFileMode();
   if (::fchmod(s.fd, mode) != 0) s.abandon("set the permissions of");
+  // Its temporary file goes with the replacement if this fails.
+  if (s.newFile) giveToDirectoryOwner(s.fd, s.place.at(), s.place.named);
   int closing = s.fd;
   s.fd = -1;
   if (::close(closing) != 0) s.abandon("close");
@@ -781,6 +683,26 @@ bool SystemReplace::moveIntoPlace(bool sync, bool) {
     if (::fsync(fd) != 0) failSystem(s.place.named, "write to the disk", errno);
     opened.close();
   }
+  finish();
+  return true;
+}
+
+// RENAME_NOREPLACE takes the name only when nothing has it; where the file
+// system does not know it, a second link does the same.
+bool SystemReplace::moveToNewName(const std::string& name, bool lastTry) {
+  State& s = *state_;
+  int dir = s.place.at();
+  int moved = ::renameat2(dir, s.temporary.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
+  if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    moved = ::linkat(dir, s.temporary.c_str(), dir, name.c_str(), 0);
+    // The new name holds the file: the temporary one is only left over.
+    if (moved == 0) ::unlinkat(dir, s.temporary.c_str(), 0);
+  }
+  if (moved != 0) {
+    if (errno == EEXIST && !lastTry) return false;
+    s.abandon("name a new file in");
+  }
+  s.moved = true;
   finish();
   return true;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // What the file rules (files.cpp) ask of the system they run on: one try
-// at the lock, a pause, random bits, and the steps of one replacement. The
+// at each lock, a pause, random bits, and the steps of one replacement. The
 // rules themselves (the lock's back-off, the same-bytes check, the
 // temporary names and how often one is drawn again, the order of the
 // steps) are the same everywhere; files_posix.cpp and files_win32.cpp give
-// this. Nothing else includes it.
+// this. Nothing else includes it but the tests of the steps.
 
 #include <chrono>
 #include <cstddef>
@@ -20,6 +20,10 @@ namespace briskole {
 // Takes the exclusive lock on `fd` if nobody holds it. Returns false when
 // another process holds it; any other error fails, naming `path`.
 bool tryLockExclusive(int fd, const std::string& path);
+
+// Takes the write lock on byte 0 of `file` if nobody holds it. Returns
+// false when another process holds it; any other error fails.
+bool tryLockFirstByte(const FileHandle& file);
 
 // One read of up to `size` bytes, retrying only EINTR; 0 at the end of
 // the file. Fails naming the file.
@@ -52,6 +56,11 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
 class SystemReplace {
  public:
   SystemReplace(const std::string& requested, DirectoryReader& directories);
+  // A new file in the directory `directory` instead, not yet named:
+  // nothing in it is looked at, `standIn` stands for its name in the
+  // temporary name, and moveToNewName names it. Causes name the directory.
+  struct NewFile {};
+  SystemReplace(const std::string& directory, const std::string& standIn, NewFile);
   ~SystemReplace();
   SystemReplace(const SystemReplace&) = delete;
   SystemReplace& operator=(const SystemReplace&) = delete;
@@ -78,6 +87,10 @@ class SystemReplace {
   // file open without sharing its deletion (Windows), unless `lastTry`;
   // any other error fails.
   bool moveIntoPlace(bool sync, bool lastTry);
+  // For a new file: gives the temporary file the name `name` in its
+  // directory, unless something has that name, then finish(). Returns
+  // false when the name is taken, unless `lastTry`; any other error fails.
+  bool moveToNewName(const std::string& name, bool lastTry);
   // Closes what the replacement holds open, checking each close.
   void finish();
 

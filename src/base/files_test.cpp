@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/failure.h"
+#include "base/files_system.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -21,6 +22,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -110,6 +113,74 @@ TEST(ReplaceFile, TheSameBytesLeaveTheFileAsItWas) {
     EXPECT_EQ(dir.read("last.asc"), bytes) << c.name;
     EXPECT_EQ(identityOf(dir.file("last.asc")) != before, c.written) << c.name;
     EXPECT_EQ(dir.listing(), "last.asc") << c.name;
+  }
+}
+
+bool isDroppedName(const std::string& name) {
+  return name.size() == 12 && name.ends_with(".pkt") && name.find_first_not_of("0123456789abcdef") == 8;
+}
+
+TEST(DropNewFile, EachDropIsANewFileThatAppearsWhole) {
+  TempDir dir;
+  dir.makeDir("inbound");
+  const std::string first = dropNewFile(dir.file("inbound"), ".pkt", "one");
+  const std::string second = dropNewFile(dir.file("inbound"), ".pkt", "two");
+  EXPECT_TRUE(isDroppedName(first)) << first;
+  EXPECT_TRUE(isDroppedName(second)) << second;
+  EXPECT_NE(first, second);
+  EXPECT_EQ(dir.read("inbound/" + first), "one");
+  EXPECT_EQ(dir.read("inbound/" + second), "two");
+  // No temporary file stays beside them.
+  EXPECT_EQ(dir.listing("inbound"), std::min(first, second) + " " + std::max(first, second));
+}
+
+TEST(DropNewFile, ANameThatIsTakenIsNeverTakenOver) {
+  TempDir dir;
+  dir.write("00000001.pkt", "another's packet");
+  SystemReplace drop(dir.path(), "briskole.pkt", SystemReplace::NewFile{});
+  std::string temporary = ".briskole.pkt.0123456789abcdef.tmp";
+  ASSERT_TRUE(drop.createTemporary(temporary, false));
+  drop.writeTemporary("ours", false);
+  EXPECT_FALSE(drop.moveToNewName("00000001.pkt", false));
+  EXPECT_EQ(dir.read("00000001.pkt"), "another's packet");
+  EXPECT_TRUE(drop.moveToNewName("00000002.pkt", false));
+  EXPECT_EQ(dir.read("00000002.pkt"), "ours");
+  EXPECT_EQ(dir.listing(), "00000001.pkt 00000002.pkt");
+
+  // Taken at the last try: a failure, and the temporary file goes.
+  SystemReplace last(dir.path(), "briskole.pkt", SystemReplace::NewFile{});
+  temporary = ".briskole.pkt.0123456789abcdef.tmp";
+  ASSERT_TRUE(last.createTemporary(temporary, false));
+  last.writeTemporary("ours again", false);
+  EXPECT_THROW(last.moveToNewName("00000001.pkt", true), Failure);
+  EXPECT_EQ(dir.read("00000001.pkt"), "another's packet");
+  EXPECT_EQ(dir.listing(), "00000001.pkt 00000002.pkt");
+}
+
+TEST(DropNewFile, AFailureNamesTheDirectoryAndLeavesNothing) {
+  TempDir dir;
+  dir.write("file", "not a directory");
+  struct Case {
+    const char* name;
+    std::string directory;
+    const char* reason;  // POSIX's
+  } cases[] = {
+      {"no such directory", dir.file("missing"), "No such file or directory"},
+      {"a directory on the way missing", dir.file("missing/inbound"), "No such file or directory"},
+      {"a file in its place", dir.file("file"), "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      dropNewFile(c.directory, ".pkt", "packet");
+      ADD_FAILURE() << "dropped";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.file(), c.directory);
+#ifndef _WIN32
+      EXPECT_EQ(failure.reason(), c.reason);
+#endif
+    }
+    EXPECT_EQ(dir.listing(), "file");
   }
 }
 
@@ -363,6 +434,33 @@ TEST(ReplaceFile, ANewFileGetsTheUmasksMode) {
   EXPECT_EQ(statOf(dir.file("new.asc")).st_mode & 07777, 0640u);
 }
 
+TEST(DropNewFile, GetsTheUmasksMode) {
+  TempDir dir;
+  mode_t before = umask(027);
+  std::string name = dropNewFile(dir.path(), ".pkt", "packet");
+  umask(before);
+  EXPECT_EQ(statOf(dir.file(name)).st_mode & 07777, 0640u);
+}
+
+TEST(DropNewFileAsRoot, BelongsToTheDirectorysOwnerWhoeverMayWriteThere) {
+  REQUIRE_ROOT();
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  dir.makeDir("inbound");
+  const std::string inbound = dir.file("inbound");
+  ASSERT_EQ(chown(inbound.c_str(), kUser, kBoardGroup), 0);
+  ASSERT_EQ(chmod(inbound.c_str(), 0770), 0);
+  std::string name;
+  EXPECT_EQ(inChild(kRoot, [&] { dropNewFile(inbound, ".pkt", "packet"); }), "");
+  name = dir.listing("inbound");
+  struct stat info = statOf(inbound + "/" + name);
+  EXPECT_EQ(info.st_uid, kUser);
+  EXPECT_EQ(info.st_gid, kBoardGroup);
+  EXPECT_EQ(inChild({kStranger, kStranger, {}}, [&] { dropNewFile(inbound, ".pkt", "packet"); }),
+            inbound + ": Permission denied");
+  EXPECT_EQ(dir.listing("inbound"), name);
+}
+
 TEST(ReplaceFileAsRoot, CausesNameTheFileNotTheTemporary) {
   REQUIRE_ROOT();
   TempDir dir;
@@ -437,6 +535,8 @@ TEST(PathWalk, ALinkAmongTheDirectoriesIsFollowedOnlyWhenTheRunnerOrRootMadeIt) 
 
     EXPECT_EQ(inChild(c.runner, [&] { replaceFile(dir.file("text/last.rip"), "bulletin"); }), refused);
     EXPECT_EQ(inChild(c.runner, [&] { createEmptyFile(dir.file("text/LASTON.DAT")); }), refused);
+    EXPECT_EQ(inChild(c.runner, [&] { directoryState(dir.file("text")); }), refused);
+    EXPECT_EQ(inChild(c.runner, [&] { directoryState(dir.file("text/.")); }), refused);
     std::string read;
     EXPECT_EQ(inChild(c.runner,
                       [&] {
@@ -448,6 +548,63 @@ TEST(PathWalk, ALinkAmongTheDirectoriesIsFollowedOnlyWhenTheRunnerOrRootMadeIt) 
               refused);
     EXPECT_EQ(dir.listing("elsewhere"),
               c.followed ? "LASTON.DAT briskole.cfg last.rip" : "briskole.cfg");
+    // The link as the directory itself.
+    EXPECT_EQ(inChild(c.runner, [&] { dropNewFile(dir.file("text"), ".pkt", "packet"); }), refused);
+    EXPECT_EQ(dir.listing("elsewhere").find(".pkt") != std::string::npos, c.followed);
+  }
+}
+
+// What a run would meet creating a file there, told without creating one:
+// the permissions of the user, and a file system mounted read-only (as a
+// service's sandbox mounts what it may not write).
+TEST(DirectoryStateAsRoot, IsWhatACreateWouldMeet) {
+  REQUIRE_ROOT();
+  const Account user{kUser, kUserGroup, {}};
+  auto named = [](DirectoryState state) {
+    switch (state) {
+      case DirectoryState::usable: return "usable";
+      case DirectoryState::missing: return "missing";
+      case DirectoryState::notDirectory: return "not a directory";
+      case DirectoryState::notWritable: return "not writable";
+      case DirectoryState::readOnly: return "read-only";
+    }
+    return "";
+  };
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  for (const char* name : {"open", "closed", "hidden", "hidden/inner", "mounted"}) dir.makeDir(name);
+  chmod(dir.file("open").c_str(), 0777);
+  chmod(dir.file("closed").c_str(), 0555);
+  chmod(dir.file("hidden").c_str(), 0700);
+  dir.write("file", "");
+  struct Case {
+    const char* name;
+    const Account& runner;
+    std::string dir;
+    bool readOnlyMount;
+    const char* state;
+  } cases[] = {
+      {"a directory the user may write", user, dir.file("open"), false, "usable"},
+      {"one the user may not write", user, dir.file("closed"), false, "not writable"},
+      {"one below a directory the user may not search", user, dir.file("hidden/inner"), false, "not writable"},
+      {"root, anywhere", kRoot, dir.file("closed"), false, "usable"},
+      {"a read-only mount, even for root", kRoot, dir.file("mounted"), true, "read-only"},
+      {"nothing there", kRoot, dir.file("none"), false, "missing"},
+      {"a file there", kRoot, dir.file("file"), false, "not a directory"},
+      {"a file on the way", kRoot, dir.file("file/inner"), false, "missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string told = inChild(c.runner, [&] {
+      // The mount is the child's own, in a namespace of its own.
+      if (c.readOnlyMount && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                              mount(c.dir.c_str(), c.dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                              mount(nullptr, c.dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
+        throw Failure("", "", "can not mount");
+      }
+      throw Failure("", "", named(directoryState(c.dir)));
+    });
+    EXPECT_EQ(told, c.state);
   }
 }
 

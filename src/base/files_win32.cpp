@@ -439,6 +439,124 @@ FileHandle openLockFile(const std::string& path) {
   return regularFileHandle(handle, path);
 }
 
+bool openForUpdate(const std::string& path, FileHandle& file) {
+  // The folders on the way are judged as for every open; the last name is
+  // opened as itself (FILE_FLAG_OPEN_REPARSE_POINT) and a link there is
+  // refused below, never followed.
+  checkLinksOnPath(path, "open", false);
+  std::string name = existingNameOrSelf(path);
+  HANDLE handle = CreateFileW(widePath(name, "open").c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    failWin32(name, "open", error);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    CloseHandle(handle);
+    fail(name, "open", "not a regular file");
+  }
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    failWin32(name, "open", ERROR_TOO_MANY_OPEN_FILES);
+  }
+  file = FileHandle(fd, name);
+  return true;
+}
+
+namespace {
+
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return place;
+}
+
+}  // namespace
+
+std::uint64_t fileSize(const FileHandle& file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(osHandle(file.fd()), &size)) failWin32(file.path(), "look at", GetLastError());
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::size_t readAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    OVERLAPPED place = at(offset + got);
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - got, 0x40000000));
+    DWORD n = 0;
+    if (!ReadFile(osHandle(file.fd()), buffer + got, chunk, &n, &place)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      failWin32(file.path(), "read", error);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+void writeAt(const FileHandle& file, std::uint64_t offset, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    OVERLAPPED place = at(offset + done);
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 0x40000000));
+    DWORD n = 0;
+    if (!WriteFile(osHandle(file.fd()), bytes.data() + done, chunk, &n, &place)) {
+      failWin32(file.path(), "write", GetLastError());
+    }
+    done += n;
+  }
+}
+
+void truncateTo(const FileHandle& file, std::uint64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFileInformationByHandle(osHandle(file.fd()), FileEndOfFileInfo, &end, sizeof end)) {
+    failWin32(file.path(), "truncate", GetLastError());
+  }
+}
+
+bool tryLockFirstByte(const FileHandle& file) {
+  OVERLAPPED place = at(0);
+  if (LockFileEx(osHandle(file.fd()), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {
+    return true;
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+  failWin32(file.path(), "lock", error);
+}
+
+void unlockFirstByte(const FileHandle& file) {
+  OVERLAPPED place = at(0);
+  if (!UnlockFileEx(osHandle(file.fd()), 0, 1, 0, &place)) failWin32(file.path(), "unlock", GetLastError());
+}
+
+DirectoryState directoryState(const std::string& dir) {
+  std::wstring wide;
+  try {
+    wide = widePath(dir, "look at");
+  } catch (const Failure&) {
+    return DirectoryState::missing;
+  }
+  // Walked as a run walks to a file in it: another user's link fails.
+  checkLinksOnPath(dir, "look at", true);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return DirectoryState::missing;
+    if (error == ERROR_ACCESS_DENIED) return DirectoryState::notWritable;
+    failWin32(dir, "look at", error);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return DirectoryState::notDirectory;
+  return DirectoryState::usable;
+}
+
 bool writeAll(int fd, std::string_view bytes) {
   if (writeHandle(osHandle(fd), bytes)) return true;
   errno = EIO;
@@ -538,6 +656,19 @@ SystemReplace::SystemReplace(const std::string& requested, DirectoryReader&) : s
   splitBeforeName(s.target, s.dir, s.name);
 }
 
+SystemReplace::SystemReplace(const std::string& directory, const std::string& standIn, NewFile)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.target = directory;
+  s.dir = directory;
+  if (!s.dir.empty() && s.dir.back() != '\\' && s.dir.back() != '/' && !(s.dir.size() == 2 && s.dir[1] == ':')) {
+    s.dir += '\\';
+  }
+  s.name = standIn;
+  // Every name of the directory's path is a directory the file goes through.
+  checkLinksOnPath(s.dir + standIn, "create a file in", false);
+}
+
 SystemReplace::~SystemReplace() {
   if (!state_->moved) state_->discard();
 }
@@ -607,6 +738,20 @@ bool SystemReplace::moveIntoPlace(bool, bool lastTry) {
     bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
     if (!busy || lastTry) s.abandon("replace", error);
     return false;
+  }
+  s.moved = true;
+  return true;
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move takes the name only when
+// nothing has it.
+bool SystemReplace::moveToNewName(const std::string& name, bool lastTry) {
+  State& s = *state_;
+  std::wstring wide = widePath(s.dir + name, "name a new file in");
+  if (!MoveFileExW(s.wideTemporary.c_str(), wide.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    if ((error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) && !lastTry) return false;
+    s.abandon("name a new file in", error);
   }
   s.moved = true;
   return true;

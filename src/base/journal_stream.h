@@ -5,6 +5,7 @@
 // (Windows has no journal: journal_stream_win32.cpp says no).
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace briskole {
@@ -16,5 +17,14 @@ bool journalStreamNames(std::string_view value, std::uint64_t device, std::uint6
 // True when JOURNAL_STREAM names the stream of standard output or of
 // standard error.
 bool outputGoesToJournal();
+
+// The systemd service ("briskole@home-bbs.service") whose control group
+// the text of /proc/<pid>/cgroup, `groups`, names: the last name of the
+// path that ends in ".service"; empty when there is none.
+std::string serviceOfControlGroups(std::string_view groups);
+
+// The systemd service this process runs in; empty when it runs in none
+// (or on Windows).
+std::string ownService();
 
 }  // namespace briskole

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "base/failure.h"
+#include "base/files.h"
+
 namespace briskole {
 
 bool outputGoesToJournal() {
@@ -18,6 +21,19 @@ bool outputGoesToJournal() {
     }
   }
   return false;
+}
+
+std::string ownService() {
+  std::string groups(4096, '\0');
+  try {
+    FileHandle file;
+    if (openForReading("/proc/self/cgroup", file) != LookupResult::opened) return "";
+    groups.resize(file.readUpTo(groups.data(), groups.size()));
+    file.close();
+  } catch (const Failure&) {
+    return "";  // no /proc: the cause then names no unit
+  }
+  return serviceOfControlGroups(groups);
 }
 
 }  // namespace briskole

@@ -20,5 +20,27 @@ TEST(JournalStream, NamesOnlyItsOwnStream) {
   }
 }
 
+TEST(JournalStream, TheServiceOfTheControlGroups) {
+  struct Case {
+    const char* groups;  // as /proc/self/cgroup holds them
+    const char* service;
+  } cases[] = {
+      {"0::/system.slice/briskole@home-bbs.service\n", "briskole@home-bbs.service"},
+      {"0::/system.slice/briskole.service", "briskole.service"},
+      // A user's own service manager is a service too: the innermost counts.
+      {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/briskole.service\n", "briskole.service"},
+      {"0::/system.slice/briskole.service/helper\n", "briskole.service"},
+      {"12:cpuset:/\n1:name=systemd:/system.slice/briskole.service\n0::/\n", "briskole.service"},
+      {"0::/user.slice/user-1000.slice/session-3.scope\n", ""},
+      {"0::/\n", ""},
+      {"0::/.service\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.groups);
+    EXPECT_EQ(serviceOfControlGroups(c.groups), c.service);
+  }
+}
+
 }  // namespace
 }  // namespace briskole

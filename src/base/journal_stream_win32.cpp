@@ -4,4 +4,6 @@ namespace briskole {
 
 bool outputGoesToJournal() { return false; }
 
+std::string ownService() { return ""; }
+
 }  // namespace briskole

@@ -1,11 +1,13 @@
 #pragma once
-// Numbers as LASTON.DAT, the history, a JAM message base and a SAUCE
-// record keep them: least significant byte first, whatever the machine.
+// Numbers as LASTON.DAT, the history, a JAM message base, an FTN packet
+// and a SAUCE record keep them: least significant byte first, whatever the
+// machine.
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace briskole {
@@ -44,5 +46,12 @@ inline std::uint64_t readLe64(const char* from) { return readLittleEndian<std::u
 inline char* putLe16(char* to, std::uint16_t value) { return putLittleEndian(to, value); }
 inline char* putLe32(char* to, std::uint32_t value) { return putLittleEndian(to, value); }
 inline char* putLe64(char* to, std::uint64_t value) { return putLittleEndian(to, value); }
+
+// The low `bytes` (1 to 4) bytes of `value` appended to `out`, lowest first.
+inline void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+  char all[4];
+  putLe32(all, value);
+  out.append(all, static_cast<std::size_t>(bytes));
+}
 
 }  // namespace briskole

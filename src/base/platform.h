@@ -40,7 +40,8 @@ inline constexpr std::string_view kSystemName = "Windows";
 inline constexpr bool kDosHelpSwitches = true;
 // Where the help sends its reader for the whole manual.
 inline constexpr std::string_view kManualLine =
-    "The manual: the section \"Windows\" of README.md, which comes with briskole.exe";
+    "The manual: briskole.txt, and the section \"Windows\" of README.txt, both beside\n"
+    "briskole.exe in its zip";
 #else
 inline constexpr PathStyle kPathStyle = kPosixPaths;
 inline constexpr std::string_view kLineEnd = "\n";

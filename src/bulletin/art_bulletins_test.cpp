@@ -29,7 +29,7 @@ TEST(ArtBulletin, EveryCodeAsTheBuiltInBulletinsWriteIt) {
       {"every value escaped in a .rip", hostileCaller("My|BBS"), ArtForm::rip,
        std::string("My\\|BBS/?[2J?" "?\\!?1K?\\\\ X/?[2J?" "?\\!?1K?\\\\/???c0F?/??[5m\\\\/Nope/Wasn't/-300/-5")},
       {"numbers beyond the mask keep their %", longest, ArtForm::asc,
-       std::string("My|BBS/@BBS@?x/") + std::string(36, 'N') + "/" + std::string(30, 'L') +
+       std::string("My|BBS/?BBS??x/") + std::string(36, 'N') + "/" + std::string(30, 'L') +
            "/12:34:56/Nope/Wasn't/%1.00000E+09/%2.14748E+09"},
   };
   for (const Case& c : cases) {

@@ -8,11 +8,6 @@
 
 namespace briskole {
 
-// True when the pause code ends the bulletins: the answer "y" or "Y".
-inline bool wantsPause(const Settings& settings) {
-  return settings.pauseAnswer == "y" || settings.pauseAnswer == "Y";
-}
-
 // ripBulletin and asciiBulletin fail (Failure) only when a blank count from
 // `centerPad` overflows; ansiBulletin, which counts no blanks, never fails.
 std::string ripBulletin(const Settings& settings, const CallerFields& fields);

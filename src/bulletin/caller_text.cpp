@@ -9,7 +9,10 @@ namespace {
 constexpr auto kHarmful = [] {
   std::array<bool, 256> harmful{};
   for (int b = 0; b < 0x20; ++b) harmful[static_cast<std::size_t>(b)] = true;
-  harmful[0x7F] = harmful['%'] = harmful['|'] = true;
+  // The lead-ins of the display codes of the BBS families: "%" (%CL, %PA),
+  // "|" (|04 colours), "@" (@HANGUP@, @EXEC:...@, @TYPE:...@) and the
+  // backtick (colours of yet another family).
+  harmful[0x7F] = harmful['%'] = harmful['|'] = harmful['@'] = harmful['`'] = true;
   return harmful;
 }();
 

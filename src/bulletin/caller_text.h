@@ -12,10 +12,11 @@
 
 namespace briskole {
 
-// Every byte 00h-1Fh and 7Fh, which would drive the caller's terminal,
-// every "%", which starts one of the BBS's own display codes (%CL, %PA,
-// ...), and every "|", which the BBS reads with two digits after it as a
-// colour code, becomes "?"; the length stays.
+// Every byte 00h-1Fh and 7Fh, which would drive the caller's terminal, and
+// every lead-in of a BBS's display codes becomes "?": "%" (%CL, %PA, ...),
+// "|" (a colour with two digits after it), "@" (@HANGUP@, @EXEC:...@,
+// which some BBSes act on in any file they show) and the backtick (another
+// family's colours). The length stays.
 std::string harmless(std::string_view text);
 // The same, in place.
 void makeHarmless(char* text, std::size_t size);

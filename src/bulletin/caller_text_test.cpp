@@ -8,16 +8,18 @@
 namespace briskole {
 namespace {
 
-TEST(Harmless, ControlBytesPercentAndPipeBecomeQuestionMarks) {
+TEST(Harmless, ControlBytesAndEveryFamilysLeadInsBecomeQuestionMarks) {
   EXPECT_EQ(harmless(std::string("\0\x01\x1a\x1b[2J\x7f", 8)), "????[2J?");
   EXPECT_EQ(harmless("%CL BOB 100%"), "?CL BOB 100?");
   EXPECT_EQ(harmless("|04|20BOB|"), "?04?20BOB?");
-  EXPECT_EQ(harmless("\x80\xff Caf\x82 \\!"), "\x80\xff Caf\x82 \\!");
+  EXPECT_EQ(harmless("@HANGUP@ from @EXEC:x@"), "?HANGUP? from ?EXEC:x?");
+  EXPECT_EQ(harmless("`4BOB`7"), "?4BOB?7");
+  EXPECT_EQ(harmless("\x80\xff Caf\x82 \\!#$^&*~'\""), "\x80\xff Caf\x82 \\!#$^&*~'\"");
 }
 
 // A BBS acts on its display codes wherever they stand in a file it shows:
 // a caller named "%CL" would clear the next caller's screen, one named
-// "|04|20BOB" paint it red.
+// "|04|20BOB" paint it red, one named "@HANGUP@" end the next call.
 TEST(Harmless, NoBbsCodeFromAnyCallerTextReachesABulletin) {
   struct Writer {
     const char* name;
@@ -40,9 +42,9 @@ TEST(Harmless, NoBbsCodeFromAnyCallerTextReachesABulletin) {
     plain.centerPad = 9;
     for (auto text : texts) {
       CallerFields coded = plain;
-      coded.*text = "%CL|04\x1b";
+      coded.*text = "%CL|04\x1b@HANGUP@`4";
       CallerFields shown = plain;
-      shown.*text = "?CL?04?";
+      shown.*text = "?CL?04??HANGUP??4";
       EXPECT_EQ(w.write(settings, coded), w.write(settings, shown)) << w.name;
     }
   }

@@ -7,8 +7,8 @@
 namespace briskole {
 namespace {
 
-// An entry's date and time as the list shows them, from the minutes its
-// board's wall clock gave.
+// An entry's date and time as the list shows them: its minutes are those
+// of its board's wall clock, broken down as they stand, in no time zone.
 WallTime shownMoment(const IlcEntry& entry) { return utcWallTime(entry.minutes * 60); }
 
 std::size_t shownOf(const std::vector<IlcEntry>& entries) { return std::min(entries.size(), kIlcListMax); }

@@ -65,9 +65,10 @@ class ListCell {
 // rest empty.
 using ListCells = std::array<ListCell, kListColumnsMax>;
 
-// How a list is framed. A panel: in ANSI block letters over a red panel
-// whose columns are set apart by fill, in plain text a frame of single
-// lines between double sides. A box: in ANSI a blue box with the title in
+// How a list is framed. A panel, the last callers' look: in ANSI "LAST
+// CALLERS" in block letters over a red panel whose columns are set apart
+// by fill, in plain text a frame of single lines between double sides. A
+// box, for any other list: in ANSI a blue box with the list's title in
 // it, in plain text a frame of double lines. The RIPscrip scene is the
 // same for both.
 enum class ListLook { panel, box };

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/directory_state.h"
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/little_endian.h"

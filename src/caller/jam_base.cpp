@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/little_endian.h"
-#include "base/shared_file.h"
 
 namespace briskole {
 namespace {
@@ -73,21 +73,26 @@ class Damage {
   std::size_t count_ = 0;
 };
 
-// Reads a message's subfields into it; false when one overruns them.
-bool readSubfields(std::string_view bytes, JamMessage& message) {
+// The subfields a reader looks at, in place.
+struct Subfields {
+  std::string_view sender, receiver, subject, msgid;
+};
+
+// Reads a message's subfields; false when one overruns them.
+bool readSubfields(std::string_view bytes, Subfields& found) {
   while (!bytes.empty()) {
     if (bytes.size() < kSubfieldHeadSize) return false;
     std::uint16_t id = readLe16(bytes.data());
     std::uint32_t length = readLe32(bytes.data() + 4);
     bytes.remove_prefix(kSubfieldHeadSize);
     if (length > bytes.size()) return false;
-    std::string data(bytes.substr(0, length));
+    std::string_view data = bytes.substr(0, length);
     bytes.remove_prefix(length);
     switch (id) {
-      case kSenderName: message.sender = std::move(data); break;
-      case kReceiverName: message.receiver = std::move(data); break;
-      case kSubject: message.subject = std::move(data); break;
-      case kMsgId: message.msgid = std::move(data); break;
+      case kSenderName: found.sender = data; break;
+      case kReceiverName: found.receiver = data; break;
+      case kSubject: found.subject = data; break;
+      case kMsgId: found.msgid = data; break;
       default: break;
     }
   }
@@ -105,6 +110,58 @@ class FilesSource : public JamSource {
  private:
   std::array<FileHandle*, 3> files_;
 };
+
+// Reads a base's small pieces out of one block a file: the newest messages
+// sit together at the ends of the files, and a reader that goes back
+// through them from the newest would otherwise make three small reads a
+// message. A piece near the one read before (a record's text among
+// records, a header) comes with the block of bytes before it; one far from
+// it (a record's text among other traffic's) is read alone.
+class ReadAhead {
+ public:
+  explicit ReadAhead(JamSource& source) : source_(source) {}
+  std::size_t read(JamFile file, std::uint64_t offset, char* buffer, std::size_t size) {
+    if (size > kViewMost) return source_.read(file, offset, buffer, size);
+    std::string_view got = view(file, offset, size);
+    std::copy(got.begin(), got.end(), buffer);
+    return got.size();
+  }
+  // The same bytes in place, valid until the next read of `file`; for at
+  // most kViewMost bytes.
+  std::string_view view(JamFile file, std::uint64_t offset, std::size_t size) {
+    Block& block = blocks_[static_cast<int>(file)];
+    if (offset < block.start || offset + size > block.start + block.size) {
+      const std::uint64_t gap = offset > block.last ? offset - block.last : block.last - offset;
+      const std::uint64_t end = offset + size + (gap < kNear ? kAfter : 0);
+      block.start = gap >= kNear ? offset : end > kBlock ? end - kBlock : 0;
+      if (!block.bytes) block.bytes = std::make_unique_for_overwrite<char[]>(kBlock);
+      block.size = source_.read(file, block.start, block.bytes.get(), gap >= kNear ? size : kBlock);
+    }
+    block.last = offset;
+    if (offset < block.start || offset >= block.start + block.size) return {};
+    std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(size, block.start + block.size - offset));
+    return {block.bytes.get() + (offset - block.start), got};
+  }
+  static constexpr std::size_t kViewMost = 16 * 1024;
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  // Room after the piece asked for, for a header's subfields.
+  static constexpr std::size_t kAfter = 8 * 1024;
+  // Nearer than this, a block serves several pieces.
+  static constexpr std::uint64_t kNear = kBlock / 8;
+  struct Block {
+    std::uint64_t start = 0;
+    std::size_t size = 0;
+    std::uint64_t last = std::uint64_t(-1) / 2;
+    std::unique_ptr<char[]> bytes;
+  };
+  JamSource& source_;
+  Block blocks_[3];
+};
+
+// The newest messages looked at for the serials of a board's MSGIDs.
+constexpr std::size_t kSerialRecords = 1000;
 
 constexpr const char* kExtensions[] = {".jhr", ".jdt", ".jdx"};
 
@@ -126,12 +183,39 @@ std::uint32_t jamCrc(std::string_view text) {
   return crc;
 }
 
-JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage&)>& wantText,
-                    const JamLimits& limits) {
+std::string ftnMsgid(std::string_view address, std::uint32_t serial) {
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(serial));
+  return std::string(address) + " " + digits;
+}
+
+std::uint32_t nextMsgidSerial(const std::vector<JamMessage>& messages, std::string_view address,
+                              std::uint32_t floor) {
+  const std::string prefix = std::string(address) + " ";
+  std::vector<std::uint32_t> seen;
+  for (const JamMessage& message : messages) {
+    if (message.msgid.size() != prefix.size() + 8 || message.msgid.compare(0, prefix.size(), prefix) != 0) continue;
+    std::uint32_t serial = 0;
+    if (std::sscanf(message.msgid.c_str() + prefix.size(), "%8x", &serial) == 1) seen.push_back(serial);
+  }
+  // The serial after every one this board wrote: the tosser takes a
+  // repeated MSGID for a duplicate and drops the message. Nothing is above
+  // FFFFFFFFh, which anyone can put in a MSGID of this address: the next
+  // free serial then.
+  std::uint32_t serial = floor;
+  for (std::uint32_t s : seen) {
+    if (s >= serial && s != 0xFFFFFFFF) serial = s + 1;
+  }
+  while (std::find(seen.begin(), seen.end(), serial) != seen.end()) ++serial;
+  return serial;
+}
+
+JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits& limits) {
   JamArea area;
   Damage damage(area.damage);
+  ReadAhead files(source);
   char base[kJamBaseHeaderSize];
-  if (source.read(JamFile::header, 0, base, sizeof base) != sizeof base || !hasSignature(base)) {
+  if (files.read(JamFile::header, 0, base, sizeof base) != sizeof base || !hasSignature(base)) {
     damage.add("the .jhr does not start with a JAM base header");
     return area;
   }
@@ -143,20 +227,31 @@ JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage
   if (indexSize % kIndexRecordSize != 0) damage.add("the .jdx ends in a part record");
   std::uint64_t records = std::min<std::uint64_t>(indexSize / kIndexRecordSize, kNone);
   area.indexRecords = static_cast<std::uint32_t>(records);
-  std::uint64_t first = records > limits.messages ? records - limits.messages : 0;
-  std::size_t textLeft = limits.textBytes;
+  std::uint64_t first = records > limits.records ? records - limits.records : 0;
+  // Only what is read counts: a message skipped unread costs its header.
+  std::size_t budget = limits.readBytes;
+  auto spend = [&](std::size_t bytes) {
+    if (bytes > budget) {
+      area.budgetSpent = true;
+      return false;
+    }
+    budget -= bytes;
+    return true;
+  };
+  std::size_t withText = 0;
 
   // Newest first, so that the bounds keep the newest messages.
-  for (std::uint64_t i = records; i-- > first;) {
+  for (std::uint64_t i = records; i-- > first && withText < limits.messages;) {
     char record[kIndexRecordSize];
-    if (source.read(JamFile::index, i * kIndexRecordSize, record, sizeof record) != sizeof record) break;
+    if (files.read(JamFile::index, i * kIndexRecordSize, record, sizeof record) != sizeof record) break;
     std::uint32_t offset = readLe32(record + 4);
     if (offset == kNone) continue;  // a number with no message
     char head[kJamMessageHeaderSize];
-    std::string where = "message " + std::to_string(baseNumber + i);
+    auto where = [&] { return "message " + std::to_string(baseNumber + i); };
+    if (!spend(sizeof head)) break;
     if (offset < kJamBaseHeaderSize || offset + std::uint64_t{kJamMessageHeaderSize} > headerSize ||
-        source.read(JamFile::header, offset, head, sizeof head) != sizeof head || !hasSignature(head)) {
-      damage.add(where + ": no message header at .jhr offset " + hex(offset));
+        files.read(JamFile::header, offset, head, sizeof head) != sizeof head || !hasSignature(head)) {
+      damage.add(where() + ": no message header at .jhr offset " + hex(offset));
       continue;
     }
     JamMessage message;
@@ -165,33 +260,56 @@ JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage
     message.dateWritten = readLe32(head + kHeadDateWritten);
     if ((message.attribute & kJamDeleted) != 0) continue;
     std::uint32_t subfieldLen = readLe32(head + kHeadSubfieldLen);
-    if (subfieldLen > limits.subfieldBytes || offset + std::uint64_t{kJamMessageHeaderSize} + subfieldLen > headerSize) {
-      damage.add(where + ": its subfields (" + std::to_string(subfieldLen) + " bytes) run past the .jhr");
+    if (offset + std::uint64_t{kJamMessageHeaderSize} + subfieldLen > headerSize) {
+      damage.add(where() + ": its subfields (" + std::to_string(subfieldLen) + " bytes) run past the .jhr");
       continue;
     }
-    std::string subfields(subfieldLen, '\0');
-    if (source.read(JamFile::header, offset + kJamMessageHeaderSize, subfields.data(), subfieldLen) != subfieldLen ||
-        !readSubfields(subfields, message)) {
-      damage.add(where + ": a subfield runs past the message's subfields");
+    if (subfieldLen > limits.subfieldBytes) {
+      ++area.tooLarge;
       continue;
     }
-    if (wantText && wantText(message)) {
+    if (!spend(subfieldLen)) break;
+    std::string_view subfields;
+    std::string large;
+    if (subfieldLen <= ReadAhead::kViewMost) {
+      subfields = files.view(JamFile::header, offset + kJamMessageHeaderSize, subfieldLen);
+    } else {
+      large.resize(subfieldLen);
+      large.resize(files.read(JamFile::header, offset + kJamMessageHeaderSize, large.data(), subfieldLen));
+      subfields = large;
+    }
+    Subfields found;
+    if (subfields.size() != subfieldLen || !readSubfields(subfields, found)) {
+      damage.add(where() + ": a subfield runs past the message's subfields");
+      continue;
+    }
+    ++area.looked;
+    // The sender and the subject tell a reader what it wants; the rest is
+    // made only for the messages kept.
+    message.sender = found.sender;
+    message.subject = found.subject;
+    JamWant want = wanted ? wanted(message) : JamWant::header;
+    if (want == JamWant::nothing) continue;
+    message.receiver = found.receiver;
+    message.msgid = found.msgid;
+    if (want == JamWant::text) {
       std::uint32_t textOffset = readLe32(head + kHeadTxtOffset);
       std::uint32_t textLen = readLe32(head + kHeadTxtLen);
       if (std::uint64_t{textOffset} + textLen > textSize) {
-        damage.add(where + ": its text runs past the .jdt");
+        damage.add(where() + ": its text runs past the .jdt");
         continue;
       }
-      if (textLen > textLeft) {
-        area.textLimitReached = true;
-        break;
+      if (textLen > limits.textBytes) {
+        ++area.tooLarge;
+        continue;
       }
+      if (!spend(textLen)) break;
       message.text.resize(textLen);
-      if (source.read(JamFile::text, textOffset, message.text.data(), textLen) != textLen) {
-        damage.add(where + ": its text could not be read whole");
+      if (files.read(JamFile::text, textOffset, message.text.data(), textLen) != textLen) {
+        damage.add(where() + ": its text could not be read whole");
         continue;
       }
-      textLeft -= textLen;
+      ++withText;
     }
     area.messages.push_back(std::move(message));
   }
@@ -199,14 +317,13 @@ JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage
   return area;
 }
 
-JamArea readJamBase(const std::string& base, const std::function<bool(const JamMessage&)>& wantText,
-                    const JamLimits& limits) {
+JamArea readJamBase(const std::string& base, const JamWanted& wanted, const JamLimits& limits) {
   FileHandle files[3];
   for (int i = 0; i < 3; ++i) {
     if (openForReading(base + kExtensions[i], files[i]) != LookupResult::opened) failNoArea(base, kExtensions[i]);
   }
   FilesSource source(files[0], files[1], files[2]);
-  JamArea area = readJamArea(source, wantText, limits);
+  JamArea area = readJamArea(source, wanted, limits);
   for (FileHandle& file : files) file.close();
   return area;
 }
@@ -237,19 +354,10 @@ std::string appendJamMessage(const std::string& base, const JamPost& post, std::
     fail(jhr.path(), "write", "the base is full: its offsets would pass 4 GiB");
   }
 
-  // The serial after every one this board wrote among the newest messages:
-  // the tosser takes a repeated MSGID for a duplicate and drops the message.
-  std::uint32_t serial = serialFloor;
-  std::string prefix = post.originAddress + " ";
   FilesSource source(jhr, jdt, jdx);
-  for (const JamMessage& message : readJamArea(source, {}).messages) {
-    if (message.msgid.size() != prefix.size() + 8 || message.msgid.compare(0, prefix.size(), prefix) != 0) continue;
-    std::uint32_t seen = 0;
-    if (std::sscanf(message.msgid.c_str() + prefix.size(), "%8x", &seen) == 1 && seen >= serial) serial = seen + 1;
-  }
-  char digits[9];
-  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(serial));
-  std::string msgid = prefix + digits;
+  std::string msgid = ftnMsgid(post.originAddress,
+                               nextMsgidSerial(readJamArea(source, {}, JamLimits{.records = kSerialRecords}).messages,
+                                               post.originAddress, serialFloor));
 
   std::string subfields;
   auto subfield = [&](std::uint16_t id, const std::string& data) {

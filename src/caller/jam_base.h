@@ -62,35 +62,58 @@ struct JamMessage {
   std::string text;  // empty unless asked for
 };
 
+// What a reader wants of a message, told from its number, attributes, date,
+// sender and subject (the other texts are filled in for a message kept).
+enum class JamWant {
+  nothing,  // counted as looked at, not kept
+  header,   // kept without its text
+  text,     // kept with its text
+};
+using JamWanted = std::function<JamWant(const JamMessage&)>;
+
 struct JamLimits {
-  std::size_t messages = 1000;             // the newest index records looked at
-  std::size_t textBytes = 4 * 1024 * 1024;  // texts read in all
-  std::size_t subfieldBytes = 64 * 1024;   // of one message; more is damage
+  std::size_t records = 1000;               // the newest index records looked at
+  std::size_t messages = 1000;              // the newest messages kept with their text
+  std::size_t readBytes = 4 * 1024 * 1024;  // headers, subfields and texts read in all
+  std::size_t subfieldBytes = 64 * 1024;    // of one message; one with more is skipped
+  std::size_t textBytes = 4 * 1024;         // of one text wanted; a longer one is skipped unread
 };
 
 struct JamArea {
   std::uint32_t activeMsgs = 0;  // as the base header says
   std::uint32_t indexRecords = 0;
-  // The messages not marked deleted, oldest first, among the newest
-  // records looked at.
+  // The messages kept, oldest first, among the newest looked at.
   std::vector<JamMessage> messages;
+  // Messages not marked deleted whose header was read, kept or not.
+  std::size_t looked = 0;
+  // Messages skipped without being read whole: subfields over the bound,
+  // or a wanted text over its bound. They use none of the read budget but
+  // their header.
+  std::size_t tooLarge = 0;
   // What was found broken, one line each; the messages it hit are left out.
   std::vector<std::string> damage;
-  bool textLimitReached = false;
+  // Reading stopped at limits.readBytes, before the oldest record.
+  bool budgetSpent = false;
 };
 
-// Reads the base from `source`, the newest `limits.messages` index records
-// of it; the text of a message is read only when `wantText` says so, within
-// `limits.textBytes` in all. Never fails on bad bytes: a base header that
-// is no JAM header gives no messages and a line in `damage`.
-JamArea readJamArea(JamSource& source, const std::function<bool(const JamMessage&)>& wantText,
-                    const JamLimits& limits = {});
+// Reads the base from `source`, newest first: within `limits`, each message
+// not marked deleted as `wanted` says. Never fails on bad bytes: a base
+// header that is no JAM header gives no messages and a line in `damage`.
+JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits& limits = {});
 
 // Reads the base at `base` (the path without extension; the files are found
 // by the case rule) without writing to it. Fails with the cause when a file
 // is missing or can not be read.
-JamArea readJamBase(const std::string& base, const std::function<bool(const JamMessage&)>& wantText,
-                    const JamLimits& limits = {});
+JamArea readJamBase(const std::string& base, const JamWanted& wanted, const JamLimits& limits = {});
+
+// The MSGID of a message of `address`: "<address> <8 hex digits>".
+std::string ftnMsgid(std::string_view address, std::uint32_t serial);
+
+// The serial of the next MSGID of `address`: at least `floor` and above
+// that of every MSGID of that address among `messages`, as far as there
+// is room; never one of theirs.
+std::uint32_t nextMsgidSerial(const std::vector<JamMessage>& messages, std::string_view address,
+                              std::uint32_t floor);
 
 // One message to append.
 struct JamPost {
@@ -112,8 +135,8 @@ inline constexpr std::chrono::milliseconds kJamLockWait{2000};
 // of its .jhr: the text to .jdt, the header with its subfields (OADDRESS,
 // SENDERNAME, RECEIVERNAME, SUBJECT, MSGID, PID) to .jhr, the index record
 // to .jdx, then the base header's ActiveMsgs and ModCounter. The MSGID is
-// "<originAddress> <8 hex digits>", the digits above `serialFloor` and
-// above those of every MSGID of that address among the newest messages.
+// ftnMsgid(originAddress, nextMsgidSerial(the newest messages, originAddress,
+// serialFloor)).
 // Returns the MSGID. Fails with the cause, leaving the files as they were,
 // when a file is missing, the base is damaged, the lock stays taken or a
 // write fails.

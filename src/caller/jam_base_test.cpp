@@ -21,17 +21,7 @@ namespace {
 
 using testing::TempDir;
 
-JamPost post(std::string text = "hello\r") {
-  JamPost p;
-  p.sender = "ibbslastcall";
-  p.receiver = "ALL";
-  p.subject = "ibbslastcall-data";
-  p.originAddress = "21:1/100";
-  p.pid = "BRISKOLE 1.20";
-  p.text = std::move(text);
-  p.dateWritten = 1798113660;
-  return p;
-}
+JamPost post(std::string text = "hello\r") { return testing::ilcJamPost(std::move(text)); }
 
 std::uint32_t le32At(const std::string& bytes, std::size_t at) {
   std::uint32_t v = 0;
@@ -39,7 +29,7 @@ std::uint32_t le32At(const std::string& bytes, std::size_t at) {
   return v;
 }
 
-bool anyText(const JamMessage&) { return true; }
+JamWant anyText(const JamMessage&) { return JamWant::text; }
 
 TEST(JamCrc, IsTheCrcOfTheLowerCasedText) {
   EXPECT_EQ(jamCrc("ALL"), 0xC4E78E22u);
@@ -84,6 +74,37 @@ TEST(JamBase, AppendedMessagesReadBackAndPassTheIndependentReader) {
   std::string problems = testing::jamReadCheck(base);
   if (problems == testing::kNoJamReader) GTEST_SKIP() << "the FTN lab's reader is not here";
   EXPECT_EQ(problems, "");
+}
+
+TEST(MsgidSerial, FollowsTheBoardsOwnAndRepeatsNone) {
+  auto ids = [](std::initializer_list<const char*> msgids) {
+    std::vector<JamMessage> messages;
+    for (const char* msgid : msgids) {
+      JamMessage message;
+      message.msgid = msgid;
+      messages.push_back(message);
+    }
+    return messages;
+  };
+  struct Case {
+    const char* name;
+    std::vector<JamMessage> messages;
+    std::uint32_t serial;
+  } cases[] = {
+      {"none yet: the floor", {}, 0x100},
+      {"ours below the floor", ids({"21:1/100 00000005"}), 0x100},
+      {"ours at and above it", ids({"21:1/100 00000100", "21:1/100 00000180", "21:1/100 00000120"}), 0x181},
+      {"other addresses'", ids({"21:1/1000 00000500", "21:1/10 00000500", "21:1/100.1 00000500"}), 0x100},
+      {"not a serial", ids({"21:1/100 0000050", "21:1/100 zzzzzzzz"}), 0x100},
+      // Anyone may post a MSGID of our address: the top serial is no end.
+      {"the top serial", ids({"21:1/100 ffffffff"}), 0x100},
+      {"up to the top", ids({"21:1/100 fffffffe", "21:1/100 ffffffff"}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(nextMsgidSerial(c.messages, "21:1/100", 0x100), c.serial);
+  }
+  EXPECT_EQ(ftnMsgid("21:1/100.1", 0xABC), "21:1/100.1 00000abc");
 }
 
 TEST(JamBase, AMissingAreaFailsAndIsNotCreated) {
@@ -154,6 +175,15 @@ TEST(JamBase, ADamagedBaseGivesTheMessagesThatCanBeRead) {
       {"the .jdx ends in a part record", [](Bytes& b, std::size_t) { b.jdx.resize(b.jdx.size() - 3); },
        {"one\r", "two\r"}, true},
       {"a .jdt cut short", [](Bytes& b, std::size_t) { b.jdt.resize(5); }, {"one\r"}, true},
+      // Not how writers lay texts out, but each message still gets its own
+      // bytes, read after the newer one's.
+      {"a text that runs on into the next one's",
+       [](Bytes& b, std::size_t at) {
+         b.jdt += "X";
+         put32(b.jhr, at + 60, 9);
+         put32(b.jhr, at + 64, 6);
+       },
+       {"one\r", "hree\rX", "three\r"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,17 +198,23 @@ TEST(JamBase, ADamagedBaseGivesTheMessagesThatCanBeRead) {
   }
 }
 
-TEST(JamBase, ReadingKeepsToTheNewestMessagesAndItsTextBound) {
+TEST(JamBase, ReadingKeepsToTheNewestMessagesAndItsBounds) {
   const Bytes good = threeMessages();
   struct Case {
     const char* name;
     JamLimits limits;
     std::vector<std::string> texts;
-    bool textLimitReached;
+    std::size_t tooLarge;
+    bool budgetSpent;
   } cases[] = {
-      {"the newest two records", {2, 1000, 1000}, {"two\r", "three\r"}, false},
-      {"text for the newest two", {10, 10, 1000}, {"two\r", "three\r"}, true},
-      {"text for none", {10, 5, 1000}, {}, true},
+      {"the newest two records", {.records = 2}, {"two\r", "three\r"}, 0, false},
+      {"the newest two texts", {.messages = 2}, {"two\r", "three\r"}, 0, false},
+      // Each message costs its 76-byte header, its 118 bytes of subfields
+      // and its text.
+      {"a budget for the newest two", {.readBytes = 2 * (76 + 118) + 6 + 4 + 75}, {"two\r", "three\r"}, 0, true},
+      {"a budget for none", {.readBytes = 75}, {}, 0, true},
+      {"texts over their bound skipped, the others read", {.textBytes = 4}, {"one\r", "two\r"}, 1, false},
+      {"subfields over their bound skipped", {.subfieldBytes = 117}, {}, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,14 +223,65 @@ TEST(JamBase, ReadingKeepsToTheNewestMessagesAndItsTextBound) {
     std::vector<std::string> texts;
     for (const JamMessage& m : area.messages) texts.push_back(m.text);
     EXPECT_EQ(texts, c.texts);
-    EXPECT_EQ(area.textLimitReached, c.textLimitReached);
+    EXPECT_EQ(area.tooLarge, c.tooLarge);
+    EXPECT_EQ(area.budgetSpent, c.budgetSpent);
   }
-  // Texts not asked for are not read and not counted.
+}
+
+// A message skipped as too large costs the budget only its header: the
+// ones behind it are still read.
+TEST(JamBase, MessagesSkippedUnreadLeaveTheBudgetToTheOthers) {
+  TempDir dir;
+  std::string base = dir.file("a");
+  testing::makeJamArea(base);
+  appendJamMessage(base, post("old\r"), 1);
+  for (int i = 0; i < 65; ++i) appendJamMessage(base, post(std::string(64 * 1024, 'x')), 1);
+  JamArea area = readJamBase(base, anyText, {.readBytes = 4 * 1024 * 1024, .textBytes = 4096});
+  ASSERT_EQ(area.messages.size(), 1u);
+  EXPECT_EQ(area.messages[0].text, "old\r");
+  EXPECT_EQ(area.tooLarge, 65u);
+  EXPECT_EQ(area.looked, 66u);
+  EXPECT_FALSE(area.budgetSpent);
+}
+
+// The reader takes small pieces out of larger blocks it reads: across
+// many blocks of each file, with texts near each other and far apart, each
+// message still gets its own bytes.
+TEST(JamBase, EveryMessageOfALargeBaseReadsBackAsWritten) {
+  TempDir dir;
+  std::string base = dir.file("a");
+  testing::makeJamArea(base);
+  auto textOf = [](std::size_t i) {
+    return std::to_string(i) + std::string(i % 5 == 0 ? (i * 7919) % 20000 : i % 300, static_cast<char>('a' + i % 26));
+  };
+  constexpr std::size_t kMessages = 700;
+  for (std::size_t i = 0; i < kMessages; ++i) appendJamMessage(base, post(textOf(i)), 1);
+  ASSERT_GT(dir.read("a.jhr").size(), 2u * 64 * 1024);
+  auto wanted = [](const JamMessage& m) { return m.number % 3 == 1 ? JamWant::header : JamWant::text; };
+  JamArea area = readJamBase(base, wanted, {.records = kMessages, .messages = kMessages, .textBytes = 20000});
+  EXPECT_TRUE(area.damage.empty());
+  ASSERT_EQ(area.messages.size(), kMessages);
+  for (std::size_t i = 0; i < kMessages; ++i) {
+    const JamMessage& m = area.messages[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(m.number, i + 1);
+    EXPECT_EQ(m.text, m.number % 3 == 1 ? "" : textOf(i));
+    EXPECT_EQ(m.subject, "ibbslastcall-data");
+    EXPECT_EQ(m.msgid.substr(0, 9), "21:1/100 ");
+  }
+}
+
+TEST(JamBase, WhatIsWantedOfEachMessage) {
+  const Bytes good = threeMessages();
   JamBytes source(good.jhr, good.jdt, good.jdx);
-  JamArea area = readJamArea(source, [](const JamMessage& m) { return m.number == 3; }, {10, 6, 1000});
-  ASSERT_EQ(area.messages.size(), 3u);
+  JamArea area = readJamArea(source, [](const JamMessage& m) {
+    return m.number == 3 ? JamWant::text : m.number == 2 ? JamWant::header : JamWant::nothing;
+  });
+  ASSERT_EQ(area.messages.size(), 2u);
+  EXPECT_EQ(area.messages[0].number, 2u);
   EXPECT_EQ(area.messages[0].text, "");
-  EXPECT_EQ(area.messages[2].text, "three\r");
+  EXPECT_EQ(area.messages[1].text, "three\r");
+  EXPECT_EQ(area.looked, 3u);
 }
 
 TEST(JamBase, NoPostIntoABrokenBase) {

@@ -2,9 +2,10 @@
 // The InterBBS settings among BRISKOLE's own lines (ilcarea=, ilcaddress=,
 // ilcpost=, ilclist=, ilccount=, ilcsystem=, ilcart=): where the board's echo area
 // of last callers is, whether this board's callers are posted into it, and
-// where the list of every board's callers goes, and in what art.
+// where the list of every board's callers goes, and in what art. They are
+// read as rows of the settings table (settings_table.h).
 
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -38,31 +39,5 @@ struct IlcSettings {
 
   bool operator==(const IlcSettings&) const = default;
 };
-
-// Reads the InterBBS settings from the own lines, one line at a time, and
-// says on which line each was set.
-class IlcSettingsReader {
- public:
-  // Takes the line when `key` (upper-cased) is an InterBBS setting: true,
-  // and `error` says what is wrong with the value, if anything. False for
-  // any other setting.
-  bool take(std::string_view key, std::string_view value, int line, IlcSettings& settings, std::string& error);
-  // After the last line: what is missing for the settings to work
-  // together, with the line to blame; nullopt when nothing is.
-  std::optional<std::pair<int, std::string>> check(const IlcSettings& settings) const;
-
- private:
-  int areaLine_ = 0;
-  int addressLine_ = 0;
-  int postLine_ = 0;
-  int listLine_ = 0;
-  int countLine_ = 0;
-  int systemLine_ = 0;
-  int artLine_ = 0;
-};
-
-// True when `text` is an FTN address zone:net/node[.point]: decimal numbers
-// of at most five digits, the zone at least 1.
-bool isFtnAddress(std::string_view text);
 
 }  // namespace briskole

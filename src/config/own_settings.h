@@ -3,6 +3,8 @@
 // the line in which the fourth setting ends. Boards without them get no
 // list of last callers.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,23 @@ inline constexpr int kListCountMin = 1;
 inline constexpr int kListCountMax = 15;
 inline constexpr int kListCountDefault = 10;
 inline constexpr int kCollapseMinutesMax = 1440;
+inline constexpr std::size_t kSpeedLabelMax = 12;
+
+// What a caller's speed is shown as: a speedlabel= line.
+struct SpeedLabel {
+  // The speed as the line gives it; a number when it is digits alone.
+  std::string speed;
+  std::optional<double> number;
+  // At most kSpeedLabelMax bytes, shown made harmless like a caller text.
+  std::string label;
+
+  bool operator==(const SpeedLabel&) const = default;
+};
+
+// The first of `labels` for a caller's speed, stored as `speedText` with
+// the numeric value `value`: a number is compared with the value, a text
+// with the speed text, the letters a-z in either case. Null when none is.
+const SpeedLabel* speedLabelFor(const std::vector<SpeedLabel>& labels, std::string_view speedText, double value);
 
 struct OwnSettings {
   // Path and base name of the list bulletins, without extension; empty: no list.
@@ -40,19 +59,21 @@ struct OwnSettings {
   std::string listart{};
   // A SAUCE record at the end of every .ans and .asc written.
   bool sauce = false;
+  // What speeds are shown as, in file order; no two of the same speed.
+  std::vector<SpeedLabel> speedLabels{};
   // The board's callers shared over its FTN network.
   IlcSettings ilc{};
 
   bool operator==(const OwnSettings&) const = default;
 };
 
-// Reads `lines`, whose first line is line `firstLine` of the file. Lines end
-// in LF or CR LF; a 1Ah byte ends the file; blank lines and lines starting
-// with "#" are skipped. Names are compared without regard to a-z case.
-// Fails, naming the line, on a line that is not name=value, an unknown name,
-// a bad count, collapse or date format, a sauce other than yes or no,
-// listart without list, or a setting other than hide given twice; and on
-// bad InterBBS settings.
+// Reads `lines`, whose first line is line `firstLine` of the file, by the
+// rows of the settings table (settings_table.h). Lines end in LF or CR LF; a
+// 1Ah byte ends the file; blank lines and lines starting with "#" are
+// skipped. Names are compared without regard to a-z case. Fails, naming the
+// line and saying that only an edit mends it, on a line that is not
+// name=value, an unknown name, a value its kind does not take, a setting
+// that may not repeat given twice, or a setting without one it needs.
 OwnSettings parseOwnSettings(std::string_view lines, int firstLine);
 
 }  // namespace briskole

@@ -112,10 +112,26 @@ TEST(OwnSettings, Table) {
       {"listart before its list", "listart=t\r\nlist=l\r\n", withArt("l", "", "t", false)},
       {"sauce no", "sauce=NO\r\n", withArt("", "", "", false)},
       {"listart without list", "count=3\r\nlistart=t\r\n", std::nullopt,
-       "line 6: listart is set, but no list to draw it for"},
+       "line 6: listart needs list, the path and base name of the lists of the last callers"},
       {"sauce neither yes nor no", "sauce=y\r\n", std::nullopt, "line 5: sauce \"y\" is neither yes nor no"},
       {"art twice", "art=a\r\nart=b\r\n", std::nullopt, "line 6: art is set again (first on line 5)"},
       {"sauce twice", "sauce=no\r\nsauce=yes\r\n", std::nullopt, "line 6: sauce is set again (first on line 5)"},
+      {"speed labels in file order, a label with blanks",
+       "speedlabel=38400 Telnet\r\nSpeedLabel = ssh \t Secure Shell\r\n", ownWith([](OwnSettings& s) {
+         s.speedLabels = {{"38400", 38400, "Telnet"}, {"ssh", std::nullopt, "Secure Shell"}};
+       })},
+      {"a number and a text of the same value are two speeds", "speedlabel=0 Local\r\nspeedlabel=TELNET Telnet\r\n",
+       ownWith([](OwnSettings& s) { s.speedLabels = {{"0", 0, "Local"}, {"TELNET", std::nullopt, "Telnet"}}; })},
+      {"a label of 12 bytes", "speedlabel=2400 Modem 2400 8\r\n",
+       ownWith([](OwnSettings& s) { s.speedLabels = {{"2400", 2400, "Modem 2400 8"}}; })},
+      {"a label of 13 bytes", "speedlabel=2400 Modem 2400 8N\r\n", std::nullopt,
+       "line 5: speedlabel \"2400 Modem 2400 8N\" is not a speed, a blank and a label of 1 to 12 bytes"},
+      {"a speed without a label", "speedlabel=SSH \r\n", std::nullopt,
+       "line 5: speedlabel \"SSH\" is not a speed, a blank and a label of 1 to 12 bytes"},
+      {"a text speed twice, in another case", "speedlabel=SSH a\r\nspeedlabel=ssh b\r\n", std::nullopt,
+       "line 6: speedlabel \"ssh\" is set again (first on line 5)"},
+      {"a number twice, spelt apart", "speedlabel=38400 a\r\n\r\nspeedlabel=038400 b\r\n", std::nullopt,
+       "line 7: speedlabel \"038400\" is set again (first on line 5)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +142,25 @@ TEST(OwnSettings, Table) {
     } else if (!c.want) {
       EXPECT_EQ(got.reason, c.reason);
     }
+  }
+}
+
+// The first label for the speed counts; a number is the speed's value,
+// so a text speed whose value is 0 takes a label of 0.
+TEST(SpeedLabelFor, TheFirstLabelOfTheSpeed) {
+  OwnSettings own = parseOwnSettings("speedlabel=ssh SSH\r\nspeedlabel=38400 Telnet\r\nspeedlabel=0 Local\r\n", 5);
+  struct Case {
+    const char* speedText;
+    double value;
+    const char* label;
+  } cases[] = {
+      {"38400", 38400, "Telnet"}, {"38400.0", 38400, "Telnet"}, {"SSH", 0, "SSH"},
+      {"TELNT", 0, "Local"},      {"SSH2", 0, "Local"},         {"2400", 2400, "(none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speedText);
+    const SpeedLabel* got = speedLabelFor(own.speedLabels, c.speedText, c.value);
+    EXPECT_EQ(got == nullptr ? "(none)" : got->label, c.label);
   }
 }
 

@@ -4,14 +4,15 @@
 
 #include <algorithm>
 
+#include "base/absolute_path.h"
 #include "base/failure.h"
+#include "base/journal_stream.h"
 #include "config/settings_text.h"
 
 namespace briskole {
 namespace {
 
 constexpr char kEndOfFile = 0x1A;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The first kSettingsReadLimit bytes of the file, in one read of one byte
 // more to tell whether the file goes on (`cut`): a huge file costs no
@@ -51,31 +52,30 @@ bool isItemControl(char c) { return c == ',' || c == '\r' || c == '\n' || c == '
 
 bool needsQuotes(const std::string& value) {
   if (value.find('"') != std::string::npos) return false;
-  // A board name that starts with the bytes of a byte-order mark would be
-  // taken for one on reading.
-  return value.find(',') != std::string::npos || (!value.empty() && (value.back() == ' ' || value.back() == '\t')) ||
-         value.starts_with(kByteOrderMark) || value.starts_with("\xFF\xFE") || value.starts_with("\xFE\xFF");
+  return value.find(',') != std::string::npos || (!value.empty() && (value.back() == ' ' || value.back() == '\t'));
 }
 
 }  // namespace
 
-std::string settingsFileBytes(const Settings& settings) {
+std::string settingsFileBytes(const Settings& settings, std::string_view ownLines) {
   Settings stored = settings;
-  std::string out;
+  std::string text;
   for (std::string* value : {&stored.bbsName, &stored.lastonPath, &stored.bulletinBase, &stored.pauseAnswer}) {
     value->erase(0, std::min(value->find_first_not_of(' '), value->size()));
     if (needsQuotes(*value)) {
-      out += '"';
-      out += *value;
-      out += '"';
+      text += '"';
+      text += *value;
+      text += '"';
     } else {
-      out += *value;
+      text += *value;
     }
-    out += "\r\n";
+    text += "\r\n";
   }
+  text += ownLines;
+  std::string bytes = settingsFileText(text);
   Settings asRead;
   try {
-    ItemReader reader{std::string_view(out)};
+    ItemReader reader{std::string_view(bytes)};
     asRead = readSettingsFrom(reader);
   } catch (const Failure&) {
   }
@@ -84,17 +84,13 @@ std::string settingsFileBytes(const Settings& settings) {
     for (const std::string* value : {&stored.bbsName, &stored.lastonPath, &stored.bulletinBase, &stored.pauseAnswer}) {
       quote = quote || value->find('"') != std::string::npos;
     }
-    // Code-page-437 bytes that happen to be UTF-8 throughout would be taken
-    // for a file saved by Notepad.
-    fail("", "write", std::string("a value would not read back as written (") +
-                          (quote ? "it holds a double quote" : "its bytes would be read as UTF-8") + ")");
+    fail("", "write", std::string("a value would not read back as written") + (quote ? " (it holds a double quote)" : ""));
   }
-  return out;
+  return bytes;
 }
 
 void writeSettings(const Settings& settings, std::string_view ownLines) {
-  std::string bytes = withFile(kSettingsFileName, [&] { return settingsFileBytes(settings); });
-  bytes += ownLines;
+  std::string bytes = withFile(kSettingsFileName, [&] { return settingsFileBytes(settings, ownLines); });
   replaceFile(existingNameOrSelf(kSettingsFileName), bytes, Durability::synced);
 }
 
@@ -224,8 +220,14 @@ Settings readSettingsFrom(ItemReader& reader) {
 
 FileHandle openSettingsFile() {
   FileHandle file;
-  if (LookupResult found = openForReading(kSettingsFileName, file); found != LookupResult::opened) {
-    failLookup(kSettingsFileName, "open", found);
+  try {
+    if (LookupResult found = openForReading(kSettingsFileName, file); found != LookupResult::opened) {
+      failLookup(kSettingsFileName, "open", found);
+    }
+  } catch (const Failure& failure) {
+    // A service's journal does not say which directory it runs in.
+    if (!outputGoesToJournal()) throw;
+    throw Failure(absolutePath(failure.file()), failure.operation(), failure.reason()).withFix(failure.fix());
   }
   return file;
 }

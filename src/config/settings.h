@@ -18,18 +18,25 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
+// True when the pause code ends the bulletins: the answer "y" or "Y".
+inline bool wantsPause(const Settings& settings) {
+  return settings.pauseAnswer == "y" || settings.pauseAnswer == "Y";
+}
+
 // The name the settings file is opened under, in the current directory.
 inline constexpr char kSettingsFileName[] = "briskole.cfg";
 
-// The bytes of the settings file for `settings`. Leading blanks are left
+// The bytes of the settings file for `settings`, then `ownLines` (in code
+// page 437) as they are: ASCII as it is, or UTF-8 with a byte-order mark
+// when anything is not ASCII (settings_text.h). Leading blanks are left
 // out (the reader drops them), and a value holding a comma or ending in a
 // blank or tab is put between double quotes. Fails when the bytes would
 // not read back as those values (a value holding a double quote).
-std::string settingsFileBytes(const Settings& settings);
+std::string settingsFileBytes(const Settings& settings, std::string_view ownLines = {});
 
 // Replaces the settings file in the current directory (an existing file
-// whose name differs only in case is replaced in place) with the four
-// settings, then `ownLines` as they are. Fails on any error, and without
+// whose name differs only in case is replaced in place) with the bytes of
+// settingsFileBytes. Fails on any error, and without
 // writing when the file would not read back as the settings written (a
 // value holding a double quote, for one).
 void writeSettings(const Settings& settings, std::string_view ownLines = {});
@@ -82,7 +89,8 @@ class ItemReader {
 Settings readSettingsFrom(ItemReader& reader);
 
 // Opens the settings file for reading (found by the case rule); fails when
-// it is not there, can not be opened or is not a regular file.
+// it is not there, can not be opened or is not a regular file, naming it
+// from the root when the output goes to the journal.
 FileHandle openSettingsFile();
 
 // How long a run waits for another run of the same board to finish.

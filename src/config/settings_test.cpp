@@ -99,8 +99,6 @@ TEST(WriteSettings, ValuesThatWouldNotReadBackAreQuoted) {
       {"Bob's Board, Inc.", "\"Bob's Board, Inc.\""},
       {"trailing ", "\"trailing \""},
       {"tab\t", "\"tab\t\""},
-      {"\xFF\xFE BBS", "\"\xFF\xFE BBS\""},  // not taken for a UTF-16 byte-order mark
-      {"\xFE\xFF BBS", "\"\xFE\xFF BBS\""},
       {"plain", "plain"},
       {"", ""},
       {"  leading", "leading"},  // the reader would drop them
@@ -138,14 +136,7 @@ TEST(WriteSettings, WhatTheFormTakesReadsBackAsWritten) {
   };
   for (int i = 0; i < 20000; ++i) {
     Settings answers{answer(24), answer(255), answer(255), answer(3)};
-    std::string bytes;
-    try {
-      bytes = settingsFileBytes(answers);
-    } catch (const Failure& failure) {
-      // Bytes that would read as UTF-8 are refused, never misread.
-      ASSERT_EQ(failure.reason(), "a value would not read back as written (its bytes would be read as UTF-8)");
-      continue;
-    }
+    std::string bytes = settingsFileBytes(answers);
     auto back = parse(bytes);
     ASSERT_TRUE(back) << bytes;
     ItemReader again{std::string_view(settingsFileBytes(*back))};

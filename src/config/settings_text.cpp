@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
+bool allAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 int lineAt(std::string_view bytes, std::size_t at) {
   return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
@@ -28,7 +32,9 @@ std::string codePoint(long cp) {
 
 SettingsEncoding settingsEncoding(std::string_view bytes, bool cut) {
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    fail("", "read", "it is UTF-16 text; save it as UTF-8 or as plain code page 437");
+    // CONFIG keeps the lines after the four, so it can not mend this.
+    throw Failure("", "read", "it is UTF-16 text")
+        .withFix("save it as UTF-8: in Notepad, File, Save as, with the encoding UTF-8");
   }
   if (bytes.starts_with(kUtf8Mark)) return SettingsEncoding::utf8;
   // ASCII is the same in both, and most files are nothing else: the
@@ -48,6 +54,23 @@ SettingsEncoding settingsEncoding(std::string_view bytes, bool cut) {
     multiByte = multiByte || length > 1;
   }
   return multiByte ? SettingsEncoding::utf8 : SettingsEncoding::cp437;
+}
+
+std::string settingsFileText(std::string_view text) {
+  if (allAscii(text)) return std::string(text);
+  std::string out(kUtf8Mark);
+  out.reserve(kUtf8Mark.size() + 2 * text.size());
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    // Below 80h UTF-8 is ASCII, control bytes and all; the glyphs of the
+    // control bytes would not read back as them.
+    if (b < 0x80) {
+      out += c;
+    } else {
+      appendGlyphUtf8(out, b);
+    }
+  }
+  return out;
 }
 
 std::string settingsInCp437(std::string_view bytes, bool cut) {

@@ -14,8 +14,15 @@ enum class SettingsEncoding { cp437, utf8 };
 // UTF-8 holding at least one sequence of more than one byte; cp437
 // otherwise. With `cut` the bytes are only the start of the file, and a
 // sequence cut off at their end does not count against them. Fails when
-// they start with a UTF-16 byte-order mark.
+// they start with a UTF-16 byte-order mark, saying how to save them as
+// UTF-8.
 SettingsEncoding settingsEncoding(std::string_view bytes, bool cut = false);
+
+// The bytes of a settings file whose text, in code page 437, is `text`:
+// `text` itself when it is ASCII throughout; otherwise UTF-8 with a
+// byte-order mark, which every Notepad reads and saves back as it is (and
+// settingsInCp437 reads back as `text`).
+std::string settingsFileText(std::string_view text);
 
 // `bytes` as code-page-437 bytes: unchanged when they are code page 437,
 // converted (without the byte-order mark) when they are UTF-8. Fails,

@@ -15,13 +15,24 @@ namespace {
 // What the plain lines of a run come to, and a little more.
 constexpr std::size_t kPlainRoom = 256;
 
+// "09h (tab)" for a control byte (00h-1Fh, 7Fh), empty for any other.
+std::string controlByteName(unsigned char b) {
+  if (b >= 0x20 && b != 0x7F) return "";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text{kHex[b >> 4], kHex[b & 15], 'h'};
+  switch (b) {
+    case 0x00: return text + " (NUL)";
+    case 0x08: return text + " (backspace)";
+    case 0x09: return text + " (tab)";
+    case 0x0D: return text + " (CR)";
+    case 0x1B: return text + " (ESC, as an arrow or function key sends it)";
+    case 0x7F: return text + " (DEL)";
+    default: return text;
+  }
+}
+
 // How long an ESC may wait for the rest of a key's sequence.
 constexpr int kEscapeTimeoutMs = 50;
-
-// A key's bytes from a line of standard input are decoded as they come;
-// a sequence still unfinished after this many is cut off, so that a line
-// of garbage can not grow without end.
-constexpr std::size_t kLongestKey = 64;
 
 // Leaves raw mode on every way out of an answer.
 class RawMode {
@@ -134,15 +145,15 @@ void Console::reportError(const std::vector<std::string>& lines) {
   io_.writeErr(out);
 }
 
-std::string Console::readLine(std::string_view refused) {
+std::string Console::readLine(std::string_view refused, std::string_view name) {
   if (!plain_ && io_.inputIsTerminal()) return editLine(refused);
-  return readPlainLine();
+  return readPlainLine(name);
 }
 
-void Console::showBreakAndStop() {
+void Console::showBreakAndStop(bool inputEnded) {
   print("*Break*", true);
   refresh();
-  throw Break{};
+  throw Break{inputEnded};
 }
 
 // Writes the answer into the cells from its start on, and blanks `erase`
@@ -253,38 +264,54 @@ void Console::waitForKey() {
 }
 
 // A line of standard input (not a terminal, or with plain output): up to LF,
-// taken as UTF-8 like typed keys, then shown as if typed. Keys other than
-// characters (a CR before the LF among them) are dropped.
-std::string Console::readPlainLine() {
+// taken as UTF-8 like typed keys, then shown as if typed. A CR before the LF
+// ends the line as well; any other control byte fails, since what it stands
+// for (a tab, an arrow key moving the cursor) would be dropped and something
+// else than was meant stored ("lastcall" for "last ESC[D call").
+std::string Console::readPlainLine(std::string_view name) {
   refresh();
   std::string answer;
   std::string line;  // as it came
   std::string pending;
   auto take = [&](bool lineEnded) {
     while (!pending.empty()) {
-      DecodedKey decoded = decodeKey(pending, lineEnded || pending.size() >= kLongestKey, charset_);
+      DecodedKey decoded = decodeKey(pending, lineEnded, charset_);
       if (decoded.incomplete) return;
       pending.erase(0, decoded.used);
       if (decoded.key.type != KeyType::character) continue;
       // Cutting the answer would store something else than was meant, a
       // path to another directory for one.
       if (answer.size() == LineEditor::kMaxLength) {
-        fail("standard input", "read an answer from", "the answer is longer than 255 characters");
+        fail("standard input", "read an answer from", std::string(name) + " is longer than 255 characters");
       }
       answer += static_cast<char>(decoded.key.byte);
     }
   };
+  auto refuse = [&](unsigned char b) {
+    fail("standard input", "read an answer from", std::string(name) + " holds the control byte " + controlByteName(b));
+  };
   bool any = false;
+  bool afterReturn = false;
   for (;;) {
     int b = io_.readByte(-1);
     if (b == TerminalIo::kInterrupted) showBreakAndStop();
     if (b == TerminalIo::kRedraw || b == TerminalIo::kTimeout) continue;
     if (b == TerminalIo::kEnd) {
-      if (!any) showBreakAndStop();
+      if (!any) showBreakAndStop(true);
       break;
     }
     any = true;
     if (b == '\n') break;
+    if (afterReturn) refuse('\r');
+    if (b == '\r') {
+      afterReturn = true;
+      continue;
+    }
+    if (!controlByteName(static_cast<unsigned char>(b)).empty()) refuse(static_cast<unsigned char>(b));
+    // No character takes more than four bytes.
+    if (line.size() == 4 * LineEditor::kMaxLength) {
+      fail("standard input", "read an answer from", std::string(name) + " is longer than 255 characters");
+    }
     line += static_cast<char>(b);
     pending += static_cast<char>(b);
     take(false);
@@ -292,7 +319,7 @@ std::string Console::readPlainLine() {
   take(true);
   // Bytes that are no text at all would be dropped, and something else
   // than was meant stored ("Caf" for "Caf\xE9").
-  if (!isValidUtf8(line)) fail("standard input", "read an answer from", "the answer is not UTF-8 text");
+  if (!isValidUtf8(line)) fail("standard input", "read an answer from", std::string(name) + " is not UTF-8 text");
 
   for (unsigned char c : answer) model().writeByte(c);
   model().lineEnd();

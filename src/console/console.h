@@ -22,7 +22,10 @@ namespace briskole {
 // std::exception into the armed trap's message, and a break is the
 // operator's choice, not a failure; it must pass those handlers and end the
 // program with "*Break*" alone.
-class Break {};
+class Break {
+ public:
+  bool inputEnded = false;  // standard input ended before the answer (not Ctrl-C)
+};
 
 // A text of printable ASCII (20h-7Eh) written into the program, checked
 // when the program is built: the same bytes in every character set.
@@ -86,9 +89,11 @@ class Console {
   // One answer, edited at the cursor in the current colours; a key in
   // `refused` rings the bell. Shows "*Break*" and throws Break after Ctrl-C
   // or when input ends before the answer. A line of standard input is taken
-  // as it comes (refused bytes included), and fails when it holds more than
-  // 255 bytes.
-  std::string readLine(std::string_view refused = {});
+  // as it comes (refused bytes included), and fails, naming the answer as
+  // `name` ("answer 2"), when it holds more than 255 characters, is not
+  // UTF-8, or holds a control byte (a tab, DEL, an arrow key's ESC
+  // sequence) but for the CR of a CR LF line end.
+  std::string readLine(std::string_view refused = {}, std::string_view name = "the answer");
 
   // Sends everything printed so far (a refresh); then, in plain mode or
   // when standard output has been lost, writes `lines` to standard error,
@@ -126,9 +131,9 @@ class Console {
   // Brings the terminal up to the model; `last` as TerminalIo::show.
   void showScreen(bool last);
   std::string editLine(std::string_view refused);
-  std::string readPlainLine();
+  std::string readPlainLine(std::string_view name);
   void drawAnswer(const AnswerLayout& layout, const std::string& text, std::size_t erase);
-  [[noreturn]] void showBreakAndStop();
+  [[noreturn]] void showBreakAndStop(bool inputEnded = false);
 
   // The screen, made when it is first needed: a console in plain mode
   // from the start may print a whole run without it, setting only colours.

@@ -1,15 +1,32 @@
 #include "console/screen_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace briskole {
 
 // Made by the compiler, so that a screen made before main finds it filled.
 constinit const std::array<Cell, ScreenModel::kRows * ScreenModel::kCols> ScreenModel::kBlankCells{};
 
-void ScreenModel::putCell(int row, int col, unsigned char ch, unsigned char attr) {
-  if (row < 1 || row > kRows || col < 1 || col > kCols) return;
-  cells_[index(row, col)] = Cell{ch, attr};
+void ScreenModel::fill(int fromRow, int fromCol, int toRow, int toCol, Cell cell) {
+  // The first cell, then twice as many cells copied each time.
+  Cell* at = &cells_[index(fromRow, fromCol)];
+  std::size_t size = static_cast<std::size_t>(index(toRow, toCol) - index(fromRow, fromCol) + 1);
+  at[0] = cell;
+  for (std::size_t done = 1; done < size; done *= 2) {
+    std::memcpy(at + done, at, std::min(done, size - done) * sizeof(Cell));
+  }
+}
+
+void ScreenModel::putRow(int row, int col, std::string_view bytes, unsigned char attr) {
+  if (row < 1 || row > kRows || col > kCols) return;
+  if (col < 1) {
+    bytes.remove_prefix(std::min(bytes.size(), static_cast<std::size_t>(1 - col)));
+    col = 1;
+  }
+  bytes = bytes.substr(0, static_cast<std::size_t>(kCols + 1 - col));
+  Cell* at = &cells_[index(row, col)];
+  for (unsigned char b : bytes) *at++ = Cell{b, attr};
 }
 
 unsigned char ScreenModel::colouredBy(unsigned char attribute, int foreground) {

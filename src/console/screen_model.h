@@ -28,7 +28,17 @@ class ScreenModel {
 
   const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
   // Stores one cell; cursor and colours stay. Cells outside the screen are ignored.
-  void putCell(int row, int col, unsigned char ch, unsigned char attr);
+  void putCell(int row, int col, unsigned char ch, unsigned char attr) {
+    if (row < 1 || row > kRows || col < 1 || col > kCols) return;
+    cells_[index(row, col)] = Cell{ch, attr};
+  }
+  // Stores `cell` in every cell from (fromRow, fromCol) to (toRow, toCol)
+  // as they are read, row by row; both are on the screen, the first not
+  // after the last.
+  void fill(int fromRow, int fromCol, int toRow, int toCol, Cell cell);
+  // Stores the glyphs `bytes` in `attr` from column `col` of `row` on,
+  // those of them on the screen.
+  void putRow(int row, int col, std::string_view bytes, unsigned char attr);
 
   // Colours: foreground 0-15 (16-31 also sets blink), background 0-7.
   void setColour(int foreground);

@@ -1,7 +1,6 @@
 #include "screen/ansi_player.h"
 
 #include <algorithm>
-#include <vector>
 
 
 namespace briskole {
@@ -17,22 +16,28 @@ constexpr int kTabWidth = 8;
 // to the PC's.
 constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The numbers of a parameter string such as "1;33;41"; an empty one is 0.
-std::vector<int> numbers(const std::string& params) {
-  std::vector<int> out(1, 0);
+// The number at `index` of a parameter string such as "1;33;41" (an empty
+// one is 0, a longer one stops at 9999), or -1 when it has fewer. Read in
+// place: a display file has hundreds of sequences.
+int numberAt(std::string_view params, int index) {
+  int value = 0;
+  int at = 0;
   for (char c : params) {
     if (c == ';') {
-      out.push_back(0);
+      if (at == index) return value;
+      ++at;
+      value = 0;
     } else if (c >= '0' && c <= '9') {
-      out.back() = std::min(out.back() * 10 + (c - '0'), 9999);
+      value = std::min(value * 10 + (c - '0'), 9999);
     }
   }
-  return out;
+  return at == index ? value : -1;
 }
 
-// The first number, with 0 or none meaning 1, as cursor moves count.
-int count(const std::vector<int>& values, std::size_t i = 0) {
-  return i < values.size() && values[i] > 0 ? values[i] : 1;
+// The number at `index`, with 0 or none meaning 1, as cursor moves count.
+int count(std::string_view params, int index = 0) {
+  int value = numberAt(params, index);
+  return value > 0 ? value : 1;
 }
 
 }  // namespace
@@ -42,7 +47,7 @@ AnsiPlayer::AnsiPlayer(ScreenModel& screen) : screen_(screen) {
   place();
 }
 
-unsigned char AnsiPlayer::attribute() const {
+unsigned char AnsiPlayer::attributeOfPen() const {
   int bright = bold_ || brightColour_ ? 8 : 0;
   int fg = kPcColour[foreground_] + bright;
   int bg = kPcColour[background_];
@@ -57,15 +62,9 @@ unsigned char AnsiPlayer::attribute() const {
 void AnsiPlayer::place() { screen_.moveCursor(row_, col_); }
 
 void AnsiPlayer::clearCells(int fromRow, int fromCol, int toRow, int toCol) {
-  unsigned char attr = attribute();
-  for (int row = fromRow; row <= toRow; ++row) {
-    int first = row == fromRow ? fromCol : 1;
-    int last = row == toRow ? toCol : kCols;
-    for (int col = first; col <= last; ++col) {
-      screen_.putCell(row, col, ' ', attr);
-      drawn_[(row - 1) * kCols + (col - 1)] = false;
-    }
-  }
+  screen_.fill(fromRow, fromCol, toRow, toCol, Cell{' ', attr_});
+  std::fill(drawn_.begin() + (fromRow - 1) * kCols + (fromCol - 1), drawn_.begin() + (toRow - 1) * kCols + toCol,
+            false);
 }
 
 void AnsiPlayer::lineFeed() {
@@ -74,7 +73,7 @@ void AnsiPlayer::lineFeed() {
     return;
   }
   ++scrolls_;
-  drawn_ >>= kCols;
+  std::copy(drawn_.begin() + kCols, drawn_.end(), drawn_.begin());
   for (int row = 1; row < kRows; ++row) {
     for (int col = 1; col <= kCols; ++col) {
       const Cell& below = screen_.cell(row + 1, col);
@@ -85,7 +84,7 @@ void AnsiPlayer::lineFeed() {
 }
 
 void AnsiPlayer::glyph(unsigned char b) {
-  screen_.putCell(row_, col_, b, attribute());
+  screen_.putCell(row_, col_, b, attr_);
   drawn_[(row_ - 1) * kCols + (col_ - 1)] = true;
   if (col_ == kCols && !wrap_) return;
   if (++col_ > kCols) {
@@ -94,55 +93,63 @@ void AnsiPlayer::glyph(unsigned char b) {
   }
 }
 
-void AnsiPlayer::selectGraphics(const std::string& params) {
-  for (int p : numbers(params)) {
-    if (p == 0) {
-      foreground_ = 7;
-      background_ = 0;
-      bold_ = blink_ = reverse_ = brightColour_ = false;
-    } else if (p == 1) {
-      bold_ = true;
-    } else if (p == 22) {
-      bold_ = false;
-    } else if (p == 5 || p == 6) {
-      blink_ = true;
-    } else if (p == 25) {
-      blink_ = false;
-    } else if (p == 7) {
-      reverse_ = true;
-    } else if (p == 27) {
-      reverse_ = false;
-    } else if (p >= 30 && p <= 37) {
-      foreground_ = p - 30;
-      brightColour_ = false;
-    } else if (p >= 90 && p <= 97) {
-      foreground_ = p - 90;
-      brightColour_ = true;
-    } else if (p == 39) {
-      foreground_ = 7;
-      brightColour_ = false;
-    } else if (p >= 40 && p <= 47) {
-      background_ = p - 40;
-    } else if (p == 49) {
-      background_ = 0;
+void AnsiPlayer::selectGraphics(std::string_view params) {
+  const char* c = params.data();
+  const char* const end = c + params.size();
+  for (;;) {
+    int p = 0;
+    for (; c != end && *c != ';'; ++c) {
+      unsigned digit = static_cast<unsigned char>(*c) - '0';
+      if (digit < 10) p = p < 1000 ? p * 10 + static_cast<int>(digit) : 9999;
     }
+    switch (p) {
+      case 0:
+        foreground_ = 7;
+        background_ = 0;
+        bold_ = blink_ = reverse_ = brightColour_ = false;
+        break;
+      case 1: bold_ = true; break;
+      case 22: bold_ = false; break;
+      case 5:
+      case 6: blink_ = true; break;
+      case 25: blink_ = false; break;
+      case 7: reverse_ = true; break;
+      case 27: reverse_ = false; break;
+      case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
+        foreground_ = p - 30;
+        brightColour_ = false;
+        break;
+      case 90: case 91: case 92: case 93: case 94: case 95: case 96: case 97:
+        foreground_ = p - 90;
+        brightColour_ = true;
+        break;
+      case 39:
+        foreground_ = 7;
+        brightColour_ = false;
+        break;
+      case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: background_ = p - 40; break;
+      case 49: background_ = 0; break;
+      default: break;
+    }
+    if (c == end) break;
+    ++c;
   }
+  attr_ = attributeOfPen();
 }
 
-void AnsiPlayer::sequence(char final, const std::string& params) {
+void AnsiPlayer::sequence(char final, std::string_view params) {
   // Of the private modes only autowrap changes what is drawn.
   if (params == "?7" && (final == 'h' || final == 'l')) wrap_ = final == 'h';
   if (!params.empty() && (params[0] == '?' || params[0] == '=' || params[0] == '>')) return;
-  std::vector<int> values = numbers(params);
   switch (final) {
-    case 'A': row_ = std::max(1, row_ - count(values)); break;
-    case 'B': row_ = std::min(kRows, row_ + count(values)); break;
-    case 'C': col_ = std::min(kCols, col_ + count(values)); break;
-    case 'D': col_ = std::max(1, col_ - count(values)); break;
+    case 'A': row_ = std::max(1, row_ - count(params)); break;
+    case 'B': row_ = std::min(kRows, row_ + count(params)); break;
+    case 'C': col_ = std::min(kCols, col_ + count(params)); break;
+    case 'D': col_ = std::max(1, col_ - count(params)); break;
     case 'H':
     case 'f':
-      row_ = std::clamp(count(values, 0), 1, kRows);
-      col_ = std::clamp(count(values, 1), 1, kCols);
+      row_ = std::clamp(count(params, 0), 1, kRows);
+      col_ = std::clamp(count(params, 1), 1, kCols);
       break;
     case 's':
       savedRow_ = row_;
@@ -152,61 +159,85 @@ void AnsiPlayer::sequence(char final, const std::string& params) {
       row_ = savedRow_;
       col_ = savedCol_;
       break;
-    case 'K':
-      if (values[0] == 0) clearCells(row_, col_, row_, kCols);
-      if (values[0] == 1) clearCells(row_, 1, row_, col_);
-      if (values[0] == 2) clearCells(row_, 1, row_, kCols);
+    case 'K': {
+      const int first = numberAt(params, 0);
+      if (first == 0) clearCells(row_, col_, row_, kCols);
+      if (first == 1) clearCells(row_, 1, row_, col_);
+      if (first == 2) clearCells(row_, 1, row_, kCols);
       break;
-    case 'J':
-      if (values[0] == 0) clearCells(row_, col_, kRows, kCols);
-      if (values[0] == 1) clearCells(1, 1, row_, col_);
-      if (values[0] == 2) {
+    }
+    case 'J': {
+      const int first = numberAt(params, 0);
+      if (first == 0) clearCells(row_, col_, kRows, kCols);
+      if (first == 1) clearCells(1, 1, row_, col_);
+      if (first == 2) {
         // As on the PC: the whole screen, and the cursor home.
         clearCells(1, 1, kRows, kCols);
         row_ = col_ = 1;
       }
       break;
+    }
     case 'm': selectGraphics(params); break;
     default: break;  // a sequence the terminal does not know draws nothing
   }
 }
 
 AnsiPlayer::Stop AnsiPlayer::play(std::string_view file) {
-  while (at_ < file.size()) {
-    char c = file[at_++];
-    unsigned char b = static_cast<unsigned char>(c);
-    if (c == kEndOfFile) {
-      at_ = file.size();
-      break;
-    }
-    if (c == '%' && file.substr(at_, 2) == "CL") {
-      at_ += 2;
-      clearCells(1, 1, kRows, kCols);
-      row_ = col_ = 1;
+  // Kept in a local while the file is read, and stored on the way out.
+  std::size_t at = at_;
+  const std::size_t size = file.size();
+  auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(file[i]); };
+  while (at < size) {
+    const unsigned char b = byteAt(at++);
+    if (b >= 0x20 && b != '%') {
+      if (col_ == kCols) {
+        glyph(b);  // it may wrap
+        continue;
+      }
+      // The glyphs up to the next code, sequence or control go in at
+      // once, short of the row's last cell.
+      const std::size_t start = at - 1;
+      const std::size_t limit = std::min(size, start + static_cast<std::size_t>(kCols - col_));
+      while (at < limit && byteAt(at) >= 0x20 && byteAt(at) != '%') ++at;
+      const int count = static_cast<int>(at - start);
+      screen_.putRow(row_, col_, file.substr(start, at - start), attr_);
+      std::fill_n(drawn_.begin() + (row_ - 1) * kCols + (col_ - 1), count, true);
+      col_ += count;
       continue;
     }
-    if (c == '%' && file.substr(at_, 2) == "PA") {
-      at_ += 2;
-      place();
-      return Stop::pause;
-    }
-    if (c == kEscape) {
-      if (at_ < file.size() && file[at_] == '[') {
-        std::size_t start = ++at_;
+    if (b == kEscape) {
+      if (at < size && file[at] == '[') {
+        const std::size_t start = ++at;
         // Parameters and intermediates run to the final byte, 40h-7Eh.
-        while (at_ < file.size() && (static_cast<unsigned char>(file[at_]) < 0x40 ||
-                                     static_cast<unsigned char>(file[at_]) > 0x7E)) {
-          ++at_;
-        }
-        if (at_ >= file.size()) break;
-        sequence(file[at_], std::string(file.substr(start, at_ - start)));
-        ++at_;
-      } else if (at_ < file.size()) {
-        ++at_;  // ESC and one byte: nothing a BBS terminal draws
+        while (at < size && (byteAt(at) < 0x40 || byteAt(at) > 0x7E)) ++at;
+        if (at >= size) break;
+        sequence(file[at], file.substr(start, at - start));
+        ++at;
+      } else if (at < size) {
+        ++at;  // ESC and one byte: nothing a BBS terminal draws
       }
       continue;
     }
-    switch (c) {
+    if (b == '%') {
+      std::string_view code = file.substr(at, 2);
+      if (code == "CL") {
+        at += 2;
+        clearCells(1, 1, kRows, kCols);
+        row_ = col_ = 1;
+      } else if (code == "PA") {
+        at_ = at + 2;
+        place();
+        return Stop::pause;
+      } else {
+        glyph(b);
+      }
+      continue;
+    }
+    if (b == kEndOfFile) {
+      at = size;
+      break;
+    }
+    switch (b) {
       case '\r': col_ = 1; break;
       case '\n': lineFeed(); break;
       case '\b': col_ = std::max(1, col_ - 1); break;
@@ -216,6 +247,7 @@ AnsiPlayer::Stop AnsiPlayer::play(std::string_view file) {
       default: glyph(b); break;
     }
   }
+  at_ = at;
   place();
   return Stop::end;
 }

@@ -7,7 +7,7 @@
 // own codes %CL (clear) and %PA (pause) are read as the BBS reads them, and
 // a 1Ah byte ends the file, so a SAUCE record is never shown.
 
-#include <bitset>
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -35,13 +35,14 @@ class AnsiPlayer {
   // Whether a glyph of the file stands in the cell (not only a clear).
   bool drawn(int row, int col) const { return drawn_[(row - 1) * ScreenModel::kCols + (col - 1)]; }
   // The colours a glyph written now would have.
-  unsigned char attribute() const;
+  unsigned char attribute() const { return attr_; }
 
  private:
   void glyph(unsigned char b);
   void lineFeed();
-  void sequence(char final, const std::string& params);
-  void selectGraphics(const std::string& params);
+  void sequence(char final, std::string_view params);
+  void selectGraphics(std::string_view params);
+  unsigned char attributeOfPen() const;
   void clearCells(int fromRow, int fromCol, int toRow, int toCol);
   void place();
 
@@ -57,9 +58,10 @@ class AnsiPlayer {
   bool blink_ = false;
   bool reverse_ = false;
   bool brightColour_ = false;  // 90-97
+  unsigned char attr_ = 0x07;  // the PC's colours of the pen above
   bool wrap_ = true;
   int scrolls_ = 0;
-  std::bitset<ScreenModel::kRows * ScreenModel::kCols> drawn_;
+  std::array<bool, ScreenModel::kRows * ScreenModel::kCols> drawn_{};
 };
 
 // The screen as 25 lines of text, each glyph sent in `charset`

@@ -49,6 +49,8 @@ TEST(AnsiPlayer, Table) {
       {"bright colours 90-97", "\x1b[94;41mX", 1, 2, 1, 1, 'X', 0x49},
       {"30-37 ends a bright colour", "\x1b[94m\x1b[34mX", 1, 2, 1, 1, 'X', 0x01},
       {"an unknown sequence draws nothing", "\x1b[5nX", 1, 2, 1, 1, 'X', 0x07},
+      {"a number past every code changes nothing", "\x1b[31m\x1b[99999999999999999999931mX", 1, 2, 1, 1, 'X', 0x04},
+      {"and moves as far as it can", "\x1b[99999999999999999999999CX", 2, 1, 1, 80, 'X', 0x07},
       {"ESC and one byte", "\x1b" "cX", 1, 2, 1, 1, 'X', 0x07},
       {"%CL clears and homes", "abc\r\n%CLX", 1, 2, 2, 1, ' ', 0x07},
       {"1Ah ends the file", "X\x1A" "SAUCE00 not shown", 1, 2, 1, 2, ' ', 0x07},

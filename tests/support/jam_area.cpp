@@ -18,6 +18,18 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
+JamPost ilcJamPost(std::string text) {
+  JamPost p;
+  p.sender = "ibbslastcall";
+  p.receiver = "ALL";
+  p.subject = "ibbslastcall-data";
+  p.originAddress = "21:1/100";
+  p.pid = "BRISKOLE 1.20";
+  p.text = std::move(text);
+  p.dateWritten = 1798113660;
+  return p;
+}
+
 void makeJamArea(const std::string& base) {
   std::string header(1024, '\0');
   header.replace(0, 4, std::string("JAM\0", 4));

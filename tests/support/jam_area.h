@@ -1,10 +1,16 @@
 #pragma once
-// JAM echo areas for tests: an empty one as a tosser creates it, and the
-// FTN lab with its reader of JAM bases, when it is there.
+// JAM echo areas for tests: an empty one as a tosser creates it, a post
+// for it, and the FTN lab with its reader of JAM bases, when it is there.
 
 #include <string>
 
+#include "caller/jam_base.h"
+
 namespace briskole::testing {
+
+// A post of the board's InterBBS record, as a run makes it, from
+// 21:1/100 with `text`.
+JamPost ilcJamPost(std::string text = "hello\r");
 
 // Creates <base>.jhr (the 1024-byte base header alone), .jdt, .jdx and .jlr.
 void makeJamArea(const std::string& base);

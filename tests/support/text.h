@@ -4,10 +4,19 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/screen_model.h"
 
 namespace briskole::testing {
+
+// `text` with each `from` replaced by `to`.
+inline std::string replacedAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
 
 // `n` blanks.
 inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
