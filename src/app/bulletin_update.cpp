@@ -5,12 +5,12 @@
 #include <functional>
 #include <memory>
 
-#include "app/board_art.h"
 #include "app/interbbs_update.h"
 #include "base/ascii.h"
 #include "app/output_fixes.h"
 #include "base/held_signals.h"
 #include "base/platform.h"
+#include "bulletin/board_art.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/date_codes.h"
 #include "bulletin/json_feed.h"
@@ -281,11 +281,10 @@ BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, Upd
                                           });
         listEnds = listEndArtValues(settings, callerCodes.size());
       }
-      std::string (*const lists[])(const Settings&, const std::vector<ListCells>&) = {ripList, ansiList, asciiList};
       for (std::size_t form = 0; form < kArtForms.size(); ++form) {
         std::string bytes = art.lists[form]
                                 ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes, listEnds)
-                                : lists[form](settings, listed.cells);
+                                : listFile(kLastCallersList, kArtForms[form], settings, listed.cells);
         add(own.list + "." + artExtension(kArtForms[form]),
             withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last callers", date));
       }

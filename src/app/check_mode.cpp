@@ -6,7 +6,6 @@
 #include <exception>
 #include <functional>
 
-#include "app/board_art.h"
 #include "app/error_trap.h"
 #include "app/interbbs_update.h"
 #include "app/output_fixes.h"
@@ -15,6 +14,7 @@
 #include "base/files.h"
 #include "base/journal_stream.h"
 #include "base/platform.h"
+#include "bulletin/board_art.h"
 #include "bulletin/art_bulletins.h"
 #include "bulletin/date_codes.h"
 #include "bulletin/bulletin_writer.h"

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/failure.h"
+#include "bulletin/board_art.h"
 #include "bulletin/caller_text.h"
 #include "bulletin/ilc_list.h"
 #include "caller/interbbs.h"
@@ -15,33 +16,21 @@
 namespace briskole {
 namespace {
 
-std::tm localNow(std::time_t& now) {
-  now = std::time(nullptr);
-  // The program has one thread, so the shared result of localtime is safe.
-  const std::tm* local = std::localtime(&now);
-  return local != nullptr ? *local : std::tm{};
-}
-
 // A Unix time as this board's wall clock, for the records that carry one.
-std::int64_t localWallClockMinutes(std::int64_t unixTime) {
-  std::time_t time = static_cast<std::time_t>(unixTime);
-  const std::tm* local = std::localtime(&time);
-  return local != nullptr ? wallClockMinutes(*local) : unixTime / 60;
-}
+std::int64_t localWallClockMinutes(std::int64_t unixTime) { return wallClockMinutes(localWallTime(unixTime)); }
 
 // The board's InterBBS area read now.
 IlcRead readIlcArea(const IlcSettings& ilc) {
   JamArea area = readJamBase(
       ilc.area, [](const JamMessage& message) { return isIlcMessage(message) ? JamWant::text : JamWant::nothing; },
       kIlcReadLimits);
-  std::time_t now = 0;
-  return ilcRead(area, IlcClock{wallClockMinutes(localNow(now)), localWallClockMinutes});
+  return ilcRead(area, IlcClock{wallClockMinutes(localNow()), localWallClockMinutes});
 }
 
 }  // namespace
 
 std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller,
-                        const std::tm& now) {
+                        const WallTime& now) {
   IlcFields fields{
       harmless(pascalToString(caller.callerName)),
       harmless(settings.bbsName),
@@ -58,7 +47,7 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
   return ilcBody(fields) + "--- " + kIlcPid + "\r * Origin: " + fields.bbs + " (" + ilc.address + ")\r";
 }
 
-JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const std::tm& local) {
+JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const WallTime& local) {
   JamPost post;
   post.sender = kIlcSender;
   post.receiver = kIlcReceiver;
@@ -67,7 +56,7 @@ JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRe
   post.pid = kIlcPid;
   post.text = ilcPostText(settings, ilc, caller, local);
   // JAM dates hold the writer's wall-clock time.
-  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
+  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.second);
   return post;
 }
 
@@ -77,9 +66,8 @@ void postCaller(const Settings& settings, const OwnSettings& own, const CallerRe
   if (std::any_of(own.hide.begin(), own.hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); })) {
     return;
   }
-  std::time_t now = 0;
-  std::tm local = localNow(now);
-  JamPost post = ilcPost(settings, own.ilc, caller, local);
+  std::time_t now = std::time(nullptr);
+  JamPost post = ilcPost(settings, own.ilc, caller, localWallTime(now));
   try {
     withOutputFix([&] { appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now)); });
   } catch (const Failure& failure) {
@@ -95,12 +83,9 @@ std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSetti
   if (std::string skipped = ilcSkipNotice(read.counts); !skipped.empty()) notices.push_back(ilc.area + ": " + skipped);
   std::vector<IlcEntry>& entries = read.entries;
   if (entries.size() > static_cast<std::size_t>(ilc.count)) entries.resize(static_cast<std::size_t>(ilc.count));
-  std::string (*const builtIn[])(const Settings&, const std::vector<IlcEntry>&) = {ripIlcList, ansiIlcList,
-                                                                                  asciiIlcList};
-  constexpr ArtForm kForms[] = {ArtForm::rip, ArtForm::ans, ArtForm::asc};
   std::array<std::string, 3> files;
   for (std::size_t form = 0; form < files.size(); ++form) {
-    files[form] = art[form] ? ilcArtList(*art[form], kForms[form], settings, entries) : builtIn[form](settings, entries);
+    files[form] = ilcListFile(art[form], kArtForms[form], settings, entries);
   }
   return files;
 }
@@ -117,9 +102,9 @@ std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc) {
   std::string text = name + "found, " + ilcCountsText(read.counts);
   if (!read.entries.empty()) {
     const IlcEntry& newest = read.entries.front();
-    IlcCells cells = ilcCells(newest);
-    text += ", the newest " + harmless(newest.fields.user) + " of " + harmless(newest.fields.bbs) + " on " + cells[2] +
-            " " + cells[3];
+    ListCells cells = ilcCells(newest);
+    text += ", the newest " + harmless(newest.fields.user) + " of " + harmless(newest.fields.bbs) + " on " +
+            std::string(cells[2].view()) + " " + std::string(cells[3].view());
   }
   if (!read.damage.empty()) return IlcAreaCheck{false, text + "; damaged: " + read.damage.front()};
   return IlcAreaCheck{true, text};

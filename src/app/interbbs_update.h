@@ -4,11 +4,12 @@
 // back from it.
 
 #include <array>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
+#include "base/version.h"
 #include "bulletin/art_bulletins.h"
 #include "caller/caller_record.h"
 #include "caller/jam_base.h"
@@ -17,18 +18,18 @@
 
 namespace briskole {
 
-inline constexpr char kIlcPid[] = "BRISKOLE 1.20";
+inline constexpr char kIlcPid[] = "BRISKOLE " BRISKOLE_VERSION;
 
 // The text of the message posted for `caller` at local time `now`: the
 // record with the caller's texts and the board's name made harmless, then
 // the tear line and the origin line, every line ended by CR.
 std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller,
-                        const std::tm& now);
+                        const WallTime& now);
 
 // The message posted for `caller` at local time `now`: the text of
 // ilcPostText from the board's address, as every InterBBS record is sent,
 // written at the board's wall-clock time.
-JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const std::tm& now);
+JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const WallTime& now);
 
 // Posts `caller` into the area unless hidden. A failure is added to
 // `notices` and goes no further: the bulletins are the run's job.

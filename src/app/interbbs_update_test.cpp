@@ -30,9 +30,7 @@ TEST(IlcPostText, AFieldOverTheBoundIsCutSoThatThePostStaysReadable) {
   Settings settings{std::string(100, 'B'), "LASTON.DAT", "lastcall", "n"};
   IlcSettings ilc;
   ilc.address = "21:1/100";
-  std::tm now{};
-  now.tm_year = 2026 - 1900;
-  now.tm_mday = 7;
+  WallTime now{2026, 1, 7, 3, 0, 0, 0};
   std::optional<IlcRecord> record = parseIlcText(ilcPostText(settings, ilc, CallerRecord{}, now));
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->fields.bbs, std::string(kIlcFieldMax, 'B'));
