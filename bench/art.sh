@@ -7,10 +7,12 @@
 # system calls (strace), peak memory and the median wall time (hyperfine),
 # for a new caller (every bulletin and list written) and for nothing new.
 # Needs valgrind, strace, GNU time and hyperfine.
+# BENCH_CXXFLAGS adds compiler flags (-DBRISKOLE_STANDARD_NEW=1: the C
+# library's operator new), BENCH_BUILD names the build directory for them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build-release"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISKOLE_TESTS=OFF >/dev/null
+build=$(realpath -m "${BENCH_BUILD:-$top/build-release}")
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="${BENCH_CXXFLAGS:-}" -DBRISKOLE_TESTS=OFF >/dev/null
 cmake --build "$build" --target briskole >/dev/null
 bin="$build/briskole"
 

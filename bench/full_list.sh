@@ -7,11 +7,13 @@
 # hyperfine is there, the median wall time; ratios, since machines differ.
 # Needs valgrind, strace, GNU time and python3. With CALLGRIND_OUT=FILE it
 # also keeps the profile of one run with a new caller in FILE.
+# BENCH_CXXFLAGS adds compiler flags (-DBRISKOLE_STANDARD_NEW=1: the C
+# library's operator new), BENCH_BUILD names the build directory for them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build-release"
+build=$(realpath -m "${BENCH_BUILD:-$top/build-release}")
 if [ "${BRISKOLE_BENCH_BUILT:-}" != 1 ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISKOLE_TESTS=OFF -DBRISKOLE_BENCH=ON >/dev/null
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="${BENCH_CXXFLAGS:-}" -DBRISKOLE_TESTS=OFF -DBRISKOLE_BENCH=ON >/dev/null
   cmake --build "$build" --target briskole >/dev/null
 fi
 bin="$build/briskole"

@@ -6,10 +6,12 @@
 # current); and for the configuration form in an 80x25 tmux terminal, the
 # writes before the first key is read. Prints ratios, since machines differ.
 # Needs valgrind, hyperfine, strace, tmux, GNU time.
+# BENCH_CXXFLAGS adds compiler flags (-DBRISKOLE_STANDARD_NEW=1: the C
+# library's operator new), BENCH_BUILD names the build directory for them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build-release"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISKOLE_TESTS=OFF -DBRISKOLE_BENCH=ON >/dev/null
+build=$(realpath -m "${BENCH_BUILD:-$top/build-release}")
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="${BENCH_CXXFLAGS:-}" -DBRISKOLE_TESTS=OFF -DBRISKOLE_BENCH=ON >/dev/null
 cmake --build "$build" >/dev/null
 bin="$build/briskole"
 

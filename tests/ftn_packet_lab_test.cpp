@@ -50,8 +50,7 @@ class PacketLab : public ::testing::Test {
     ilc.address = from;
     ilc.system = "Linux/lab";
     CallerRecord caller = decodeCallerRecord(recordBytes({.name = name, .location = location}));
-    std::time_t now = std::time(nullptr);
-    return ilcPost(settings, ilc, caller, *std::localtime(&now));
+    return ilcPost(settings, ilc, caller, localNow());
   }
 
   // The serial a post by `from` takes: above the board's own in node a's area.

@@ -80,8 +80,8 @@ TEST_F(InterBbs, ANewCallerIsPostedOnceAsTheRecordOfTheNetwork) {
   EXPECT_EQ(fields->system, "Linux/test");
   EXPECT_EQ(fields->address, "21:1/100");
   // The date and time of the post, local, month first, 12-hour.
-  std::tm local = *std::localtime(&before);
-  std::tm localAfter = *std::localtime(&after);
+  WallTime local = localWallTime(before);
+  WallTime localAfter = localWallTime(after);
   EXPECT_TRUE(fields->date + " " + fields->time == ilcDate(local) + " " + ilcTime(local) ||
               fields->date + " " + fields->time == ilcDate(localAfter) + " " + ilcTime(localAfter))
       << fields->date << " " << fields->time;
@@ -254,7 +254,7 @@ TEST_F(InterBbs, HostileMessagesAreSkippedAndCountedAndTheGoodOnesBehindThemList
   std::time_t later = std::time(nullptr) + 3 * 86400;
   IlcFields ahead = f;
   ahead.user = "Ahead";
-  ahead.date = ilcDate(*std::localtime(&later));
+  ahead.date = ilcDate(localWallTime(later));
   post(ilcBody(ahead));
   IlcFields noDate = f;
   noDate.user = "No Date";

@@ -11,18 +11,8 @@
 namespace briskole {
 namespace {
 
-std::tm localTime(std::time_t now) {
-  // The program has one thread, so the shared result of localtime is safe.
-  const std::tm* local = std::localtime(&now);
-  return local != nullptr ? *local : std::tm{};
-}
-
 // A Unix time as this board's wall clock, for the records that carry one.
-std::int64_t localWallClockMinutes(std::int64_t unixTime) {
-  std::time_t time = static_cast<std::time_t>(unixTime);
-  const std::tm* local = std::localtime(&time);
-  return local != nullptr ? wallClockMinutes(*local) : unixTime / 60;
-}
+std::int64_t localWallClockMinutes(std::int64_t unixTime) { return wallClockMinutes(localWallTime(unixTime)); }
 
 // The post of `caller` at `now`; nullopt for a caller the board hides.
 std::optional<IlcPost> plannedPost(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
@@ -31,13 +21,13 @@ std::optional<IlcPost> plannedPost(const Settings& settings, const OwnSettings& 
   if (std::any_of(own.hide.begin(), own.hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); })) {
     return std::nullopt;
   }
-  return IlcPost{ilcPost(settings, own.ilc, caller, localTime(now)), static_cast<std::uint32_t>(now)};
+  return IlcPost{ilcPost(settings, own.ilc, caller, localWallTime(now)), static_cast<std::uint32_t>(now)};
 }
 
 }  // namespace
 
 std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller,
-                        const std::tm& now) {
+                        const WallTime& now) {
   IlcFields fields{
       harmless(pascalToString(caller.callerName)),
       harmless(settings.bbsName),
@@ -54,7 +44,7 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
   return ilcBody(fields) + "--- " + kIlcPid + "\r * Origin: " + fields.bbs + " (" + ilc.address + ")\r";
 }
 
-JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const std::tm& local) {
+JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const WallTime& local) {
   JamPost post;
   post.sender = kIlcSender;
   post.receiver = kIlcReceiver;
@@ -63,7 +53,7 @@ JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRe
   post.pid = kIlcPid;
   post.text = ilcPostText(settings, ilc, caller, local);
   // JAM dates hold the writer's wall-clock time.
-  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.tm_sec);
+  post.dateWritten = static_cast<std::uint32_t>(wallClockMinutes(local) * 60 + local.second);
   return post;
 }
 
@@ -111,16 +101,16 @@ IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* pos
     posted.subject = post->subject;
     posted.text = post->text;
   }
-  return ilcRead(area, IlcClock{wallClockMinutes(localTime(now)), localWallClockMinutes});
+  return ilcRead(area, IlcClock{wallClockMinutes(localWallTime(now)), localWallClockMinutes});
 }
 
 std::string ilcAreaText(const std::string& base, const IlcRead& read) {
   std::string text = "InterBBS area " + base + ": found, " + ilcCountsText(read.counts);
   if (!read.entries.empty()) {
     const IlcEntry& newest = read.entries.front();
-    IlcCells cells = ilcCells(newest);
-    text += ", the newest " + harmless(newest.fields.user) + " of " + harmless(newest.fields.bbs) + " on " + cells[2] +
-            " " + cells[3];
+    ListCells cells = ilcCells(newest);
+    text += ", the newest " + harmless(newest.fields.user) + " of " + harmless(newest.fields.bbs) + " on " +
+            std::string(cells[2].view()) + " " + std::string(cells[3].view());
   }
   return text;
 }

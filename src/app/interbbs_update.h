@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/update_steps.h"
+#include "base/calendar.h"
+#include "base/version.h"
 #include "caller/caller_record.h"
 #include "caller/interbbs.h"
 #include "caller/jam_base.h"
@@ -20,18 +22,18 @@
 
 namespace briskole {
 
-inline constexpr char kIlcPid[] = "BRISKOLE 1.20";
+inline constexpr char kIlcPid[] = "BRISKOLE " BRISKOLE_VERSION;
 
 // The text of the message posted for `caller` at local time `now`: the
 // record with the caller's texts and the board's name made harmless, then
 // the tear line and the origin line, every line ended by CR.
 std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller,
-                        const std::tm& now);
+                        const WallTime& now);
 
 // The message posted for `caller` at local time `now`: the text of
 // ilcPostText from the board's address, as every InterBBS record is sent,
 // written at the board's wall-clock time.
-JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const std::tm& now);
+JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const WallTime& now);
 
 // A post of this board's caller, as the update sends it.
 struct IlcPost {

@@ -33,9 +33,7 @@ TEST(IlcPostText, AFieldOverTheBoundIsCutSoThatThePostStaysReadable) {
   Settings settings{std::string(100, 'B'), "LASTON.DAT", "lastcall", "n"};
   IlcSettings ilc;
   ilc.address = "21:1/100";
-  std::tm now{};
-  now.tm_year = 2026 - 1900;
-  now.tm_mday = 7;
+  WallTime now{2026, 1, 7, 3, 0, 0, 0};
   std::optional<IlcRecord> record = parseIlcText(ilcPostText(settings, ilc, CallerRecord{}, now));
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->fields.bbs, std::string(kIlcFieldMax, 'B'));
@@ -107,7 +105,7 @@ TEST(ReadIlcArea, WithAPostTheAreaIsReadAsThePostWillLeaveIt) {
   CallerRecord caller{};
   caller.callerName[0] = 4;
   std::copy_n("MARY", 4, caller.callerName.begin() + 1);
-  JamPost mary = ilcPost(settings, ilc, caller, *std::localtime(&now));
+  JamPost mary = ilcPost(settings, ilc, caller, localWallTime(now));
   std::vector<IlcEntry> planned = readIlcArea(base, now, &mary).entries;
   appendJamMessage(base, mary, static_cast<std::uint32_t>(now));
   std::vector<IlcEntry> after = readIlcArea(base, now).entries;

@@ -18,11 +18,6 @@ bool UpdateRetry::failed(const std::string& line, Clock::time_point now) {
   return true;
 }
 
-void UpdateRetry::unfinished(Clock::time_point now) {
-  owed_ = true;
-  nextTry_ = now + interval_;
-}
-
 std::string UpdateRetry::succeeded() {
   owed_ = false;
   lastLogged_.clear();

@@ -15,8 +15,7 @@ class UpdateRetry {
   // Owed updates are tried again every `interval`.
   explicit UpdateRetry(std::chrono::milliseconds interval) : interval_(interval) {}
 
-  // An update is owed: the last one did not succeed, or did not finish
-  // its work (the set of bulletins is not whole yet).
+  // An update is owed: the last one did not succeed.
   bool owed() const { return owed_; }
 
   // How long the watch may wait for changes before the owed update is
@@ -27,10 +26,6 @@ class UpdateRetry {
   // the line is to be logged: it is the first failure since the last
   // success, or a different one.
   bool failed(const std::string& line, Clock::time_point now);
-
-  // The update tried at `now` did not finish its work; it is owed without a
-  // failure to log.
-  void unfinished(Clock::time_point now);
 
   // The update succeeded. Returns the line that tells of the recovery
   // after failures (how many tries failed), or "" when none had failed.

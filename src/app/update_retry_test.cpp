@@ -27,11 +27,6 @@ TEST(UpdateRetry, AFailureIsToldOnceUntilItChangesAndTheRecoveryOnce) {
   // The same failure after a recovery is news again.
   EXPECT_TRUE(retry.failed("disk full", now));
   EXPECT_EQ(retry.succeeded(), "the update succeeded again, after 1 failed try");
-
-  // Work left undone is owed, with nothing to tell.
-  retry.unfinished(now);
-  EXPECT_TRUE(retry.owed());
-  EXPECT_EQ(retry.succeeded(), "");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "app/watch_log.h"
 
-#include "bulletin/caller_text.h"
+#include "base/calendar.h"
 #include "base/cp437.h"
 #include "base/files.h"
 #include "base/version.h"
+#include "bulletin/caller_text.h"
 
 namespace briskole {
 namespace {
@@ -23,18 +24,13 @@ std::string fileName(const std::string& path) {
 
 }  // namespace
 
-std::string logTime(const std::tm& local) {
-  char text[64];
-  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return std::string(text, n);
+std::string logTime(const WallTime& local) {
+  std::string text;
+  appendDateAndTime(text, local, ' ');
+  return text;
 }
 
-std::string logTimeNow() {
-  std::time_t now = std::time(nullptr);
-  // The program has one thread, so the shared result of localtime is safe.
-  const std::tm* local = std::localtime(&now);
-  return local != nullptr ? logTime(*local) : std::to_string(now);
-}
+std::string logTimeNow() { return logTime(localNow()); }
 
 std::string withThousands(std::int32_t number) {
   std::string digits = std::to_string(number);

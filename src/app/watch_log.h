@@ -2,19 +2,19 @@
 // The lines watch mode writes, one for each thing that happens: plain
 // UTF-8 text that starts with the local time, in a terminal too.
 
-#include <ctime>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/error_trap.h"
+#include "base/calendar.h"
 #include "caller/caller_fields.h"
 
 namespace briskole {
 
 // "2026-12-22 21:34:05".
-std::string logTime(const std::tm& local);
+std::string logTime(const WallTime& local);
 
 // logTime of this moment in the local time zone.
 std::string logTimeNow();

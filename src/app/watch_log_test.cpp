@@ -18,13 +18,7 @@ TEST(WatchLog, ThousandsSeparators) {
 }
 
 TEST(WatchLog, TheLocalTime) {
-  std::tm t{};
-  t.tm_year = 2026 - 1900;
-  t.tm_mon = 11;
-  t.tm_mday = 2;
-  t.tm_hour = 9;
-  t.tm_min = 4;
-  t.tm_sec = 5;
+  WallTime t{2026, 12, 2, 3, 9, 4, 5};
   EXPECT_EQ(logTime(t), "2026-12-02 09:04:05");
 }
 

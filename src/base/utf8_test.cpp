@@ -25,6 +25,10 @@ TEST(Utf8, EachLengthAndItsEdges) {
     std::string out = "x";
     appendUtf8(out, c.cp);
     EXPECT_EQ(out, "x" + c.bytes) << std::hex << static_cast<unsigned long>(c.cp);
+    // And read back, from where it stands in the text.
+    std::size_t length = 0;
+    EXPECT_EQ(decodeUtf8(out, 1, length), static_cast<long>(c.cp)) << std::hex << static_cast<unsigned long>(c.cp);
+    EXPECT_EQ(length, c.bytes.size());
   }
 }
 
@@ -48,6 +52,10 @@ TEST(Utf8, WellFormedTextIsToldFromBytesThatAreNone) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(isValidUtf8(c.bytes), c.valid);
   }
+  // A sequence the end cuts off is told from one that is broken.
+  std::size_t length = 0;
+  EXPECT_EQ(decodeUtf8("\xE2\x82", 0, length), kCutUtf8);
+  EXPECT_EQ(decodeUtf8("\xE2\x28\xA1", 0, length), kNotUtf8);
 }
 
 }  // namespace

@@ -1,18 +1,19 @@
-// The ANSI list: "LAST CALLERS" in green block letters, the board's name,
-// then a red panel with a heading row and one row a caller, and the credit.
-// Every line starts at an absolute position, so no CR LF moves the drawing;
-// with the most callers the picture and the BBS's pause code fit a 25-row
-// screen without scrolling.
+// The ANSI form of a list, in one of two looks. A panel: "LAST CALLERS"
+// in green block letters, the board's name, then a red panel with a
+// heading row and one row an entry, its columns set apart by fill, and the
+// credit. A box: a blue box with the list's title, the board's name, a
+// heading row and one row an entry, then the credit. Every line starts at
+// an absolute position, so no CR LF moves the drawing; with the most rows
+// either fills a 25-row screen without scrolling, the BBS's pause code
+// included.
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
-#include "bulletin/list_bulletins.h"
-#include "config/own_settings.h"
+#include "bulletin/list_forms.h"
 
 namespace briskole {
 namespace {
@@ -30,8 +31,8 @@ constexpr Glyph kGlyphs[] = {
 };
 constexpr char kTitle[] = "LAST CALLERS";
 
-// The panel spans columns 4 to 74, as in the bulletin; the entries' rows
-// sit in its columns 6 to 72, with a column of fill on either side.
+// The panel spans columns 4 to 74, as in the bulletin; the rows sit in
+// its columns 6 to 72, with a column of fill on either side.
 constexpr int kPanelLeft = 4;
 constexpr int kPanelRight = 74;
 constexpr int kPanelWidth = kPanelRight - kPanelLeft + 1;
@@ -61,9 +62,10 @@ constexpr std::size_t putAt(char* out, int row, int col) {
   return size;
 }
 
-std::string at(int row, int col) {
+// A cursor position.
+void writeAt(BulletinWriter& out, int row, int col) {
   char text[16];
-  return std::string(text, putAt(text, row, col));
+  out.writeText(std::string_view(text, putAt(text, row, col)));
 }
 
 constexpr char blockByte(char shape) {
@@ -157,133 +159,113 @@ constexpr TitleBytes kTitleBytes = titleBytes();
 
 void writeTitle(BulletinWriter& out) { out.writeText(std::string_view(kTitleBytes.bytes, kTitleBytes.size)); }
 
-// A panel row: the edges, then `cells` in their `columns` with fill in the
-// gaps (or, without `columns`, all of `cells` as one), built in place.
-void writePanelRow(BulletinWriter& out, int row, std::string_view cells, std::string_view cellColour,
-                   const ListColumns* columns) {
-  char line[2 * kListRowWidth + 16 * 12];
-  std::size_t size = 0;
-  auto put = [&](std::string_view text) {
-    std::memcpy(line + size, text.data(), text.size());
-    size += text.size();
-  };
-  auto fill = [&](int count) {
-    std::memset(line + size, '\xD8', static_cast<std::size_t>(count));
-    size += static_cast<std::size_t>(count);
-  };
+// A panel row: the edges, then `cells` in their `columns` with fill in
+// the gaps (or, without `columns`, all of `cells` as one).
+void writePanelRow(BulletinWriter& out, int row, const ListRow& cells, std::string_view cellColour,
+                   const std::vector<ListColumn>* columns) {
   auto cell = [&](int offset, int width) {
-    put(cellColour);
-    put(cells.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(width)));
-    put(kBrightRedOnRed);
+    out.writeText(cellColour);
+    out.writeText(std::string_view(cells.data() + offset, static_cast<std::size_t>(width)));
+    out.writeText(kBrightRedOnRed);
   };
-  put(kBrightRedOnRed);
-  put("\xC6\xD8");
+  writeAt(out, row, kPanelLeft);
+  out.writeText(kBrightRedOnRed);
+  out.writeText("\xC6\xD8");
   if (columns) {
     int next = 0;
     for (const ListColumn& column : *columns) {
-      fill(column.offset - next);
+      out.repeat(static_cast<std::size_t>(column.offset - next), '\xD8');
       cell(column.offset, column.width);
       next = column.offset + column.width;
     }
-    fill(kListRowWidth - next);
+    out.repeat(static_cast<std::size_t>(kListRowWidth - next), '\xD8');
   } else {
     cell(0, kListRowWidth);
   }
-  put("\xD8\xB5");
-  char position[16];
-  out.writeText(std::string_view(position, putAt(position, row, kPanelLeft)));
-  out.line(std::string_view(line, size));
+  out.line("\xD8\xB5");
 }
 
-// The callers' rows, laid out once for a list's columns: the edges, the
-// fill between the columns and the colours, with blanks where each
-// column's cell goes, as writePanelRow writes them.
-struct CallerRows {
-  char bytes[2 * kListRowWidth + 16 * 12];
-  std::size_t size = 0;
-  std::array<std::size_t, kListColumns.size()> slot{};  // where each column starts
-};
-
-CallerRows callerRows(const ListColumns& columns) {
-  CallerRows rows;
-  auto put = [&](std::string_view text) {
-    std::memcpy(rows.bytes + rows.size, text.data(), text.size());
-    rows.size += text.size();
-  };
-  auto fill = [&](int count, char byte) {
-    std::memset(rows.bytes + rows.size, byte, static_cast<std::size_t>(count));
-    rows.size += static_cast<std::size_t>(count);
-  };
-  put(kBrightRedOnRed);
-  put("\xC6\xD8");
-  int next = 0;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    fill(columns[i].offset - next, '\xD8');
-    put(kYellowOnRed);
-    rows.slot[i] = rows.size;
-    fill(columns[i].width, ' ');
-    put(kBrightRedOnRed);
-    next = columns[i].offset + columns[i].width;
-  }
-  fill(kListRowWidth - next, '\xD8');
-  put("\xD8\xB5");
-  return rows;
+void writeEdgeRow(BulletinWriter& out, int row, char left, char fill, char right) {
+  writeAt(out, row, kPanelLeft);
+  out.writeText(kBrightRedOnRed);
+  out.writeByte(left);
+  out.repeat(kPanelWidth - 2, fill);
+  out.writeByte(right);
+  out.endLine();
 }
 
-// A caller's row: its cells put into the laid-out row, each at its
-// column as listRowBytes puts it.
-void writeCallerRow(BulletinWriter& out, int row, const CallerRows& rows, const ListCells& cells,
-                    const ListColumns& columns) {
-  char line[sizeof rows.bytes + 16];
-  std::size_t size = putAt(line, row, kPanelLeft);
-  char* at = line + size;
-  std::memcpy(at, rows.bytes, rows.size);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    std::size_t room = static_cast<std::size_t>(columns[i].width);
-    std::size_t width = std::min(cells[i].size(), room);
-    // The numbers of a widened column stand at its right, as the masks put them.
-    std::memcpy(at + rows.slot[i] + (i == 0 ? room - width : 0), cells[i].data(), width);
-  }
-  out.line(std::string_view(line, size + rows.size));
-}
-
-std::string edgeRow(int row, char left, char fill, char right) {
-  std::string line = at(row, kPanelLeft);
-  line.reserve(line.size() + 16 + kPanelWidth);
-  line += kBrightRedOnRed;
-  line += left;
-  line.append(kPanelWidth - 2, fill);
-  line += right;
-  return line;
-}
-
-}  // namespace
-
-std::string ansiList(const Settings& settings, const std::vector<ListCells>& callers) {
+std::string panelList(const ListLayout& list, const Settings& settings) {
   BulletinWriter out;
   out.reserve(4096);
   out.line("");
   writeTitle(out);
-  std::string name = settings.bbsName.substr(0, kPanelWidth);
-  out.line(at(kNameRow, kPanelLeft + (kPanelWidth - static_cast<int>(name.size())) / 2) + "\x1b[0;1;35m" + name);
-
+  std::string_view name = std::string_view(settings.bbsName).substr(0, kPanelWidth);
+  writeAt(out, kNameRow, kPanelLeft + (kPanelWidth - static_cast<int>(name.size())) / 2);
+  out.writeText("\x1b[0;1;35m");
+  out.line(name);
   int row = kPanelTop;
-  out.line(edgeRow(row++, '\xD5', '\xD1', '\xB8'));
-  const ListColumns columns = listColumns(callers);
-  writePanelRow(out, row++, listRow(listHeadings(), columns), kGreyOnRed, &columns);
-  std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
-  const CallerRows rows = callerRows(columns);
-  for (std::size_t i = 0; i < shown; ++i) writeCallerRow(out, row++, rows, callers[i], columns);
-  if (shown == 0) {
-    std::string text(kNoCallersText);
-    std::string centred(kListRowWidth, ' ');
-    centred.replace((kListRowWidth - text.size()) / 2, text.size(), text);
-    writePanelRow(out, row++, centred, kYellowOnRed, nullptr);
+  writeEdgeRow(out, row++, '\xD5', '\xD1', '\xB8');
+  writePanelRow(out, row++, listRowBytes(listHeadings(list.kind.columns), list.columns), kGreyOnRed, &list.columns);
+  for (const ListCells& cells : list.shown) {
+    writePanelRow(out, row++, listRowBytes(cells, list.columns), kYellowOnRed, &list.columns);
   }
-  out.line(edgeRow(row++, '\xD4', '\xCF', '\xBE'));
-  out.line(at(row, kPanelLeft) + "\x1b[0;1;30;40m-\x1b[CBRISKOLE\x1b[Cv1.20\x1b[C-\x1b[CBy\x1b[CKestrune\x1b[0m");
+  if (list.shown.empty()) writePanelRow(out, row++, centredRow(list.kind.none), kYellowOnRed, nullptr);
+  writeEdgeRow(out, row++, '\xD4', '\xCF', '\xBE');
+  writeAt(out, row, kPanelLeft);
+  out.line("\x1b[0;1;30;40m-\x1b[CBRISKOLE\x1b[Cv1.20\x1b[C-\x1b[CBy\x1b[CKestrune\x1b[0m");
   if (wantsPause(settings)) out.line("%PA");
   return out.release();
+}
+
+// The box spans columns 6 to 74: its sides and the rows between them.
+constexpr int kBoxLeft = 6;
+const char* const kBoxColour = "\x1b[0;1;34;40m";
+
+void writeBoxEdge(BulletinWriter& out, int row, char left, char right) {
+  writeAt(out, row, kBoxLeft);
+  out.writeText(kBoxColour);
+  out.writeByte(left);
+  out.repeat(kListRowWidth, '\xC4');
+  out.writeByte(right);
+  out.endLine();
+}
+
+void writeBoxRow(BulletinWriter& out, int row, const char* colour, const ListRow& inside) {
+  writeAt(out, row, kBoxLeft);
+  out.writeText(kBoxColour);
+  out.writeByte('\xB3');
+  out.writeText(colour);
+  out.writeText(std::string_view(inside.data(), inside.size()));
+  out.writeText(kBoxColour);
+  out.writeByte('\xB3');
+  out.endLine();
+}
+
+std::string boxList(const ListLayout& list, const Settings& settings) {
+  BulletinWriter out;
+  out.reserve(4096);
+  out.line("\x1b[0m\x1b[2J");
+  int row = 1;
+  writeBoxEdge(out, row++, '\xDA', '\xBF');
+  writeBoxRow(out, row++, "\x1b[1;36m", centredRow(list.kind.title));
+  writeBoxRow(out, row++, "\x1b[0;1;35m", centredRow(settings.bbsName));
+  writeBoxEdge(out, row++, '\xC3', '\xB4');
+  writeBoxRow(out, row++, "\x1b[0;37m", listRowBytes(listHeadings(list.kind.columns), list.columns));
+  for (std::size_t i = 0; i < list.shown.size(); ++i) {
+    writeBoxRow(out, row++, i % 2 == 0 ? "\x1b[1;33m" : "\x1b[1;32m", listRowBytes(list.shown[i], list.columns));
+  }
+  if (list.shown.empty()) writeBoxRow(out, row++, "\x1b[1;33m", centredRow(list.kind.none));
+  writeBoxEdge(out, row++, '\xC0', '\xD9');
+  writeAt(out, row, kBoxLeft);
+  out.line("\x1b[0;1;30m- BRISKOLE v1.20 - By Kestrune\x1b[0m");
+  if (wantsPause(settings)) out.line("%PA");
+  return out.release();
+}
+
+}  // namespace
+
+std::string ansiListTable(const ListLayout& list, const Settings& settings) {
+  return list.kind.look == ListLook::panel ? panelList(list, settings) : boxList(list, settings);
 }
 
 }  // namespace briskole

@@ -126,9 +126,4 @@ std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& set
   return withPauseCode(std::move(out), settings);
 }
 
-std::string artList(const ListArt& art, ArtForm form, const Settings& settings,
-                    const std::vector<CallerFields>& callers, const ListCodes& more) {
-  return artListOfCodes(art, form, settings, listCallerArtValues(settings, callers, kEveryCallerCode, more));
-}
-
 }  // namespace briskole

@@ -56,18 +56,14 @@ struct ListArt {
 // the newest).
 using ListCodes = std::function<void(ArtValues& codes, const CallerFields& caller, std::size_t position)>;
 
-// The list of `form`: the top, the middle once for each of `callers` (newest
-// first, already cut to the board's count) with their codes and POS, the
-// bottom, and the pause code. `more`, when given, adds codes to each caller's.
-std::string artList(const ListArt& art, ArtForm form, const Settings& settings,
-                    const std::vector<CallerFields>& callers, const ListCodes& more = {});
-
 // The codes of each of `callers` in a list, POS and `more`'s included, to
 // fill the lists of several forms from one reckoning; of callerArtValues'
 // and POS only those in `wanted`.
 std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::vector<CallerFields>& callers,
                                            CallerCodes wanted = kEveryCallerCode, const ListCodes& more = {});
-// The list of `form` from codes listCallerArtValues() made.
+// The list of `form` from its templates and the codes of each entry shown
+// (newest first): the top, the middle once for each entry, the bottom, and
+// the pause code; the top and the bottom with listEndArtValues().
 std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& settings,
                            const std::vector<ArtValues>& callerCodes);
 // The same with the codes of the top and bottom, listEndArtValues() made

@@ -63,15 +63,15 @@ TEST(ArtList, TopMiddleForEachCallerBottom) {
   ListArt art{ArtTemplate::parse("@BBS@ @COUNT@ @NAME@\r\n"), ArtTemplate::parse("@POS:>2@ @NAME:5@ @COUNT@\r\n"),
               ArtTemplate::parse("@POS@ end of @COUNT:^3@")};
   std::vector<CallerFields> callers = {johnQPublic(), emptyCaller("")};
-  EXPECT_EQ(artList(art, ArtForm::asc, board(), callers),
+  EXPECT_EQ(artListOfCodes(art, ArtForm::asc, board(), listCallerArtValues(board(), callers)),
             "My|BBS 2 @NAME@\r\n 1 JOHN  @COUNT@\r\n 2       @COUNT@\r\n@POS@ end of  2 \r\n%PA\r\n");
-  EXPECT_EQ(artList(art, ArtForm::asc, board("n"), {}), "My|BBS 0 @NAME@\r\n@POS@ end of  0 ");
+  EXPECT_EQ(artListOfCodes(art, ArtForm::asc, board("n"), {}), "My|BBS 0 @NAME@\r\n@POS@ end of  0 ");
   ListArt onlyMiddle{{}, ArtTemplate::parse("@POS@@SEEN@;"), {}};
-  EXPECT_EQ(artList(onlyMiddle, ArtForm::rip, board("n"), callers,
-                    [](ArtValues& codes, const CallerFields&, std::size_t position) {
-                      codes.set("SEEN", position == 1 ? "|" : "x");
-                    }),
-            "1\\|;2x;");
+  std::vector<ArtValues> codes = listCallerArtValues(board("n"), callers, kEveryCallerCode,
+                                                     [](ArtValues& codes, const CallerFields&, std::size_t position) {
+                                                       codes.set("SEEN", position == 1 ? "|" : "x");
+                                                     });
+  EXPECT_EQ(artListOfCodes(onlyMiddle, ArtForm::rip, board("n"), codes), "1\\|;2x;");
 }
 
 }  // namespace

@@ -59,31 +59,12 @@ inline void putBlanks(char* to, std::size_t count) {
   }
 }
 
-// `value` as fitted() makes it, escaped as a .rip's text when `rip`, written
-// at `to`, which has room for `width` bytes, twice the value's and
-// kShortRun; returns the bytes written. The blanks a width adds need no
-// escape in any form, so only the value is escaped, and no string is made
-// for the fitted value.
-inline std::size_t putFitted(char* to, std::string_view value, std::size_t width, ArtAlign align, bool rip) {
-  std::size_t before = 0;
-  std::size_t after = 0;
-  if (width > 0) {
-    if (value.size() > width) value = value.substr(0, width);
-    std::size_t blanks = width - value.size();
-    before = align == ArtAlign::right ? blanks : align == ArtAlign::centre ? blanks / 2 : 0;
-    after = blanks - before;
-  }
-  char* at = to;
-  if (before > 0) putBlanks(at, before);
-  at += before;
-  if (rip) {
-    at = putRipEscaped(at, value.data(), value.size());
-  } else {
-    copyBytes(at, value.data(), value.size());
-    at += value.size();
-  }
-  if (after > 0) putBlanks(at, after);
-  return static_cast<std::size_t>(at + after - to);
+// `value` escaped as a .rip's text when `rip`, else as it is, written at
+// `to`; returns the end of what was written.
+inline char* putValue(char* to, std::string_view value, bool rip) {
+  if (rip) return putRipEscaped(to, value.data(), value.size());
+  copyBytes(to, value.data(), value.size());
+  return to + value.size();
 }
 
 }  // namespace
@@ -198,12 +179,9 @@ void ArtTemplate::makeFrame() const {
   std::vector<FrameCode> codes;
   codes.reserve(pieces_.size());
   for (const Piece& piece : pieces_) {
-    // A code of no width has no frame; one of no key is never found.
+    // A code of no width has no place of its own; one of no key is never found.
     if (piece.code && (piece.width == 0 || piece.key == 0)) return;
-    if (piece.code) {
-      std::uint8_t halves = piece.align == ArtAlign::right ? 2 : piece.align == ArtAlign::centre ? 1 : 0;
-      codes.push_back(FrameCode{piece.key, static_cast<std::uint32_t>(size), piece.width, halves});
-    }
+    if (piece.code) codes.push_back(FrameCode{piece.key, static_cast<std::uint32_t>(size), piece.width, piece.align});
     size += piece.code ? piece.width : piece.length;
   }
   frame_.resize(size, ' ');
@@ -216,46 +194,43 @@ void ArtTemplate::makeFrame() const {
 }
 
 template <bool rip>
-bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
+inline bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
   std::size_t start = out.size();
   out += frame_;
   char* frame = out.data() + start;
   std::size_t grown = 0;  // the escapes written so far, which move the rest of the frame on
-  for (const FrameCode& piece : frameCodes_) {
+  for (const FrameCode& code : frameCodes_) {
     std::string_view value;
-    if (!values.find(piece.key, value, piece.slot)) {
+    if (!values.find(code.key, value, code.slot)) {
       // The tables of one list are made alike: the next lacks it too.
       out.resize(start);
       frame_.clear();
       frameCodes_.clear();
       return false;
     }
-    // As putFitted() places it; the blanks around it are the frame's.
-    std::size_t width = piece.width;
-    std::size_t size = std::min(value.size(), width);
-    std::size_t blanks = width - size;
-    std::size_t before = blanks * piece.halvesBefore / 2;
-    char* place = frame + grown + piece.frameAt;
-    if (rip && holdsRipEscape(value.data(), size)) {
+    // The blanks around the value are the frame's.
+    ArtFit fit = artFit(value, code.width, code.align);
+    char* place = frame + grown + code.at;
+    if (rip && holdsRipEscape(fit.value.data(), fit.value.size())) {
       // The escaped value is longer than its place: the frame after it moves
-      // on by the escapes, and the value is written escaped.
+      // on by the escapes.
       std::size_t escapes = 0;
-      for (std::size_t i = 0; i < size; ++i) escapes += kRipEscaped[static_cast<unsigned char>(value[i])];
+      for (char c : fit.value) escapes += kRipEscaped[static_cast<unsigned char>(c)];
       std::size_t at = static_cast<std::size_t>(place - out.data());
-      out.insert(at + width, escapes, ' ');
+      out.insert(at + code.width, escapes, ' ');
       frame = out.data() + start;
-      putRipEscaped(out.data() + at + before, value.data(), size);
+      putRipEscaped(out.data() + at + fit.before, fit.value.data(), fit.value.size());
       grown += escapes;
       continue;
     }
-    copyBytes(place + before, value.data(), size);
+    copyBytes(place + fit.before, fit.value.data(), fit.value.size());
   }
   return true;
 }
 
 template <typename Lookup>
 void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form) const {
-  // Made apart for a .rip, as the frames are.
+  // Made apart for a .rip, so that the other forms carry none of its escaping.
   if (form == ArtForm::rip) {
     fillWithAs<true>(out, lookup);
   } else {
@@ -289,18 +264,27 @@ void ArtTemplate::fillWithAs(std::string& out, const Lookup& lookup) const {
     if (piece.code) {
       const std::size_t width = piece.width;
       const ArtAlign align = piece.align;
+      // The blanks a width adds need no escape in any form: only the value
+      // is escaped, after it is cut, so that no escape is cut in two.
+      auto put = [&](std::string_view value) {
+        ArtFit fit = artFit(value, width, align);
+        room(width + 2 * fit.value.size() + kShortRun);
+        if (fit.before > 0) putBlanks(at, fit.before);
+        at = putValue(at + fit.before, fit.value, rip);
+        if (fit.after > 0) putBlanks(at, fit.after);
+        at += fit.after;
+      };
       // A table's value is read where it is, found by the key of its name;
       // a lookup's is made for the code.
       if constexpr (std::is_same_v<Lookup, ArtValues>) {
         std::string_view value;
         if (piece.key != 0 && lookup.find(piece.key, value, piece.slot)) {
-          at += putFitted(room(width + 2 * value.size() + kShortRun), value, width, align, rip);
+          put(value);
           continue;
         }
       } else {
-        std::optional<std::string> value = lookup(std::string_view(text + pieceStart + 1, piece.nameLength));
-        if (value) {
-          at += putFitted(room(width + 2 * value->size() + kShortRun), *value, width, align, rip);
+        if (std::optional<std::string> value = lookup(std::string_view(text + pieceStart + 1, piece.nameLength))) {
+          put(*value);
           continue;
         }
       }
@@ -309,18 +293,6 @@ void ArtTemplate::fillWithAs(std::string& out, const Lookup& lookup) const {
     at += pieceLength;
   }
   out.resize(static_cast<std::size_t>(at - out.data()));
-}
-
-std::string fitted(std::string_view value, int width, ArtAlign align) {
-  if (width <= 0) return std::string(value);
-  std::size_t room = static_cast<std::size_t>(width);
-  value = value.substr(0, room);
-  std::size_t blanks = room - value.size();
-  std::size_t before = align == ArtAlign::right ? blanks : align == ArtAlign::centre ? blanks / 2 : 0;
-  std::string out(before, ' ');
-  out += value;
-  out.append(blanks - before, ' ');
-  return out;
 }
 
 }  // namespace briskole

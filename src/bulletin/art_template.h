@@ -26,7 +26,25 @@ namespace briskole {
 // The three display forms; each writes values its own way.
 enum class ArtForm { rip, ans, asc };
 
-enum class ArtAlign { left, right, centre };
+// In the order of the halves of a code's spare blanks that go before its
+// value: none, one (the odd blank goes after), both.
+enum class ArtAlign { left, centre, right };
+
+// How a value fills a code's width: cut to it and padded with blanks to
+// it as `align` says (centred: the odd blank on the right); the value as
+// it is for width 0.
+struct ArtFit {
+  std::size_t before;
+  std::string_view value;
+  std::size_t after;
+};
+inline ArtFit artFit(std::string_view value, std::size_t width, ArtAlign align) {
+  if (width == 0) return ArtFit{0, value, 0};
+  value = value.substr(0, width);
+  std::size_t blanks = width - value.size();
+  std::size_t before = blanks * static_cast<std::size_t>(align) / 2;
+  return ArtFit{before, value, blanks - before};
+}
 
 // The value of a code by its name, already made harmless where it is
 // caller text (harmless(), caller_text.h); nullopt for a code the lookup does
@@ -151,7 +169,7 @@ class ArtTemplate {
   // fill() appended to `out`, for a file made of several fills (a list).
   void fillInto(std::string& out, const ArtValues& values, ArtForm form) const;
   // The same for a template filled again and again into one file (a list's
-  // middle, once for each caller): from its frame where it has one.
+  // middle, once for each entry): from its frame where it has one.
   void fillAgainInto(std::string& out, const ArtValues& values, ArtForm form) const;
 
  private:
@@ -166,46 +184,38 @@ class ArtTemplate {
     std::uint32_t nameLength = 0;  // the name starts after the "@"
     ArtKey key = 0;                // artKey of the name
     // The entry of an ArtValues where the value was found last: a list's
-    // tables are made alike, so each caller's is found there at once.
-    mutable std::uint8_t slot = 0;
-  };
-  // A code of the frame: where its place starts in `frame_`, and its
-  // value's slot as Piece keeps it.
-  struct FrameCode {
-    ArtKey key = 0;
-    std::uint32_t frameAt = 0;
-    std::uint16_t width = 0;
-    // The halves of the blanks that go before the value: 0 left, 1 centred
-    // (the odd blank on the right), 2 right.
-    std::uint8_t halvesBefore = 0;
+    // tables are made alike, so each entry's is found there at once.
     mutable std::uint8_t slot = 0;
   };
   template <typename Lookup>
   void fillWith(std::string& out, const Lookup& lookup, ArtForm form) const;
   template <bool rip, typename Lookup>
   void fillWithAs(std::string& out, const Lookup& lookup) const;
-  // Makes `frame_` and `frameCodes_`.
+
+  // A list's middle is filled once for every entry: where each of its
+  // codes has a width, its fill is its frame (the sysop's bytes with
+  // blanks in the codes' places) with the values written in, in a .rip
+  // escaped, the rest of the frame moved on after them. Made at the first
+  // fillAgainInto(); empty for a template with a code of no width, and
+  // once a table lacked one of its codes.
+  struct FrameCode {
+    ArtKey key = 0;
+    std::uint32_t at = 0;  // where its place starts in the frame
+    std::uint16_t width = 0;
+    ArtAlign align = ArtAlign::left;
+    mutable std::uint8_t slot = 0;  // as Piece keeps it
+  };
   void makeFrame() const;
-  // fillWith() from `frame_`, in a .rip when `rip` (a value with a byte to
-  // escape moves the rest of the frame on); false, with `out` as it was and
-  // no frame any more, when `values` lacks a code.
+  // fillWith() from the frame; false, with `out` as it was and no frame any
+  // more, when `values` lacks a code.
   template <bool rip>
   bool fillFrame(std::string& out, const ArtValues& values) const;
 
   std::string text_;
   std::vector<Piece> pieces_;
-  // When every code has a width: the art with each code as that many
-  // blanks, made at the first fillAgainInto(). Such a fill of a table that
-  // knows every code is this frame with the values written into it (in a
-  // .rip escaped, the frame moved on after them). Empty for a template with
-  // a code of no width, and once a table lacked one of its codes.
   mutable std::string frame_;
-  mutable std::vector<FrameCode> frameCodes_;  // the frame's codes in order
+  mutable std::vector<FrameCode> frameCodes_;
   mutable bool frameMade_ = false;
 };
-
-// `value` cut to `width` bytes and padded with blanks to it as `align`
-// says (centred: the odd blank on the right); unchanged for width 0.
-std::string fitted(std::string_view value, int width, ArtAlign align);
 
 }  // namespace briskole

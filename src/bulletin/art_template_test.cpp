@@ -106,18 +106,21 @@ TEST(ArtTemplate, TablesMadeInAnotherOrderFillAlike) {
 
 TEST(ArtTemplate, ARipMiddleWithEscapesFillsAsOnce) {
   // A list's .rip middle is filled from its frame; a value with bytes to
-  // escape moves the rest of the frame on, for that caller only.
+  // escape moves the rest of the frame on, for that caller only. The
+  // sysop's "!" and "|" stay as they are; the caller's are escaped, after
+  // the value is cut to its width, so that no escape is cut in two.
   ArtTemplate art = ArtTemplate::parse("|1@NAME:6@|@BAR:>4@!@POS:^3@\r\n");
   struct Case {
     const char* name;
     const char* bar;
+    const char* want;
   } cases[] = {
-      {"nothing to escape", "ab"},
-      {"an escape in the middle", "a|b"},
-      {"every byte escaped", "!|\\!"},
-      {"the escape cut off by the width", "abcd!"},
-      {"an escape at the end of the width", "abc\\e"},
-      {"nothing to escape again", "xyz"},
+      {"nothing to escape", "ab", "|1N\\!ab  |  ab! 7 \r\n"},
+      {"an escape in the middle", "a|b", "|1N\\!a\\|b | a\\|b! 7 \r\n"},
+      {"every byte escaped", "!|\\!", "|1N\\!\\!\\|\\\\\\!|\\!\\|\\\\\\!! 7 \r\n"},
+      {"the escape cut off by the width", "abcd!", "|1N\\!abcd|abcd! 7 \r\n"},
+      {"an escape at the end of the width", "abc\\e", "|1N\\!abc\\\\|abc\\\\! 7 \r\n"},
+      {"nothing to escape again", "xyz", "|1N\\!xyz | xyz! 7 \r\n"},
   };
   std::string file;
   std::string want;
@@ -125,7 +128,8 @@ TEST(ArtTemplate, ARipMiddleWithEscapesFillsAsOnce) {
     SCOPED_TRACE(c.name);
     ArtValues values;
     values.set("NAME", std::string("N!") + c.bar).set("BAR", c.bar).set("POS", "7");
-    want += art.fill(values, ArtForm::rip);
+    EXPECT_EQ(art.fill(values, ArtForm::rip), c.want);
+    want += c.want;
     art.fillAgainInto(file, values, ArtForm::rip);
     EXPECT_EQ(file, want);
   }
@@ -146,8 +150,6 @@ TEST(ArtTemplate, ARipMiddleWithEscapesFillsAsOnce) {
       }
     }
   }
-  // The sysop's "!" stays as it is; the caller's is escaped.
-  EXPECT_EQ(want.substr(0, 20), "|1N\\!ab  |  ab! 7 \r\n");
 }
 
 TEST(ArtTemplate, TheCodesATemplateUses) {

@@ -1,80 +1,58 @@
-// The plain code-page-437 list: the double frame of the ASCII bulletin, a
-// heading row and one row a caller. With the most callers it fills a
-// 25-row screen without scrolling, the BBS's pause code included.
+// The plain code-page-437 form of a list: a frame with the list's title
+// and the board's name, a heading row and one row an entry. With the most
+// rows it fills a 25-row screen without scrolling, the BBS's pause code
+// included.
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
-#include "bulletin/list_bulletins.h"
-#include "config/own_settings.h"
+#include "bulletin/list_forms.h"
 
 namespace briskole {
 namespace {
 
 constexpr std::string_view kIndent = "     ";
-constexpr std::size_t kFrameWidth = kIndent.size() + kListRowWidth + 2;
 
-// A row of the frame: the indent, the left edge, kListRowWidth of `fill`
-// and the right edge; the same in every list, so made when the program is
-// built.
-struct FrameRow {
-  char bytes[kFrameWidth];
-  constexpr std::string_view view() const { return std::string_view(bytes, sizeof bytes); }
-};
-
-constexpr FrameRow frameRow(char left, char fill, char right) {
-  FrameRow row{};
-  for (char& c : row.bytes) c = fill;
-  for (std::size_t i = 0; i < kIndent.size(); ++i) row.bytes[i] = ' ';
-  row.bytes[kIndent.size()] = left;
-  row.bytes[kFrameWidth - 1] = right;
-  return row;
+// A row of the frame: the indent, `left`, kListRowWidth of `fill` and
+// `right`.
+void writeFrameRow(BulletinWriter& out, char left, char fill, char right) {
+  out.writeText(kIndent);
+  out.writeByte(left);
+  out.repeat(kListRowWidth, fill);
+  out.writeByte(right);
+  out.endLine();
 }
 
-constexpr FrameRow kTopBorder = frameRow('\xD6', '\xC4', '\xB7');
-constexpr FrameRow kSeparator = frameRow('\xC7', '\xC4', '\xB6');
-constexpr FrameRow kBottomBorder = frameRow('\xD3', '\xC4', '\xBD');
-
-// `inside` (kListRowWidth bytes at most) between the edges, as a line.
-void writeFramedRow(BulletinWriter& out, std::string_view inside) {
-  FrameRow row = frameRow('\xBA', ' ', '\xBA');
-  std::memcpy(row.bytes + kIndent.size() + 1, inside.data(), std::min<std::size_t>(inside.size(), kListRowWidth));
-  out.line(row.view());
-}
-
-// `text` centred in the frame, cut to it.
-void writeCentredRow(BulletinWriter& out, std::string_view text) {
-  text = text.substr(0, kListRowWidth);
-  char row[kListRowWidth];
-  std::memset(row, ' ', sizeof row);
-  std::memcpy(row + (kListRowWidth - text.size()) / 2, text.data(), text.size());
-  writeFramedRow(out, std::string_view(row, sizeof row));
+// `inside` between the frame's sides, as a line.
+void writeFramedRow(BulletinWriter& out, const ListRow& inside) {
+  out.writeText(kIndent);
+  out.writeByte('\xBA');
+  out.writeText(std::string_view(inside.data(), inside.size()));
+  out.writeByte('\xBA');
+  out.endLine();
 }
 
 }  // namespace
 
-std::string asciiList(const Settings& settings, const std::vector<ListCells>& callers) {
+std::string asciiListTable(const ListLayout& list, const Settings& settings) {
+  // Top, middle and bottom, left and right: a panel's frame has single
+  // lines between double sides, a box's double lines all round.
+  bool box = list.kind.look == ListLook::box;
+  const char* corners = box ? "\xC9\xBB\xCC\xB9\xC8\xBC" : "\xD6\xB7\xC7\xB6\xD3\xBD";
+  char line = box ? '\xCD' : '\xC4';
   BulletinWriter out;
   out.reserve(4096);
   out.line("%CL");
-  out.line(kTopBorder.view());
-  writeCentredRow(out, "The Last Callers To");
-  writeCentredRow(out, settings.bbsName);
-  out.line(kSeparator.view());
-  const ListColumns columns = listColumns(callers);
-  ListRow headings = listRowBytes(listHeadings(), columns);
-  writeFramedRow(out, std::string_view(headings.data(), headings.size()));
-  std::size_t shown = std::min(callers.size(), static_cast<std::size_t>(kListCountMax));
-  for (std::size_t i = 0; i < shown; ++i) {
-    ListRow row = listRowBytes(callers[i], columns);
-    writeFramedRow(out, std::string_view(row.data(), row.size()));
-  }
-  if (shown == 0) writeCentredRow(out, kNoCallersText);
-  out.line(kBottomBorder.view());
+  writeFrameRow(out, corners[0], line, corners[1]);
+  writeFramedRow(out, centredRow(list.kind.title));
+  writeFramedRow(out, centredRow(settings.bbsName));
+  writeFrameRow(out, corners[2], line, corners[3]);
+  writeFramedRow(out, listRowBytes(listHeadings(list.kind.columns), list.columns));
+  for (const ListCells& row : list.shown) writeFramedRow(out, listRowBytes(row, list.columns));
+  if (list.shown.empty()) writeFramedRow(out, centredRow(list.kind.none));
+  writeFrameRow(out, corners[4], line, corners[5]);
   out.line("     Created by - BRISKOLE v1.20 - by\xFFKestrune");
   if (wantsPause(settings)) out.line("%PA");
   return out.release();

@@ -1,11 +1,9 @@
 #include "bulletin/board_art.h"
 
-#include <ctime>
-
+#include "base/calendar.h"
 #include "base/failure.h"
 #include "base/files.h"
 #include "bulletin/sauce.h"
-#include "config/date_format.h"
 
 namespace briskole {
 
@@ -105,24 +103,12 @@ std::string withBoardSauce(std::string bytes, ArtForm form, const OwnSettings& o
 }
 
 std::string localDateText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (!localCalendar(now, local)) fail("", "read the clock", "no local date");
-  int year = local.tm_year + 1900;
-  if (year < 1000 || year > 9999) {
-    char text[16];
-    if (std::strftime(text, sizeof text, "%Y%m%d", &local) == 0) fail("", "read the clock", "no local date");
-    return text;
-  }
-  // CCYYMMDD as strftime's "%Y%m%d" writes it for a year of four digits,
-  // without the cost of its formatting.
-  char text[8];
-  int fields[] = {year / 100, year % 100, local.tm_mon + 1, local.tm_mday};
-  for (int i = 0; i < 4; ++i) {
-    text[2 * i] = static_cast<char>('0' + fields[i] / 10);
-    text[2 * i + 1] = static_cast<char>('0' + fields[i] % 10);
-  }
-  return std::string(text, sizeof text);
+  WallTime today = localNow();
+  std::string text;
+  appendFourDigitYear(text, today.year);
+  appendTwoDigits(text, today.month);
+  appendTwoDigits(text, today.day);
+  return text;
 }
 
 }  // namespace briskole

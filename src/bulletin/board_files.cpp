@@ -170,8 +170,7 @@ std::string BoardFileMaker::list(ArtForm form) const {
   const Settings& settings = in.board->settings;
   const std::optional<ListArt>& art = in.art.lists[static_cast<std::size_t>(form)];
   if (art) return artListOfCodes(*art, form, settings, listCodes_, listEnds_);
-  std::string (*const lists[])(const Settings&, const std::vector<ListCells>&) = {ripList, ansiList, asciiList};
-  return lists[static_cast<std::size_t>(form)](settings, cells_);
+  return listFile(kLastCallersList, form, settings, cells_);
 }
 
 std::string BoardFileMaker::feed(ArtForm) const {
@@ -180,13 +179,7 @@ std::string BoardFileMaker::feed(ArtForm) const {
 }
 
 std::string BoardFileMaker::interbbs(ArtForm form) const {
-  const BoardInputs& in = in_;
-  const Settings& settings = in.board->settings;
-  const std::optional<ListArt>& art = in.art.interbbs[static_cast<std::size_t>(form)];
-  if (art) return ilcArtList(*art, form, settings, in.ilcEntries);
-  std::string (*const lists[])(const Settings&, const std::vector<IlcEntry>&) = {ripIlcList, ansiIlcList,
-                                                                               asciiIlcList};
-  return lists[static_cast<std::size_t>(form)](settings, in.ilcEntries);
+  return ilcListFile(in_.art.interbbs[static_cast<std::size_t>(form)], form, in_.board->settings, in_.ilcEntries);
 }
 
 std::string BoardFileMaker::history(ArtForm) const { return historyBytes(in_.history); }

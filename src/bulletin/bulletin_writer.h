@@ -13,6 +13,9 @@ namespace briskole {
 class BulletinWriter {
  public:
   void writeText(std::string_view bytes) { bytes_ += bytes; }
+  void writeByte(char byte) { bytes_ += byte; }
+  // `count` of `byte`.
+  void repeat(std::size_t count, char byte) { bytes_.append(count, byte); }
   // Room for `size` bytes, so that a bulletin is not moved as it grows.
   void reserve(std::size_t size) { bytes_.reserve(size); }
   // `bytes` made harmless (caller_text.h), and made harmless then

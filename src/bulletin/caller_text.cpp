@@ -31,15 +31,12 @@ void appendHarmless(std::string& out, std::string_view text) {
 }
 
 void appendRipHarmless(std::string& out, std::string_view text) {
-  // A harmless text holds no "|": only "\" and "!" are escaped.
   std::size_t start = out.size();
   out.resize(start + 2 * text.size());
   char* at = out.data() + start;
   for (char c : text) {
-    if (kHarmful[static_cast<unsigned char>(c)]) c = '?';
-    *at = '\\';
-    at += c == '\\' || c == '!';
-    *at++ = c;
+    char shown = kHarmful[static_cast<unsigned char>(c)] ? '?' : c;
+    at = putRipEscaped(at, &shown, 1);
   }
   out.resize(static_cast<std::size_t>(at - out.data()));
 }
@@ -59,6 +56,7 @@ CallerFields harmlessFields(const CallerFields& fields) {
 }
 
 void appendRipEscaped(std::string& out, std::string_view text) {
+  // The bytes between two that are escaped go in with one append.
   for (std::size_t start = 0; start < text.size();) {
     std::size_t special = start;
     while (special < text.size() && !kRipEscaped[static_cast<unsigned char>(text[special])]) ++special;

@@ -32,6 +32,8 @@ CallerFields harmlessFields(const CallerFields& fields);
 
 // "\", "|" and "!" escaped with a backslash, for a RIPscrip text parameter.
 std::string ripEscaped(std::string_view text);
+// The same, appended to `out`.
+void appendRipEscaped(std::string& out, std::string_view text);
 // Whether ripEscaped() puts a backslash before `c`.
 constexpr bool ripEscapes(char c) { return c == '\\' || c == '|' || c == '!'; }
 // The same for every byte: one look in a table a byte, rather than three
@@ -90,8 +92,6 @@ inline bool holdsRipEscape(const char* from, std::size_t size) {
   }
   return false;
 }
-// The same, appended to `out`.
-void appendRipEscaped(std::string& out, std::string_view text);
 // `size` bytes at `from`, escaped as ripEscaped() does, written at `to`,
 // which has room for what is written (twice `size` at most: no byte past
 // the escaped text is touched); returns the end of what was written.

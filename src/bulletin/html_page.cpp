@@ -7,7 +7,7 @@
 #include "bulletin/html_screen.h"
 #include "bulletin/html_text.h"
 #include "bulletin/list_bulletins.h"
-#include "config/date_format.h"
+#include "base/calendar.h"
 
 namespace briskole {
 namespace {
@@ -52,14 +52,13 @@ void appendLinkPath(std::string& out, std::string_view path) {
 
 // A moment as <time>: the exact one for machines, minutes in UTC for people.
 void appendMoment(std::string& out, std::int64_t moment) {
-  char iso[24];
-  std::string_view text(iso, iso8601Utc(moment, iso));
+  std::string text = iso8601Utc(moment);
   out += "<time datetime=\""sv;
   out += text;
   out += "\">"sv;
-  out += text.substr(0, 10);
+  out.append(text, 0, 10);
   out += ' ';
-  out += text.substr(11, 5);
+  out.append(text, 11, 5);
   out += " UTC</time>"sv;
 }
 

@@ -1,27 +1,22 @@
 #pragma once
-// The InterBBS list: the last callers of every board of the network, as
-// their boards posted them, in the three forms of the bulletins. An entry
-// is one row of kIlcRowWidth cells: user, board, date, time, location, each
-// made harmless and cut to its column.
+// The InterBBS list (list_table.h): the last callers of every board of the
+// network, as their boards posted them. An entry's row holds its user,
+// board, date, time and location, each made harmless and cut to its
+// column; the sysop's templates (ilcart=) may draw it instead.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bulletin/art_bulletins.h"
+#include "bulletin/list_table.h"
 #include "caller/interbbs.h"
 #include "config/settings.h"
 
 namespace briskole {
 
-struct IlcColumn {
-  int offset;  // first cell, from 0
-  int width;
-  const char* heading;
-};
-
-inline constexpr int kIlcRowWidth = 67;
-inline constexpr std::array<IlcColumn, 5> kIlcColumns = {{
+inline constexpr std::array<ListColumn, 5> kIlcColumns = {{
     {1, 18, "User"},
     {20, 17, "Board"},
     {38, 8, "Date"},
@@ -29,23 +24,16 @@ inline constexpr std::array<IlcColumn, 5> kIlcColumns = {{
     {54, 12, "From"},
 }};
 
-using IlcCells = std::array<std::string, kIlcColumns.size()>;
+inline constexpr char kNoIlcText[] = "No caller of the network seen yet";
+inline constexpr std::size_t kIlcListMax = 15;
+
+inline constexpr ListKind kInterBbsList{kIlcColumns, "InterBBS Last Callers", 161, ListLook::box, kNoIlcText,
+                                        kIlcListMax};
 
 // The entry's cells: its texts made harmless and cut to their columns; the
 // date as mm/dd/yy and the time as hh:mma/hh:mmp, whatever order and style
 // its board posted them in.
-IlcCells ilcCells(const IlcEntry& entry);
-IlcCells ilcHeadings();
-// The cells at their columns and blanks around them: kIlcRowWidth bytes.
-std::string ilcRow(const IlcCells& cells);
-
-inline constexpr char kNoIlcText[] = "No caller of the network seen yet";
-inline constexpr std::size_t kIlcListMax = 15;
-
-// `entries` newest first; the first kIlcListMax of them are listed.
-std::string ripIlcList(const Settings& settings, const std::vector<IlcEntry>& entries);
-std::string ansiIlcList(const Settings& settings, const std::vector<IlcEntry>& entries);
-std::string asciiIlcList(const Settings& settings, const std::vector<IlcEntry>& entries);
+ListCells ilcCells(const IlcEntry& entry);
 
 // The codes of an entry for the sysop's templates: USER, BBSNAME (its
 // board), FROM, SYSTEM and ADDRESS made harmless, DATE and TIME in the
@@ -53,10 +41,16 @@ std::string asciiIlcList(const Settings& settings, const std::vector<IlcEntry>& 
 // (this board's name).
 ArtValues ilcArtValues(const Settings& settings, const IlcEntry& entry, std::size_t position, std::size_t count);
 
-// The InterBBS list of `form` from the sysop's templates: the top and the
-// bottom with BBS and COUNT, the middle once for each of the first
-// kIlcListMax entries, and the pause code.
-std::string ilcArtList(const ListArt& art, ArtForm form, const Settings& settings,
-                       const std::vector<IlcEntry>& entries);
+// The InterBBS list of `form` of `entries` (newest first, the first
+// kIlcListMax of them shown): from the sysop's templates when there are
+// any (the top and the bottom with BBS and COUNT, the middle once for each
+// entry, and the pause code), else the built-in list.
+std::string ilcListFile(const std::optional<ListArt>& art, ArtForm form, const Settings& settings,
+                        const std::vector<IlcEntry>& entries);
+
+// The built-in list of each form.
+std::string ripIlcList(const Settings& settings, const std::vector<IlcEntry>& entries);
+std::string ansiIlcList(const Settings& settings, const std::vector<IlcEntry>& entries);
+std::string asciiIlcList(const Settings& settings, const std::vector<IlcEntry>& entries);
 
 }  // namespace briskole

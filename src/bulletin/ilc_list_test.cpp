@@ -19,7 +19,7 @@ TEST(IlcCells, TextsMadeHarmlessCutAndTheDateAndTimeInOneStyle) {
   struct Case {
     const char* name;
     IlcFields fields;
-    IlcCells cells;
+    ListCells cells;
   } cases[] = {
       {"month first, 12-hour", {"Jane Doe", "Lab BBS A", "12/24/26", "09:41p", "Localhost", "", ""},
        {"Jane Doe", "Lab BBS A", "12/24/26", "09:41p", "Localhost"}},
@@ -38,7 +38,7 @@ TEST(IlcCells, TextsMadeHarmlessCutAndTheDateAndTimeInOneStyle) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ilcCells(entry(c.fields)), c.cells);
   }
-  EXPECT_EQ(ilcRow(ilcHeadings()), " User" + std::string(15, ' ') + "Board" + std::string(13, ' ') + "Date" +
+  EXPECT_EQ(listRow(listHeadings(kIlcColumns), kIlcColumns), " User" + std::string(15, ' ') + "Board" + std::string(13, ' ') + "Date" +
                                        std::string(5, ' ') + "Time   From" + std::string(9, ' '));
 }
 
@@ -88,15 +88,15 @@ TEST(IlcArtList, TheSysopsTemplatesFilledWithTheEntriesCodes) {
       entry({"Jane %PA Doe", "Quiet\x1b Modem", "24/12/26", "21:41", "Oslo\r", "Linux", "21:1/101"}),
       entry({"Joe", "B", "12/23/26", "12:05a", "Kiel", "Amiga|OS", "2:5/0.1"}),
   };
-  EXPECT_EQ(ilcArtList(art, ArtForm::asc, s, entries),
+  EXPECT_EQ(ilcListFile(art, ArtForm::asc, s, entries),
             "Harbour Light: 2 callers\r\n"
             " 1 Jane ?PA D|Quiet? Modem|12/24/26 09:41p|Oslo?|Linux|21:1/101|Harbour Light|@CLS@\r\n"
             " 2 Joe       |B|12/23/26 12:05a|Kiel|Amiga?OS|2:5/0.1|Harbour Light|@CLS@\r\n"
             "-- 2\r\n%PA\r\n");
   // A .rip's values are escaped for RIPscrip.
-  EXPECT_NE(ilcArtList(art, ArtForm::rip, s, entries).find("Amiga?OS"), std::string::npos);
-  EXPECT_EQ(ilcArtList(art, ArtForm::asc, s, longest(20)).find("\n16 "), std::string::npos);
-  EXPECT_NE(ilcArtList(art, ArtForm::asc, s, longest(20)).find("\n15 "), std::string::npos);
+  EXPECT_NE(ilcListFile(art, ArtForm::rip, s, entries).find("Amiga?OS"), std::string::npos);
+  EXPECT_EQ(ilcListFile(art, ArtForm::asc, s, longest(20)).find("\n16 "), std::string::npos);
+  EXPECT_NE(ilcListFile(art, ArtForm::asc, s, longest(20)).find("\n15 "), std::string::npos);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "bulletin/json_feed.h"
 
-#include <array>
 #include <charconv>
 
 #include "base/cp437.h"
-#include "config/date_format.h"
+#include "base/calendar.h"
 
 namespace briskole {
 namespace {
@@ -16,10 +15,8 @@ void appendMoment(std::string& out, std::int64_t moment) {
     out += "null"sv;
     return;
   }
-  char text[24];
-  std::size_t size = iso8601Utc(moment, text);
   out += '"';
-  out.append(text, size);
+  appendIso8601Utc(out, moment);
   out += '"';
 }
 
@@ -27,55 +24,28 @@ void appendMoment(std::string& out, std::int64_t moment) {
 
 void appendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  // The bytes that stand for themselves.
-  static constexpr auto kPlain = [] {
-    std::array<bool, 256> plain{};
-    for (int b = 0x20; b < 0x7F; ++b) plain[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
-    return plain;
-  }();
   out += '"';
-  // The bytes up to the first that needs more than itself (all of most
-  // texts) go in with one append.
+  // Runs of bytes that stand for themselves go in with one append each.
   std::size_t plain = 0;
-  while (plain < text.size() && kPlain[static_cast<unsigned char>(text[plain])]) ++plain;
-  out.append(text.data(), plain);
-  text.remove_prefix(plain);
-  // The rest a piece at a time into a buffer on the stack: a byte takes at
-  // most six.
-  constexpr std::size_t kPiece = 64;
-  char buffer[6 * kPiece];
-  for (std::size_t start = 0; start < text.size(); start += kPiece) {
-    char* at = buffer;
-    for (char c : text.substr(start, kPiece)) {
-      auto b = static_cast<unsigned char>(c);
-      if (kPlain[b]) {
-        *at++ = c;
-      } else if (b < 0x20 || b == 0x7F) {
-        // The byte itself, not the glyph the screen shows for it, so that
-        // a reader gets back the caller's bytes.
-        *at++ = '\\';
-        *at++ = 'u';
-        *at++ = '0';
-        *at++ = '0';
-        *at++ = kHex[b >> 4];
-        *at++ = kHex[b & 15];
-      } else if (b == '"' || b == '\\') {
-        *at++ = '\\';
-        *at++ = c;
-      } else {
-        // Every glyph of 80h-FFh is below U+10000.
-        char32_t cp = cp437Glyph(b);
-        if (cp < 0x800) {
-          *at++ = static_cast<char>(0xC0 | (cp >> 6));
-        } else {
-          *at++ = static_cast<char>(0xE0 | (cp >> 12));
-          *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        }
-        *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-      }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    if (b < 0x20 || b == 0x7F) {
+      // The byte itself, not the glyph the screen shows for it, so that a
+      // reader gets back the caller's bytes.
+      out += "\\u00"sv;
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else if (b == '"' || b == '\\') {
+      out += '\\';
+      out += text[i];
+    } else {
+      appendGlyphUtf8(out, b);
     }
-    out.append(buffer, static_cast<std::size_t>(at - buffer));
   }
+  out.append(text.data() + plain, text.size() - plain);
   out += '"';
 }
 

@@ -64,13 +64,13 @@ TEST(ListColumns, TheCallerNumberIsNeverCut) {
       caller.callerNumber = number;
       callers.push_back(listCells(caller));
     }
-    ListColumns columns = listColumns(callers);
+    std::vector<ListColumn> columns = listColumns(kLastCallersList, callers);
     int width = std::max<int>(7, static_cast<int>(c.widest.size()));
     EXPECT_EQ(columns[0].width, width);
     EXPECT_EQ(columns[1].offset, width + 2);
     EXPECT_EQ(columns[1].offset + columns[1].width, kListColumns[1].offset + kListColumns[1].width);
     for (std::size_t i = 2; i < columns.size(); ++i) EXPECT_EQ(columns[i].offset, kListColumns[i].offset);
-    EXPECT_EQ(listRow(listHeadings(), columns).substr(0, columns[1].offset + 4),
+    EXPECT_EQ(listRow(listHeadings(kListColumns), columns).substr(0, columns[1].offset + 4),
               std::string(static_cast<std::size_t>(width - 6), ' ') + "Caller# Name");
     if (callers.empty()) continue;
     std::string row = listRow(callers[0], columns);
@@ -86,15 +86,15 @@ TEST(ListColumns, TheCallerNumberIsNeverCut) {
   std::vector<CallerFields> callers = many(kListCountMax);
   callers.push_back(johnQPublic());
   callers.back().callerNumber = 123456789;
-  EXPECT_EQ(listColumns(listCellsOf(callers))[0].width, 7);
+  EXPECT_EQ(listColumns(kLastCallersList, listCellsOf(callers))[0].width, 7);
 }
 
 TEST(ListRow, CellsAtTheirColumns) {
-  EXPECT_EQ(listRow(listHeadings()), " Caller# Name" + blanks(15) + " From" + blanks(12) + "   Baud Time" + blanks(4) +
+  EXPECT_EQ(listRow(listHeadings(kListColumns), kListColumns), " Caller# Name" + blanks(15) + " From" + blanks(12) + "   Baud Time" + blanks(4) +
                                          " New? ");
-  EXPECT_EQ(listRow(listCells(johnQPublic())),
+  EXPECT_EQ(listRow(listCells(johnQPublic()), kListColumns),
             "  12,345 JOHN Q PUBLIC" + blanks(6) + " Springfield, USA 14,400 21:34    Yep! ");
-  EXPECT_EQ(listRow(ListCells{"too long for seven", "", "", "", "", ""}), " too lon" + blanks(59));
+  EXPECT_EQ(listRow(ListCells{"too long for seven", "", "", "", "", ""}, kListColumns), " too lon" + blanks(59));
 }
 
 const std::string kTop = "     \xD6" + std::string(67, '\xC4') + "\xB7\r\n";

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace briskole {
 namespace {
 
@@ -19,11 +21,6 @@ char* putField(char* to, std::string_view text, std::size_t size, char pad) {
   std::memcpy(to, text.data(), text.size());
   std::memset(to + text.size(), pad, size - text.size());
   return to + size;
-}
-
-char* putLittleEndian(char* to, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) *to++ = static_cast<char>((value >> (8 * i)) & 0xFF);
-  return to;
 }
 
 }  // namespace
@@ -79,13 +76,13 @@ void appendSauce(std::string& out, const SauceFields& fields) {
   at = putField(at, fields.author, 20, ' ');
   at = putField(at, "", 20, ' ');  // group
   at = putField(at, fields.date, 8, ' ');
-  at = putLittleEndian(at, size, 4);
+  at = putLe32(at, size);
   *at++ = '\x01';                      // data type: character
   *at++ = fields.ansi ? '\x01' : '\x00';  // file type: ANSi or ASCII
-  at = putLittleEndian(at, 80, 2);     // width in columns
-  at = putLittleEndian(at, lines, 2);
-  at = putLittleEndian(at, 0, 2);
-  at = putLittleEndian(at, 0, 2);
+  at = putLe16(at, 80);  // width in columns
+  at = putLe16(at, static_cast<std::uint16_t>(lines));
+  at = putLe16(at, 0);
+  at = putLe16(at, 0);
   *at++ = '\x00';  // comment lines
   *at++ = '\x00';  // flags
   at = putField(at, "IBM VGA", 22, '\0');

@@ -6,6 +6,7 @@
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "base/little_endian.h"
 
 namespace briskole {
 namespace {
@@ -18,15 +19,12 @@ void copyField(std::array<unsigned char, N>& field, const unsigned char* record,
 // The fields of one whole record of kCallerRecordSize bytes at `raw`.
 CallerRecord decodeWholeRecord(const unsigned char* raw) {
   CallerRecord record;
-  record.callerNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(raw[0]) |
-                                                  static_cast<std::uint32_t>(raw[1]) << 8 |
-                                                  static_cast<std::uint32_t>(raw[2]) << 16 |
-                                                  static_cast<std::uint32_t>(raw[3]) << 24);
+  record.callerNumber = static_cast<std::int32_t>(readLe32(reinterpret_cast<const char*>(raw)));
   copyField(record.callerName, raw, 4);
   copyField(record.location, raw, 43);
   copyField(record.speedText, raw, 74);
   copyField(record.logonTime, raw, 80);
-  record.newUserFlag = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw[90] | raw[91] << 8));
+  record.newUserFlag = static_cast<std::int16_t>(readLe16(reinterpret_cast<const char*>(raw) + 90));
   return record;
 }
 

@@ -52,8 +52,7 @@ void requireNoZero(std::string_view text, const char* what) {
 // "DD MMM YY  HH:MM:SS", the packed message's fixed date.
 std::string messageDate(const WallTime& t) {
   std::string date = formatWallTime("%d %b %y  %H:%M:", t);
-  date += static_cast<char>('0' + t.second / 10 % 10);
-  date += static_cast<char>('0' + t.second % 10);
+  appendTwoDigits(date, t.second);
   return date;
 }
 

@@ -1,34 +1,14 @@
 #include "caller/history.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "base/ascii.h"
 #include "base/failure.h"
+#include "base/little_endian.h"
 
 namespace briskole {
 namespace {
-
-// Moments are little-endian in the file, whatever the machine.
-std::int64_t readMoment(const char* bytes) {
-  std::uint64_t value = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&value, bytes, sizeof value);
-  } else {
-    for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
-  }
-  return static_cast<std::int64_t>(value);
-}
-
-void putMoment(char* at, std::int64_t moment) {
-  auto value = static_cast<std::uint64_t>(moment);
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(at, &value, sizeof value);
-  } else {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(value >> (8 * i) & 0xFF);
-  }
-}
 
 HistoryEntry entryOf(std::string_view record, std::int64_t seen) {
   HistoryEntry entry;
@@ -73,7 +53,9 @@ History parseHistory(std::string_view bytes) {
       fail(kHistoryFileName, "read",
            "its header names the layout \"v" + std::string(named) + "\", which this program does not know");
     }
-    history.changed = readMoment(bytes.data() + kHistoryMagic.size() + kHistoryVersion.size());
+    // Moments are kept as little-endian 64-bit numbers.
+    history.changed =
+        static_cast<std::int64_t>(readLe64(bytes.data() + kHistoryMagic.size() + kHistoryVersion.size()));
     bytes.remove_prefix(kHistoryHeaderSize);
   } else {
     entrySize = kCallerRecordSize;
@@ -84,7 +66,8 @@ History parseHistory(std::string_view bytes) {
   history.entries.reserve(whole + 1);
   for (std::size_t i = 0; i < whole; ++i) {
     const char* at = bytes.data() + i * entrySize;
-    std::int64_t seen = entrySize == kHistoryEntrySize ? readMoment(at + kCallerRecordSize) : kUnknownMoment;
+    std::int64_t seen =
+        entrySize == kHistoryEntrySize ? static_cast<std::int64_t>(readLe64(at + kCallerRecordSize)) : kUnknownMoment;
     // Copied straight into its place in the vector, not through a copy.
     HistoryEntry& entry = history.entries.emplace_back();
     std::memcpy(entry.record.data(), at, kCallerRecordSize);
@@ -144,11 +127,11 @@ std::string historyBytes(const History& history) {
   std::string bytes(kHistoryHeaderSize + (history.entries.size() - extra) * kHistoryEntrySize, '\0');
   char* at = std::copy(kHistoryMagic.begin(), kHistoryMagic.end(), bytes.data());
   at = std::copy(kHistoryVersion.begin(), kHistoryVersion.end(), at);
-  putMoment(at, history.changed);
+  putLe64(at, static_cast<std::uint64_t>(history.changed));
   at += 8;
   for (auto it = history.entries.begin() + static_cast<std::ptrdiff_t>(extra); it != history.entries.end(); ++it) {
     std::memcpy(at, it->record.data(), kCallerRecordSize);
-    putMoment(at + kCallerRecordSize, it->seen);
+    putLe64(at + kCallerRecordSize, static_cast<std::uint64_t>(it->seen));
     at += kHistoryEntrySize;
   }
   return bytes;

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "base/ascii.h"
+#include "base/calendar.h"
 
 namespace briskole {
 namespace {
@@ -28,22 +29,6 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
   return lines;
-}
-
-// Days since 1 January 1970 of a proleptic Gregorian date.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-unsigned daysInMonth(std::int64_t year, unsigned month) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 // A number of `fewest` to `most` digits at the front of `text`, which is
@@ -112,10 +97,6 @@ std::optional<std::int64_t> timeMinutes(std::string_view time) {
     return std::nullopt;
   }
   return static_cast<std::int64_t>(hour) * 60 + minute;
-}
-
-std::string twoDigitText(int value) {
-  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
 // A line of the record without the ">" and blanks a quoting reader puts
@@ -236,13 +217,24 @@ std::optional<IlcRecord> parseIlcText(std::string_view text) {
   return std::nullopt;
 }
 
-std::string ilcDate(const std::tm& local) {
-  return twoDigitText(local.tm_mon + 1) + "/" + twoDigitText(local.tm_mday) + "/" + twoDigitText(local.tm_year % 100);
+std::string ilcDate(const WallTime& local) {
+  std::string date;
+  appendTwoDigits(date, local.month);
+  date += '/';
+  appendTwoDigits(date, local.day);
+  date += '/';
+  appendTwoDigits(date, (local.year % 100 + 100) % 100);
+  return date;
 }
 
-std::string ilcTime(const std::tm& local) {
-  int hour = local.tm_hour % 12;
-  return twoDigitText(hour == 0 ? 12 : hour) + ":" + twoDigitText(local.tm_min) + (local.tm_hour < 12 ? "a" : "p");
+std::string ilcTime(const WallTime& local) {
+  int hour = local.hour % 12;
+  std::string time;
+  appendTwoDigits(time, hour == 0 ? 12 : hour);
+  time += ':';
+  appendTwoDigits(time, local.minute);
+  time += local.hour < 12 ? 'a' : 'p';
+  return time;
 }
 
 IlcDateReadings ilcDateReadings(std::string_view date, std::string_view time) {
@@ -261,11 +253,10 @@ std::optional<std::int64_t> ilcMinutes(std::string_view date, std::string_view t
   return readings.monthFirst ? readings.monthFirst : readings.dayFirst;
 }
 
-std::int64_t wallClockMinutes(const std::tm& local) {
-  return daysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                       static_cast<unsigned>(local.tm_mday)) *
+std::int64_t wallClockMinutes(const WallTime& local) {
+  return daysFromCivil(local.year, static_cast<unsigned>(local.month), static_cast<unsigned>(local.day)) *
              kMinutesPerDay +
-         local.tm_hour * 60 + local.tm_min;
+         local.hour * 60 + local.minute;
 }
 
 std::vector<IlcEntry> ilcEntries(const std::vector<IlcRecord>& oldestFirst, const IlcClock& clock,

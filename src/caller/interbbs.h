@@ -10,12 +10,12 @@
 
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/calendar.h"
 #include "caller/jam_base.h"
 
 namespace briskole {
@@ -77,8 +77,8 @@ struct IlcRecord {
 std::optional<IlcRecord> parseIlcText(std::string_view text);
 
 // The date and time of a post, local: "mm/dd/yy" and "hh:mma" / "hh:mmp".
-std::string ilcDate(const std::tm& local);
-std::string ilcTime(const std::tm& local);
+std::string ilcDate(const WallTime& local);
+std::string ilcTime(const WallTime& local);
 
 // Minutes since 1 January 1970 of a wall-clock date and time in each order
 // it can be read in: nullopt in an order where it is no date. A date is
@@ -98,7 +98,7 @@ IlcDateReadings ilcDateReadings(std::string_view date, std::string_view time);
 std::optional<std::int64_t> ilcMinutes(std::string_view date, std::string_view time);
 
 // The same for a wall-clock time from the system.
-std::int64_t wallClockMinutes(const std::tm& local);
+std::int64_t wallClockMinutes(const WallTime& local);
 
 // One entry of the InterBBS list.
 struct IlcEntry {

@@ -218,12 +218,7 @@ TEST(IlcPostTime, TwelveHourTimesAndMonthFirstDates) {
     const char* time;
   } cases[] = {{0, 5, "12:05a"}, {11, 59, "11:59a"}, {12, 0, "12:00p"}, {21, 41, "09:41p"}};
   for (const Case& c : cases) {
-    std::tm local{};
-    local.tm_year = 2026 - 1900;
-    local.tm_mon = 0;
-    local.tm_mday = 7;
-    local.tm_hour = c.hour;
-    local.tm_min = c.minute;
+    WallTime local{2026, 1, 7, 3, c.hour, c.minute, 0};
     SCOPED_TRACE(c.time);
     EXPECT_EQ(ilcTime(local), c.time);
     EXPECT_EQ(ilcDate(local), "01/07/26");

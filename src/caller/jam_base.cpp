@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "base/little_endian.h"
 
 namespace briskole {
 namespace {
@@ -41,22 +42,9 @@ constexpr std::size_t kHeadTxtOffset = 60;
 constexpr std::size_t kHeadTxtLen = 64;
 constexpr std::size_t kHeadPasswordCrc = 68;
 
-std::uint32_t u32(const char* p) {
-  auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])); };
-  return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
-}
-
-std::uint16_t u16(const char* p) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8);
-}
-
-void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
-}
-
 std::string le32(std::uint32_t value) {
   std::string bytes(4, '\0');
-  put32(bytes, 0, value);
+  putLe32(bytes.data(), value);
   return bytes;
 }
 
@@ -94,8 +82,8 @@ struct Subfields {
 bool readSubfields(std::string_view bytes, Subfields& found) {
   while (!bytes.empty()) {
     if (bytes.size() < kSubfieldHeadSize) return false;
-    std::uint16_t id = u16(bytes.data());
-    std::uint32_t length = u32(bytes.data() + 4);
+    std::uint16_t id = readLe16(bytes.data());
+    std::uint32_t length = readLe32(bytes.data() + 4);
     bytes.remove_prefix(kSubfieldHeadSize);
     if (length > bytes.size()) return false;
     std::string_view data = bytes.substr(0, length);
@@ -231,8 +219,8 @@ JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits&
     damage.add("the .jhr does not start with a JAM base header");
     return area;
   }
-  area.activeMsgs = u32(base + kBaseActiveMsgs);
-  std::uint32_t baseNumber = u32(base + kBaseMsgNum);
+  area.activeMsgs = readLe32(base + kBaseActiveMsgs);
+  std::uint32_t baseNumber = readLe32(base + kBaseMsgNum);
   const std::uint64_t headerSize = source.size(JamFile::header);
   const std::uint64_t textSize = source.size(JamFile::text);
   const std::uint64_t indexSize = source.size(JamFile::index);
@@ -256,7 +244,7 @@ JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits&
   for (std::uint64_t i = records; i-- > first && withText < limits.messages;) {
     char record[kIndexRecordSize];
     if (files.read(JamFile::index, i * kIndexRecordSize, record, sizeof record) != sizeof record) break;
-    std::uint32_t offset = u32(record + 4);
+    std::uint32_t offset = readLe32(record + 4);
     if (offset == kNone) continue;  // a number with no message
     char head[kJamMessageHeaderSize];
     auto where = [&] { return "message " + std::to_string(baseNumber + i); };
@@ -267,11 +255,11 @@ JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits&
       continue;
     }
     JamMessage message;
-    message.number = u32(head + kHeadMessageNumber);
-    message.attribute = u32(head + kHeadAttribute);
-    message.dateWritten = u32(head + kHeadDateWritten);
+    message.number = readLe32(head + kHeadMessageNumber);
+    message.attribute = readLe32(head + kHeadAttribute);
+    message.dateWritten = readLe32(head + kHeadDateWritten);
     if ((message.attribute & kJamDeleted) != 0) continue;
-    std::uint32_t subfieldLen = u32(head + kHeadSubfieldLen);
+    std::uint32_t subfieldLen = readLe32(head + kHeadSubfieldLen);
     if (offset + std::uint64_t{kJamMessageHeaderSize} + subfieldLen > headerSize) {
       damage.add(where() + ": its subfields (" + std::to_string(subfieldLen) + " bytes) run past the .jhr");
       continue;
@@ -305,8 +293,8 @@ JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits&
     message.receiver = found.receiver;
     message.msgid = found.msgid;
     if (want == JamWant::text) {
-      std::uint32_t textOffset = u32(head + kHeadTxtOffset);
-      std::uint32_t textLen = u32(head + kHeadTxtLen);
+      std::uint32_t textOffset = readLe32(head + kHeadTxtOffset);
+      std::uint32_t textLen = readLe32(head + kHeadTxtLen);
       if (std::uint64_t{textOffset} + textLen > textSize) {
         damage.add(where() + ": its text runs past the .jdt");
         continue;
@@ -388,10 +376,10 @@ std::string appendJamMessage(const std::string& base, const JamPost& post, std::
 
   std::string subfields;
   auto subfield = [&](std::uint16_t id, const std::string& data) {
-    subfields += static_cast<char>(id & 0xFF);
-    subfields += static_cast<char>(id >> 8);
-    subfields += std::string(2, '\0');
-    subfields += le32(static_cast<std::uint32_t>(data.size()));
+    char subfieldHead[kSubfieldHeadSize] = {};
+    putLe16(subfieldHead, id);
+    putLe32(subfieldHead + 4, static_cast<std::uint32_t>(data.size()));
+    subfields.append(subfieldHead, sizeof subfieldHead);
     subfields += data;
   };
   subfield(kOAddress, post.originAddress);
@@ -404,19 +392,19 @@ std::string appendJamMessage(const std::string& base, const JamPost& post, std::
   std::string head(kJamMessageHeaderSize, '\0');
   std::copy(kSignature, kSignature + 4, head.begin());
   head[4] = 1;  // Revision
-  put32(head, kHeadSubfieldLen, static_cast<std::uint32_t>(subfields.size()));
-  put32(head, kHeadMsgIdCrc, jamCrc(msgid));
-  put32(head, kHeadReplyCrc, kNone);
-  put32(head, kHeadDateWritten, post.dateWritten);
-  put32(head, kHeadMessageNumber,
-        u32(baseHeader.data() + kBaseMsgNum) + static_cast<std::uint32_t>(jdxSize / kIndexRecordSize));
-  put32(head, kHeadAttribute, post.attribute);
-  put32(head, kHeadTxtOffset, static_cast<std::uint32_t>(jdtSize));
-  put32(head, kHeadTxtLen, static_cast<std::uint32_t>(post.text.size()));
-  put32(head, kHeadPasswordCrc, kNone);
+  putLe32(head.data() + kHeadSubfieldLen, static_cast<std::uint32_t>(subfields.size()));
+  putLe32(head.data() + kHeadMsgIdCrc, jamCrc(msgid));
+  putLe32(head.data() + kHeadReplyCrc, kNone);
+  putLe32(head.data() + kHeadDateWritten, post.dateWritten);
+  putLe32(head.data() + kHeadMessageNumber,
+          readLe32(baseHeader.data() + kBaseMsgNum) + static_cast<std::uint32_t>(jdxSize / kIndexRecordSize));
+  putLe32(head.data() + kHeadAttribute, post.attribute);
+  putLe32(head.data() + kHeadTxtOffset, static_cast<std::uint32_t>(jdtSize));
+  putLe32(head.data() + kHeadTxtLen, static_cast<std::uint32_t>(post.text.size()));
+  putLe32(head.data() + kHeadPasswordCrc, kNone);
   std::string index = le32(jamCrc(post.receiver)) + le32(static_cast<std::uint32_t>(jhrSize));
-  put32(baseHeader, kBaseModCounter, u32(baseHeader.data() + kBaseModCounter) + 1);
-  put32(baseHeader, kBaseActiveMsgs, u32(baseHeader.data() + kBaseActiveMsgs) + 1);
+  putLe32(baseHeader.data() + kBaseModCounter, readLe32(baseHeader.data() + kBaseModCounter) + 1);
+  putLe32(baseHeader.data() + kBaseActiveMsgs, readLe32(baseHeader.data() + kBaseActiveMsgs) + 1);
 
   // The base header last: until it is written no reader counts the message,
   // and a failure before it takes back what was appended.

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace briskole {
 namespace {
@@ -49,49 +47,6 @@ TEST(DateFormat, BadConversions) {
     EXPECT_EQ(badConversion(c.format), c.bad);
   }
 }
-
-TEST(DateFormat, UtcFromSeconds) {
-  struct Case {
-    long long seconds;
-    const char* want;
-    int weekday;
-  } cases[] = {
-      {0, "1970-01-01T00:00:00Z", 4},
-      {-1, "1969-12-31T23:59:59Z", 3},
-      {951782400, "2000-02-29T00:00:00Z", 2},
-      {1798112547, "2026-12-24T11:42:27Z", 4},
-      {4102444799, "2099-12-31T23:59:59Z", 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.want);
-    EXPECT_EQ(iso8601Utc(c.seconds), c.want);
-    EXPECT_EQ(utcWallTime(c.seconds).weekday, c.weekday);
-  }
-}
-
-#ifndef _WIN32
-// The zone is taken once and kept; takeLocalZone() takes a changed one, as
-// a watch does before each update.
-TEST(DateFormat, LocalTimeInTheZoneLastTaken) {
-  const char* saved = std::getenv("TZ");
-  std::string before = saved != nullptr ? saved : "";
-  setenv("TZ", "UTC0", 1);
-  takeLocalZone();
-  WallTime utc = localWallTime(0);
-  EXPECT_EQ((std::vector<int>{utc.year, utc.month, utc.day, utc.hour}), (std::vector<int>{1970, 1, 1, 0}));
-  setenv("TZ", "EST5", 1);
-  takeLocalZone();
-  WallTime east = localWallTime(0);
-  EXPECT_EQ((std::vector<int>{east.year, east.month, east.day, east.weekday, east.hour}),
-            (std::vector<int>{1969, 12, 31, 3, 19}));
-  if (saved != nullptr) {
-    setenv("TZ", before.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  takeLocalZone();
-}
-#endif
 
 }  // namespace
 }  // namespace briskole

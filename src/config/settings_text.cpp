@@ -6,39 +6,12 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/utf8.h"
 
 namespace briskole {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-// The code point of the UTF-8 sequence at `at`, and its length in `length`;
-// -1 for bytes that are no valid sequence (overlong forms and surrogates
-// included), -2 for a sequence that the end of `bytes` cuts off.
-long decodeAt(std::string_view bytes, std::size_t at, std::size_t& length) {
-  unsigned char lead = static_cast<unsigned char>(bytes[at]);
-  length = 1;
-  if (lead < 0x80) return lead;
-  char32_t cp;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return -1;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (at + i >= bytes.size()) return -2;
-    unsigned char b = static_cast<unsigned char>(bytes[at + i]);
-    if ((b & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return -1;
-  return static_cast<long>(cp);
-}
 
 bool allAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -75,8 +48,8 @@ SettingsEncoding settingsEncoding(std::string_view bytes, bool cut) {
   while (first < bytes.size() && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
   bool multiByte = false;
   for (std::size_t at = first, length = 1; at < bytes.size(); at += length) {
-    long cp = decodeAt(bytes, at, length);
-    if (cp == -2 && cut) break;
+    long cp = decodeUtf8(bytes, at, length);
+    if (cp == kCutUtf8 && cut) break;
     if (cp < 0) return SettingsEncoding::cp437;
     multiByte = multiByte || length > 1;
   }
@@ -104,8 +77,8 @@ std::string settingsInCp437(std::string_view bytes, bool cut) {
   if (settingsEncoding(bytes, cut) == SettingsEncoding::cp437) return std::string(bytes);
   std::string out;
   for (std::size_t at = kUtf8Mark.size() * bytes.starts_with(kUtf8Mark), length = 1; at < bytes.size(); at += length) {
-    long cp = decodeAt(bytes, at, length);
-    if (cp == -2 && cut) break;
+    long cp = decodeUtf8(bytes, at, length);
+    if (cp == kCutUtf8 && cut) break;
     if (cp < 0) fail("", "read", "line " + std::to_string(lineAt(bytes, at)) + " is not UTF-8, as the byte-order mark at the start of the file says");
     if (cp < 0x80) {
       out += static_cast<char>(cp);

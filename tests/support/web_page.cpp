@@ -84,7 +84,7 @@ HostilePage hostilePage() {
   std::vector<ListCells> cells;
   for (const ListedCaller& caller : listed) cells.push_back(listCells(caller.record));
   std::string bulletin = ansiBulletin(settings, deriveCallerFields(listed.front().record, settings));
-  std::string list = ansiList(settings, cells);
+  std::string list = listFile(kLastCallersList, ArtForm::ans, settings, cells);
   std::string interbbs = ansiIlcList(settings, entries);
 
   HostilePage hostile;
@@ -106,8 +106,8 @@ HostilePage hostilePage() {
     }
   }
   for (const IlcEntry& entry : entries) {
-    IlcCells shown = ilcCells(entry);
-    for (std::size_t column : {0u, 1u, 4u}) hostile.remoteTexts.push_back(toUtf8(shown[column]));
+    ListCells shown = ilcCells(entry);
+    for (std::size_t column : {0u, 1u, 4u}) hostile.remoteTexts.push_back(toUtf8(std::string(shown[column].view())));
   }
   return hostile;
 }
