@@ -60,35 +60,58 @@ std::string_view directoryPart(std::string_view path, std::string_view& name) {
   return slash == 0 ? std::string_view("/") : path.substr(0, slash);
 }
 
+// Room for the bytes of the files a set compares, grown to the largest.
+class CompareBuffer {
+ public:
+  char* atLeast(std::size_t size) {
+    if (size > size_) {
+      bytes_ = std::make_unique_for_overwrite<char[]>(size);
+      size_ = size;
+    }
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 // True when the file in place holds exactly `bytes`. It is read at most one
 // byte beyond the new size; one read normally tells, since a regular file
 // gives fewer bytes than asked for only at its end.
-bool holdsAlready(SystemReplace& replace, std::string_view bytes) {
+bool holdsAlready(SystemReplace& replace, std::string_view bytes, CompareBuffer& room) {
   FileHandle file;
   if (!replace.openForCompare(bytes.size(), file)) return false;
   const std::size_t want = bytes.size() + 1;
-  auto old = std::make_unique_for_overwrite<char[]>(want);
+  char* const old = room.atLeast(want);
   std::size_t got = 0;
   while (got < want) {
-    std::size_t n = readOnce(file, old.get() + got, want - got);
+    std::size_t n = readOnce(file, old + got, want - got);
     if (n == 0) break;
     got += n;
     if (got == bytes.size()) break;
   }
   file.close();
-  return got == bytes.size() && std::string_view(old.get(), got) == bytes;
+  return got == bytes.size() && std::string_view(old, got) == bytes;
 }
 
-// The name is made once; each try draws its 64 random bits anew.
-void createTemporary(SystemReplace& replace) {
+constexpr std::size_t kRandomBytes = kRandomDigits / 2;
+
+// The name is made once; the first try takes its 64 random bits from
+// `firstBits` when given, and each try after draws them anew.
+void createTemporary(SystemReplace& replace, const unsigned char* firstBits = nullptr) {
   const std::string_view stem = stemName(replace.name());
   std::string temporary(stem.size() + kTemporaryExtra, '.');
   stem.copy(temporary.data() + 1, stem.size());
   char* const digits = temporary.data() + stem.size() + 2;
   kTemporaryEnd.copy(digits + kRandomDigits, kTemporaryEnd.size());
   for (int attempt = 1;; ++attempt) {
-    unsigned char bits[kRandomDigits / 2];
-    randomBits(bits, sizeof bits, replace.named());
+    unsigned char bits[kRandomBytes];
+    if (attempt == 1 && firstBits != nullptr) {
+      std::copy(firstBits, firstBits + kRandomBytes, bits);
+    } else {
+      randomBits(bits, sizeof bits, replace.named());
+    }
     writeHexDigits(bits, sizeof bits, digits);
     if (replace.createTemporary(temporary, attempt == kTemporaryNameTries)) return;
   }
@@ -204,18 +227,18 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryRea
 }
 
 struct ReplacementPlan::Planned {
-  std::unique_ptr<SystemReplace> replace;
+  SystemReplace replace;
   ReplacementLook look;
 };
 
 ReplacementPlan::ReplacementPlan(std::vector<FileBytes> files, DirectoryReader& directories)
     : files_(std::move(files)), directories_(&directories) {
   planned_.reserve(files_.size());
+  CompareBuffer room;
   for (const FileBytes& file : files_) {
-    Planned& planned = planned_.emplace_back();
-    planned.replace = std::make_unique<SystemReplace>(file.path, directories);
-    SystemReplace& replace = *planned.replace;
-    planned.look = {replace.named(), replace.name(), replace.found(), !holdsAlready(replace, file.bytes)};
+    Planned& planned = planned_.emplace_back(Planned{SystemReplace(file.path, directories), {}});
+    SystemReplace& replace = planned.replace;
+    planned.look = {replace.named(), replace.name(), replace.found(), !holdsAlready(replace, file.bytes, room)};
     // A file that stays as it is needs nothing of its directory.
     if (planned.look.changes) {
       replace.judgeWritable();
@@ -232,11 +255,11 @@ ReplacementPlan::~ReplacementPlan() = default;
 const ReplacementLook& ReplacementPlan::look(std::size_t i) const { return planned_[i].look; }
 
 bool ReplacementPlan::sameFile(std::size_t i, std::size_t j) const {
-  return planned_[i].replace->sameFile(*planned_[j].replace);
+  return planned_[i].replace.sameFile(planned_[j].replace);
 }
 
 bool ReplacementPlan::isFile(std::size_t i, const std::string& path) const {
-  return planned_[i].replace->isFile(path, *directories_);
+  return planned_[i].replace.isFile(path, *directories_);
 }
 
 std::vector<bool> ReplacementPlan::commit() {
@@ -244,11 +267,20 @@ std::vector<bool> ReplacementPlan::commit() {
   // The signals that end a run wait from the creation of the first
   // temporary file to the last move, so that a kill never leaves one behind.
   std::unique_ptr<HeldSignals> held;
+  // The random part of every temporary name of the set, drawn at once.
+  std::size_t changing = 0;
+  for (const Planned& planned : planned_) changing += planned.look.changes ? 1 : 0;
+  std::vector<unsigned char> bits(changing * kRandomBytes);
+  const unsigned char* nextBits = bits.data();
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (!planned_[i].look.changes) continue;
-    SystemReplace& replace = *planned_[i].replace;
-    if (!held) held = std::make_unique<HeldSignals>(replace.named());
-    createTemporary(replace);
+    SystemReplace& replace = planned_[i].replace;
+    if (!held) {
+      held = std::make_unique<HeldSignals>(replace.named());
+      randomBits(bits.data(), bits.size(), replace.named());
+    }
+    createTemporary(replace, nextBits);
+    nextBits += kRandomBytes;
     replace.writeTemporary(files_[i].bytes, files_[i].durability == Durability::synced);
   }
   // Every new file is written; now each is moved into place. A file that
@@ -260,7 +292,7 @@ std::vector<bool> ReplacementPlan::commit() {
     const bool lastTry = std::chrono::steady_clock::now() >= deadline;
     for (std::size_t i = 0; i < files_.size(); ++i) {
       if (!planned_[i].look.changes || replaced[i]) continue;
-      replaced[i] = planned_[i].replace->moveIntoPlace(files_[i].durability == Durability::synced, lastTry);
+      replaced[i] = planned_[i].replace.moveIntoPlace(files_[i].durability == Durability::synced, lastTry);
       waiting = waiting || !replaced[i];
     }
     if (waiting) pauseFor(std::chrono::milliseconds(50));

@@ -87,12 +87,17 @@ class DirectoryReader {
   // directory is not there. (POSIX only: the file layer's replacements use
   // it too.)
   int walkedTo(const std::string& path, std::string_view dir, const char* operation);
+  // Why this process may not create files in `at`, a directory walkedTo
+  // gave, as the creation meets it (0 when it may): judged once a
+  // directory. -1 for a descriptor it did not give. (POSIX only.)
+  int creationErrorIn(int at);
 
  private:
   struct Walked {
     std::string dir;    // the path up to its last slash
     FileHandle handle;  // open on the directory; not open for the working directory
     bool missing;       // it was not there
+    int creationError = -1;  // once judged
   };
   std::vector<Walked> walked_;
 };

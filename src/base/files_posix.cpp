@@ -59,6 +59,18 @@ int forEachEntry(int dirFd, Each each) {
 // false when the directory can not be read (errno tells why).
 bool findCaseVariant(int dirFd, const std::string& name, std::string& found) {
   found.clear();
+  // Of the names that differ only in the case of a-z the first in byte
+  // order is the one with every such letter upper case, a DOS board's
+  // name, when it is there: looked at by name, the directory unread.
+  std::string upper = upperCased(name);
+  if (upper != name) {
+    struct stat info {};
+    if (::fstatat(dirFd, upper.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      found = std::move(upper);
+      return true;
+    }
+    if (errno != ENOENT) return false;
+  }
   int error = forEachEntry(dirFd, [&](std::string_view entry) {
     if (sameIgnoringCase(entry, name) && (found.empty() || found > entry)) found = entry;
   });
@@ -552,8 +564,18 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
   place.dir.close();
 }
 
+int DirectoryReader::creationErrorIn(int at) {
+  for (Walked& directory : walked_) {
+    if (directory.missing || (directory.handle.isOpen() ? directory.handle.fd() : AT_FDCWD) != at) continue;
+    if (directory.creationError < 0) directory.creationError = creationError(at);
+    return directory.creationError;
+  }
+  return -1;
+}
+
 struct SystemReplace::State {
   Place place;
+  DirectoryReader* directories = nullptr;  // where the place was found, when it was
   bool regular = false;  // an existing regular file: its bits and group are kept
   bool newFile = false;   // a new file for another program to take
   std::string temporary;  // the name of the temporary file, once created
@@ -576,6 +598,7 @@ struct SystemReplace::State {
 SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& directories)
     : state_(std::make_unique<State>()) {
   State& s = *state_;
+  s.directories = &directories;
   // The last name looked at in the directory as the walk does it; a trusted
   // link there is followed by a walk of its own.
   if (!placeToReplace(requested, directories, s.place)) failSystem(requested, "replace", ENOENT);
@@ -604,7 +627,10 @@ SystemReplace::SystemReplace(const std::string& directory, const std::string& st
   s.newFile = true;
 }
 
+SystemReplace::SystemReplace(SystemReplace&&) noexcept = default;
+
 SystemReplace::~SystemReplace() {
+  if (!state_) return;  // moved
   if (state_->fd >= 0) ::close(state_->fd);
   if (!state_->temporary.empty() && !state_->moved) {
     ::unlinkat(state_->place.at(), state_->temporary.c_str(), 0);
@@ -624,13 +650,18 @@ ReplacementLook::Found SystemReplace::found() const {
 
 void SystemReplace::judgeWritable() {
   const Place& place = state_->place;
-  judgeCreatableIn(place.at(), place.named, "create a temporary file for");
+  DirectoryReader* directories = state_->directories;
+  int error = place.dir.isOpen() || directories == nullptr ? -1 : directories->creationErrorIn(place.at());
+  if (error < 0) error = creationError(place.at());
+  if (error != 0) failSystem(place.named, "create a temporary file for", error);
   // The rename over a file of someone else's in a sticky directory is
   // refused unless the directory is ours (root may).
-  if (!place.exists || ::geteuid() == 0 || place.info.st_uid == ::geteuid()) return;
+  if (!place.exists) return;
+  const uid_t runner = ::geteuid();
+  if (runner == 0 || place.info.st_uid == runner) return;
   struct stat dir {};
   if (::fstatat(place.at(), "", &dir, AT_EMPTY_PATH) != 0) failSystem(place.named, "look at the directory of", errno);
-  if ((dir.st_mode & S_ISVTX) != 0 && dir.st_uid != ::geteuid()) failSystem(place.named, "rename", EPERM);
+  if ((dir.st_mode & S_ISVTX) != 0 && dir.st_uid != runner) failSystem(place.named, "rename", EPERM);
 }
 
 namespace {
@@ -672,18 +703,15 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
     if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
     failSystem(s.place.named, "open", errno);
   }
-  FileHandle opened(fd, s.place.named);
+  // Held by the caller's handle from here, which closes it either way.
+  file.reset(fd, s.place.named);
   struct stat now;  // filled by fstat
   if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at", errno);
   if (!S_ISREG(now.st_mode) || now.st_dev != s.place.info.st_dev || now.st_ino != s.place.info.st_ino) return false;
   // A hard link someone else may have made is not read: the new file is
   // renamed over the name, and the file it linked stays as it was.
-  if (now.st_nlink > 1 && !hardLinkTrusted(directoryOwnership(s.place.at(), s.place.named), ownershipOf(now),
-                                           static_cast<std::uint32_t>(::geteuid()))) {
-    return false;
-  }
-  file = std::move(opened);
-  return true;
+  return now.st_nlink <= 1 || hardLinkTrusted(directoryOwnership(s.place.at(), s.place.named), ownershipOf(now),
+                                              static_cast<std::uint32_t>(::geteuid()));
 }
 
 bool SystemReplace::createTemporary(std::string& temporaryName, bool lastTry) {

@@ -691,8 +691,10 @@ SystemReplace::SystemReplace(const std::string& directory, const std::string& st
   checkLinksOnPath(s.dir + standIn, "create a file in", false);
 }
 
+SystemReplace::SystemReplace(SystemReplace&&) noexcept = default;
+
 SystemReplace::~SystemReplace() {
-  if (!state_->moved) state_->discard();
+  if (state_ && !state_->moved) state_->discard();
 }
 
 const std::string& SystemReplace::named() const { return state_->target; }

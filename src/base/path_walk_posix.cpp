@@ -71,6 +71,12 @@ void pushNames(std::string& path, std::vector<std::string_view>& names) {
   std::reverse(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
 }
 
+// Whether `error`, met on the way, ends a walk with `way` short of its
+// last name rather than failing it.
+bool endsTheWalk(WayErrors way, int error) {
+  return way == WayErrors::told && (error == EACCES || error == EPERM || error == ENOTDIR);
+}
+
 FileHandle openRoot(const std::string& named) {
   int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) failSystem(named, "open directory", errno);
@@ -115,9 +121,28 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
   // A name in the working directory has no directory to walk, and one that
   // is not looked at is all there is to it (an empty one names the
   // directory itself).
-  if (lastName == LastName::unlooked && requested.find('/') == std::string::npos) {
+  const bool inWorkingDirectory = requested.find('/') == std::string::npos;
+  if (lastName == LastName::unlooked && inWorkingDirectory) {
     place.name = requested.empty() ? std::string(".") : requested;
     return place;
+  }
+  // A name in the working directory that is looked at is looked at where
+  // it stands; only a trusted link there takes the walk below.
+  if (inWorkingDirectory && !requested.empty()) {
+    int looked = ::fstatat(AT_FDCWD, requested.c_str(), &place.info, AT_SYMLINK_NOFOLLOW);
+    if (looked != 0 && errno != ENOENT) {
+      if (endsTheWalk(way, errno)) {
+        place.missingDirectory = true;
+        place.wayError = errno;
+        return place;
+      }
+      failSystem(requested, operation, errno);
+    }
+    place.exists = looked == 0;
+    if (!place.exists || !S_ISLNK(place.info.st_mode) || !trustedOwner(place.info.st_uid)) {
+      place.name = requested;
+      return place;
+    }
   }
   // The names still to walk, the next one last. Each is a view into
   // `split` or into a link's target in `targets`, and ends in a NUL byte.
@@ -144,11 +169,14 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     here += name;
     return here;
   };
+  // The walked path one name further, in place.
+  auto walkOn = [&](std::string_view name) {
+    if (!walked.empty() && walked.back() != '/') walked += '/';
+    walked += name;
+  };
   // The walk ends short of the last name: a directory on the way is not
   // there (or, told, can not be walked).
-  auto told = [&](int error) {
-    return way == WayErrors::told && (error == EACCES || error == EPERM || error == ENOTDIR);
-  };
+  auto told = [&](int error) { return endsTheWalk(way, error); };
   auto stopped = [&](int error) {
     place.missingDirectory = true;
     place.wayError = error;
@@ -178,10 +206,9 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     } else {
       int fd = ::openat(dirFd(), name.data(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd >= 0) {
-        std::string here = shown(name);
         place.dir.close();
-        place.dir.reset(fd, here);
-        walked = std::move(here);
+        walkOn(name);
+        place.dir.reset(fd, walked);
         continue;
       }
       if (errno == ENOENT || (errno != ENOTDIR && told(errno))) return stopped(errno);
