@@ -59,10 +59,11 @@ std::string damageNotice(const std::string& damage, std::size_t read, std::size_
 }
 
 // The history as the run leaves it, with the new caller in; `newCaller`
-// says whether one came, `rewrite` whether the file is written anew.
+// says whether one came, `rewrite` whether the file is written anew,
+// `found` the name it was found under (empty for none).
 History updatedHistory(const LastCaller& last, const OwnSettings& own, std::int64_t now, bool& newCaller,
-                       bool& rewrite, UpdateSteps& steps) {
-  std::string damage, found;
+                       bool& rewrite, std::string& found, UpdateSteps& steps) {
+  std::string damage;
   History history = readHistory(damage, found);
   steps.historyRead(found.empty() ? std::string(kHistoryFileName) : found, found.empty() ? nullptr : &history);
   const std::size_t read = history.entries.size();
@@ -100,14 +101,14 @@ void checkNoFileTwice(const BoardPlan& plan) {
     if (setting == nullptr) throw failure;
     throw failure.withFix("edit the " + std::string(setting) + "= line; CONFIG keeps it");
   };
+  const std::string settingsFile = kSettingsFileName, lockFile = kBoardLockFileName;
   struct Read {
     const char* what;
-    std::string path;
-    std::string dir{}, name{};
-  } reads[] = {{"the settings file", kSettingsFileName},
-               {"the board's lock file", kBoardLockFileName},
+    const std::string& path;
+    std::string_view name = lastNameOf(path);
+  } reads[] = {{"the settings file", settingsFile},
+               {"the board's lock file", lockFile},
                {"the last-callers file", plan.board->settings.lastonPath}};
-  for (Read& read : reads) splitPath(read.path, read.dir, read.name);
   for (std::size_t i = 0; i < set.size(); ++i) {
     const BoardFile& file = plan.files[i];
     for (const Read& read : reads) {
@@ -141,10 +142,10 @@ LastCaller readRecord(BoardPlan& plan, UpdateSteps& steps) {
   return last;
 }
 
-// The sysop's templates of every kind.
-BoardArt readTemplates(const OwnSettings& own, UpdateSteps& steps) {
-  return readBoardArt(own, [&](const std::string& path, std::string_view setting, std::string_view part,
-                               const std::optional<ArtTemplate>& art) { steps.templateRead(path, setting, part, art); });
+// The sysop's templates of every kind, read into `art`.
+void readTemplates(const OwnSettings& own, BoardArt& art, UpdateSteps& steps) {
+  readBoardArt(own, art, [&](const std::string& path, std::string_view setting, std::string_view part,
+                             const std::optional<ArtTemplate>& found) { steps.templateRead(path, setting, part, found); });
 }
 
 // The history brought up to date in memory, for a board that keeps one,
@@ -158,7 +159,7 @@ bool planHistory(BoardPlan& plan, const LastCaller& last, std::time_t now, Updat
   if (!keepsHistory(own)) return false;
   if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
   bool newCaller = false;
-  in.history = updatedHistory(last, own, now, newCaller, plan.writeHistory, steps);
+  in.history = updatedHistory(last, own, now, newCaller, plan.writeHistory, plan.historyFound, steps);
   // The newest entry's moment, or the run's own without one.
   if (!in.history.entries.empty()) {
     in.seen = in.history.entries.back().seen;
@@ -175,14 +176,15 @@ void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
   BoardFileMaker maker(plan.inputs, notices);
   for (std::string& text : notices) steps.notice(std::move(text));
   std::vector<BoardFile> files = boardFiles(*plan.board);
-  plan.names.reserve(files.size());
   plan.files.reserve(files.size());
   plan.bytes.reserve(files.size());
   for (BoardFile& file : files) {
-    plan.names.push_back(file.path);
     // A board without a list, a feed or posts keeps whatever history an
     // earlier one left; an unchanged one is not written.
-    if (file.kind->type == BoardFileType::history && !plan.writeHistory) continue;
+    if (file.kind->type == BoardFileType::history && !plan.writeHistory) {
+      plan.names.push_back(std::move(file.path));
+      continue;
+    }
     if (file.kind->type == BoardFileType::bulletins) {
       constexpr UpdateSteps::Bulletin kSteps[] = {UpdateSteps::Bulletin::rip, UpdateSteps::Bulletin::ans,
                                                   UpdateSteps::Bulletin::asc};
@@ -203,8 +205,9 @@ void placeFiles(BoardPlan& plan, UpdateSteps& steps) {
     // Last, and on the disk before the run ends, since nothing makes it
     // again: a set that fails before it is moved is made again from the
     // old history by the next run.
+    // The history is written under the name it was read from.
     const bool last = plan.files[i].kind->type == BoardFileType::history;
-    set.push_back({last ? existingNameOrSelf(plan.files[i].path) : plan.files[i].path, plan.bytes[i],
+    set.push_back({last && !plan.historyFound.empty() ? plan.historyFound : plan.files[i].path, plan.bytes[i],
                    last ? Durability::synced : Durability::renamed});
   }
   plan.replacements.emplace(withOutputFix([&] { return ReplacementPlan(std::move(set), *plan.directories); }));
@@ -232,7 +235,7 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   // is written, so that a bad one leaves every file as it was.
   traps.armTrap(ErrorTrap::settingsCorrupt);
   LastCaller last = readRecord(plan, steps);
-  plan.inputs.art = readTemplates(board.own, steps);
+  readTemplates(board.own, plan.inputs.art, steps);
 
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBoardFileNames(board);
@@ -273,11 +276,7 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   std::optional<HeldSignals> held;
   if (first) held.emplace(std::string(*first));
   std::vector<bool> replaced = withOutputFix([&] { return set.commit(); });
-  bool anyReplaced = false;
-  for (std::size_t i = 0; i < replaced.size(); ++i) {
-    anyReplaced = anyReplaced || replaced[i];
-    if (replaced[i] && plan.files[i].kind->type != BoardFileType::history) update.written.push_back(plan.files[i].path);
-  }
+  const bool anyReplaced = std::find(replaced.begin(), replaced.end(), true) != replaced.end();
   // Posted once the history that names the caller is in place, so that a
   // failed run never posts one caller twice.
   if (plan.post) {
@@ -290,8 +289,17 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   // What a run that could not finish (SIGKILL) left is cleared by the next
   // one that writes: it holds the board's lock, so no other run is writing
   // these names. A run with nothing new looks at no directory.
-  if (anyReplaced) removeLeftTemporaries(plan.names, *plan.directories);
+  if (anyReplaced) {
+    std::vector<std::string_view> names(plan.names.begin(), plan.names.end());
+    for (const BoardFile& file : plan.files) names.push_back(file.path);
+    removeLeftTemporaries(names, *plan.directories);
+  }
   withOutputFix([&] { plan.directories->close(); });
+  for (std::size_t i = 0; i < replaced.size(); ++i) {
+    if (replaced[i] && plan.files[i].kind->type != BoardFileType::history) {
+      update.written.push_back(std::move(plan.files[i].path));
+    }
+  }
   // Every file is in place: a hold that can not end is told, but the
   // update stands.
   if (held) {

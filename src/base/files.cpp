@@ -163,11 +163,11 @@ bool isTemporaryOfAny(std::string_view entry, const std::vector<std::string_view
 
 void removeLeftTemporaries(const std::vector<std::string>& targets) {
   DirectoryReader directories;
-  removeLeftTemporaries(targets, directories);
+  removeLeftTemporaries(std::vector<std::string_view>(targets.begin(), targets.end()), directories);
   directories.close();
 }
 
-void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryReader& directories) {
+void removeLeftTemporaries(const std::vector<std::string_view>& targets, DirectoryReader& directories) {
   struct Target {
     std::string_view dir, name;
     bool done = false;  // its directory was looked at
@@ -185,7 +185,7 @@ void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryRea
       left[j].done = true;
       beside.push_back(left[j].name);
     }
-    removeTemporariesBeside(targets[i], beside, directories);
+    removeTemporariesBeside(std::string(targets[i]), beside, directories);
   }
 }
 

@@ -47,6 +47,8 @@ class FileHandle {
 
 // The directory part of `path` ("." when it has none) and its last name.
 void splitPath(const std::string& path, std::string& dir, std::string& name);
+// The last name of `path`, as splitPath gives it.
+std::string_view lastNameOf(std::string_view path);
 
 enum class LookupResult { opened, missing, noDirectory };
 
@@ -180,7 +182,7 @@ std::string dropNewFile(const std::string& directory, std::string_view extension
 void removeLeftTemporaries(const std::vector<std::string>& targets);
 // The same, looking in the directories as `directories` found them (see
 // replaceFiles), walking only those it has not walked yet.
-void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryReader& directories);
+void removeLeftTemporaries(const std::vector<std::string_view>& targets, DirectoryReader& directories);
 
 // How long a replace that the system refuses while another program has
 // the file open (a BBS node showing the bulletin, on Windows) is tried again.

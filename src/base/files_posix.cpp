@@ -94,13 +94,13 @@ void failLookup(const std::string& path, const std::string& operation, LookupRes
 
 void splitPath(const std::string& path, std::string& dir, std::string& name) {
   auto slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    dir = ".";
-    name = path;
-  } else {
-    dir = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
+  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  name = lastNameOf(path);
+}
+
+std::string_view lastNameOf(std::string_view path) {
+  auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {

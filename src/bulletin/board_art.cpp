@@ -60,8 +60,7 @@ const char* artExtension(ArtForm form) {
   return "";
 }
 
-BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen) {
-  BoardArt art;
+void readBoardArt(const OwnSettings& own, BoardArt& art, const ArtFileSeen& seen) {
   // The templates are mostly in one directory, walked once for all of them.
   DirectoryReader reader;
   std::string path;  // one buffer for every template's name
@@ -92,7 +91,6 @@ BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen) {
     listArt(own.ilc.art, "ilcart", art.interbbs[i]);
   }
   reader.close();
-  return art;
 }
 
 std::string withBoardSauce(std::string bytes, ArtForm form, const OwnSettings& own, const Settings& settings,

@@ -51,9 +51,10 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_
 // path, the setting that names it ("art", "listart", "ilcart"), the part
 // ("" for a bulletin, "top", "mid", "bot") and the template (nullopt: no
 // such file).
+// The templates are read into `art`, which is empty before.
 using ArtFileSeen = std::function<void(const std::string& path, std::string_view setting, std::string_view part,
                                        const std::optional<ArtTemplate>& art)>;
-BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen = {});
+void readBoardArt(const OwnSettings& own, BoardArt& art, const ArtFileSeen& seen = {});
 
 // The bytes of a .ans or .asc with the SAUCE record the board asks for
 // (sauce=yes): titled `title`, by the board, dated `date` (CCYYMMDD);

@@ -59,7 +59,12 @@ std::vector<BoardFile> boardFiles(const BoardSettings& board) {
       files.push_back({&row.kind, ArtForm::asc, std::move(path)});
       continue;
     }
-    for (ArtForm form : kArtForms) files.push_back({&row.kind, form, path + "." + artExtension(form)});
+    for (ArtForm form : kArtForms) {
+      std::string named;
+      named.reserve(path.size() + 4);
+      named.append(path).append(".").append(artExtension(form));
+      files.push_back({&row.kind, form, std::move(named)});
+    }
   }
   return files;
 }
