@@ -49,15 +49,11 @@ bool isTemporaryOf(std::string_view entry, std::string_view name) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// The directory part of `path` as splitPath gives it, and its last name.
+// What `path` names its directory with, up to its last name, which is
+// `name`: the same for every file of one directory spelt alike.
 std::string_view directoryPart(std::string_view path, std::string_view& name) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) {
-    name = path;
-    return ".";
-  }
-  name = path.substr(slash + 1);
-  return slash == 0 ? std::string_view("/") : path.substr(0, slash);
+  name = lastNameOf(path);
+  return path.substr(0, path.size() - name.size());
 }
 
 // Room for the bytes of the files a set compares, grown to the largest.
@@ -78,10 +74,13 @@ class CompareBuffer {
 
 // True when the file in place holds exactly `bytes`. It is read at most one
 // byte beyond the new size; one read normally tells, since a regular file
-// gives fewer bytes than asked for only at its end.
-bool holdsAlready(SystemReplace& replace, std::string_view bytes, CompareBuffer& room) {
-  FileHandle file;
-  if (!replace.openForCompare(bytes.size(), file)) return false;
+// gives fewer bytes than asked for only at its end. `file` and `room` serve
+// every file of a set, and `file` is closed again.
+bool holdsAlready(SystemReplace& replace, std::string_view bytes, FileHandle& file, CompareBuffer& room) {
+  if (!replace.openForCompare(bytes.size(), file)) {
+    if (file.isOpen()) file.close();
+    return false;
+  }
   const std::size_t want = bytes.size() + 1;
   char* const old = room.atLeast(want);
   std::size_t got = 0;
@@ -234,11 +233,13 @@ struct ReplacementPlan::Planned {
 ReplacementPlan::ReplacementPlan(std::vector<FileBytes> files, DirectoryReader& directories)
     : files_(std::move(files)), directories_(&directories) {
   planned_.reserve(files_.size());
+  FileHandle compared;
   CompareBuffer room;
   for (const FileBytes& file : files_) {
     Planned& planned = planned_.emplace_back(Planned{SystemReplace(file.path, directories), {}});
     SystemReplace& replace = planned.replace;
-    planned.look = {replace.named(), replace.name(), replace.found(), !holdsAlready(replace, file.bytes, room)};
+    planned.look = {replace.named(), replace.name(), replace.found(),
+                    !holdsAlready(replace, file.bytes, compared, room)};
     // A file that stays as it is needs nothing of its directory.
     if (planned.look.changes) {
       replace.judgeWritable();

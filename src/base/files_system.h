@@ -55,6 +55,7 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
 // them, so that each directory is walked once for all its files.
 class SystemReplace {
  public:
+  // `requested` outlives the replacement.
   SystemReplace(const std::string& requested, DirectoryReader& directories);
   // A new file in the directory `directory` instead, not yet named:
   // nothing in it is looked at, `standIn` stands for its name in the

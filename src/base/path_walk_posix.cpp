@@ -115,17 +115,25 @@ Ownership directoryOwnership(int dirFd, const std::string& named) {
   return ownershipOf(info);
 }
 
+bool placeInWorkingDirectory(const std::string& requested, Place& place) {
+  if (requested.find('/') != std::string::npos) return false;
+  place.named = requested;
+  if (requested.empty()) {
+    place.name = ".";
+  } else {
+    place.name = requested;
+  }
+  return true;
+}
+
 Place walk(const std::string& requested, LastName lastName, const char* operation, WayErrors way) {
   Place place;
-  place.named = requested;
   // A name in the working directory has no directory to walk, and one that
   // is not looked at is all there is to it (an empty one names the
   // directory itself).
+  if (lastName == LastName::unlooked && placeInWorkingDirectory(requested, place)) return place;
+  place.named = requested;
   const bool inWorkingDirectory = requested.find('/') == std::string::npos;
-  if (lastName == LastName::unlooked && inWorkingDirectory) {
-    place.name = requested.empty() ? std::string(".") : requested;
-    return place;
-  }
   // A name in the working directory that is looked at is looked at where
   // it stands; only a trusted link there takes the walk below.
   if (inWorkingDirectory && !requested.empty()) {
@@ -292,9 +300,19 @@ Opened openRegularAt(int dirFd, const char* name, const std::string& named, File
 
 Opened openFollowing(const std::string& path, Place& place, FileHandle& file, ForeignLink foreign, int flags,
                      mode_t mode, struct stat* seen) {
-  place = walk(path, LastName::unlooked, "open");
-  if (place.missingDirectory) return Opened::missing;
-  Opened result = openRegularAt(place.at(), place.name.c_str(), path, file, foreign, flags, mode, seen);
+  // A name in the working directory is opened where it stands, and its
+  // place made only when it is no file there: only a trusted link there
+  // takes a walk.
+  Opened result;
+  if (!path.empty() && path.find('/') == std::string::npos) {
+    result = openRegularAt(AT_FDCWD, path.c_str(), path, file, foreign, flags, mode, seen);
+    if (result == Opened::file) return result;
+    placeInWorkingDirectory(path, place);
+  } else {
+    place = walk(path, LastName::unlooked, "open");
+    if (place.missingDirectory) return Opened::missing;
+    result = openRegularAt(place.at(), place.name.c_str(), path, file, foreign, flags, mode, seen);
+  }
   if (result != Opened::trustedLink) return result;
   place.dir.close();
   place = walk(path, LastName::followed, "open");
@@ -352,7 +370,6 @@ bool placeToReplace(const std::string& path, DirectoryReader& directories, Place
   if (!walkedAsAWhole(name)) {
     const int at = directories.walkedTo(path, std::string_view(path.data(), nameStart), "replace");
     if (at == -1) return false;
-    place.named = path;
     // The name ends the path, so it ends in its NUL byte.
     if (lookAtLastName(at, name, path, "replace", place)) return true;
   }
