@@ -51,31 +51,43 @@ FreeBlock* freed[kClasses];
 char* arenaNext = nullptr;
 char* arenaEnd = nullptr;
 
-void* take(std::size_t size) {
-  if (size > kLargest) {
-    if (size > SIZE_MAX - kHeader) throw std::bad_alloc();
-    auto* block = static_cast<char*>(std::malloc(size + kHeader));
-    if (!block) throw std::bad_alloc();
-    *reinterpret_cast<std::uint32_t*>(block) = kLarge;
-    return block + kHeader;
+// A block of class `sizeClass` from a new arena, the one before used up
+// (what is left of it stays unused: at most 4 KiB of 64).
+[[gnu::noinline]] void* cutFromNewArena(std::uint32_t sizeClass) {
+  arenaNext = static_cast<char*>(std::malloc(kArena));
+  if (!arenaNext) {
+    arenaEnd = nullptr;
+    throw std::bad_alloc();
   }
+  arenaEnd = arenaNext + kArena;
+  char* block = arenaNext;
+  arenaNext += kHeader + kClassSize[sizeClass];
+  *reinterpret_cast<std::uint32_t*>(block) = sizeClass;
+  return block + kHeader;
+}
+
+// A block larger than the largest class, from malloc.
+[[gnu::noinline]] void* takeLarge(std::size_t size) {
+  if (size > SIZE_MAX - kHeader) throw std::bad_alloc();
+  auto* block = static_cast<char*>(std::malloc(size + kHeader));
+  if (!block) throw std::bad_alloc();
+  *reinterpret_cast<std::uint32_t*>(block) = kLarge;
+  return block + kHeader;
+}
+
+// The calls to malloc are kept apart, so that the paths most blocks take
+// need no registers saved.
+void* take(std::size_t size) {
+  if (size > kLargest) return takeLarge(size);
   std::uint32_t sizeClass = classOf(size);
   if (FreeBlock* block = freed[sizeClass]) {
     freed[sizeClass] = block->next;
     return block;
   }
-  std::size_t whole = kHeader + kClassSize[sizeClass];
-  if (static_cast<std::size_t>(arenaEnd - arenaNext) < whole) {
-    // What is left of the old arena stays unused: at most 4 KiB of 64.
-    arenaNext = static_cast<char*>(std::malloc(kArena));
-    if (!arenaNext) {
-      arenaEnd = nullptr;
-      throw std::bad_alloc();
-    }
-    arenaEnd = arenaNext + kArena;
-  }
   char* block = arenaNext;
-  arenaNext += whole;
+  const std::size_t whole = kHeader + kClassSize[sizeClass];
+  if (static_cast<std::size_t>(arenaEnd - block) < whole) return cutFromNewArena(sizeClass);
+  arenaNext = block + whole;
   *reinterpret_cast<std::uint32_t*>(block) = sizeClass;
   return block + kHeader;
 }
