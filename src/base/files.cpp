@@ -227,21 +227,20 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryRea
 
 struct ReplacementPlan::Planned {
   SystemReplace replace;
-  ReplacementLook look;
 };
 
 ReplacementPlan::ReplacementPlan(std::vector<FileBytes> files, DirectoryReader& directories)
     : files_(std::move(files)), directories_(&directories) {
   planned_.reserve(files_.size());
+  looks_.reserve(files_.size());
   FileHandle compared;
   CompareBuffer room;
   for (const FileBytes& file : files_) {
-    Planned& planned = planned_.emplace_back(Planned{SystemReplace(file.path, directories), {}});
-    SystemReplace& replace = planned.replace;
-    planned.look = {replace.named(), replace.name(), replace.found(),
-                    !holdsAlready(replace, file.bytes, compared, room)};
+    SystemReplace& replace = planned_.emplace_back(Planned{SystemReplace(file.path, directories)}).replace;
+    const ReplacementLook& look = looks_.emplace_back(ReplacementLook{
+        replace.named(), replace.name(), replace.found(), !holdsAlready(replace, file.bytes, compared, room)});
     // A file that stays as it is needs nothing of its directory.
-    if (planned.look.changes) {
+    if (look.changes) {
       replace.judgeWritable();
     } else {
       replace.finish();
@@ -252,8 +251,6 @@ ReplacementPlan::ReplacementPlan(std::vector<FileBytes> files, DirectoryReader& 
 ReplacementPlan::ReplacementPlan(ReplacementPlan&&) noexcept = default;
 ReplacementPlan& ReplacementPlan::operator=(ReplacementPlan&&) noexcept = default;
 ReplacementPlan::~ReplacementPlan() = default;
-
-const ReplacementLook& ReplacementPlan::look(std::size_t i) const { return planned_[i].look; }
 
 bool ReplacementPlan::sameFile(std::size_t i, std::size_t j) const {
   return planned_[i].replace.sameFile(planned_[j].replace);
@@ -270,11 +267,11 @@ std::vector<bool> ReplacementPlan::commit() {
   std::unique_ptr<HeldSignals> held;
   // The random part of every temporary name of the set, drawn at once.
   std::size_t changing = 0;
-  for (const Planned& planned : planned_) changing += planned.look.changes ? 1 : 0;
+  for (const ReplacementLook& look : looks_) changing += look.changes ? 1 : 0;
   std::vector<unsigned char> bits(changing * kRandomBytes);
   const unsigned char* nextBits = bits.data();
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (!planned_[i].look.changes) continue;
+    if (!looks_[i].changes) continue;
     SystemReplace& replace = planned_[i].replace;
     if (!held) {
       held = std::make_unique<HeldSignals>(replace.named());
@@ -292,7 +289,7 @@ std::vector<bool> ReplacementPlan::commit() {
     waiting = false;
     const bool lastTry = std::chrono::steady_clock::now() >= deadline;
     for (std::size_t i = 0; i < files_.size(); ++i) {
-      if (!planned_[i].look.changes || replaced[i]) continue;
+      if (!looks_[i].changes || replaced[i]) continue;
       replaced[i] = planned_[i].replace.moveIntoPlace(files_[i].durability == Durability::synced, lastTry);
       waiting = waiting || !replaced[i];
     }

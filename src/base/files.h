@@ -228,7 +228,7 @@ class ReplacementPlan {
   ~ReplacementPlan();
 
   std::size_t size() const { return files_.size(); }
-  const ReplacementLook& look(std::size_t i) const;
+  const ReplacementLook& look(std::size_t i) const { return looks_[i]; }
   // Whether files `i` and `j` are one: the same last name in the same
   // directory, as their replacements reach them (the links they follow
   // followed). Fails when the system can not tell.
@@ -250,6 +250,7 @@ class ReplacementPlan {
  private:
   struct Planned;
   std::vector<FileBytes> files_;
+  std::vector<ReplacementLook> looks_;
   std::vector<Planned> planned_;
   DirectoryReader* directories_;
 };
