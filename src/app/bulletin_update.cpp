@@ -274,7 +274,7 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   // is posted, so that the set is never half of one caller and half of
   // another, and a caller in the history is a caller posted.
   std::optional<HeldSignals> held;
-  if (first) held.emplace(std::string(*first));
+  if (first) held.emplace(*first);
   std::vector<bool> replaced = withOutputFix([&] { return set.commit(); });
   const bool anyReplaced = std::find(replaced.begin(), replaced.end(), true) != replaced.end();
   // Posted once the history that names the caller is in place, so that a
@@ -290,11 +290,14 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   // one that writes: it holds the board's lock, so no other run is writing
   // these names. A run with nothing new looks at no directory.
   if (anyReplaced) {
-    std::vector<std::string_view> names(plan.names.begin(), plan.names.end());
+    std::vector<std::string_view> names;
+    names.reserve(plan.names.size() + plan.files.size());
+    names.assign(plan.names.begin(), plan.names.end());
     for (const BoardFile& file : plan.files) names.push_back(file.path);
     removeLeftTemporaries(names, *plan.directories);
   }
   withOutputFix([&] { plan.directories->close(); });
+  update.written.reserve(replaced.size());
   for (std::size_t i = 0; i < replaced.size(); ++i) {
     if (replaced[i] && plan.files[i].kind->type != BoardFileType::history) {
       update.written.push_back(std::move(plan.files[i].path));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -253,6 +254,8 @@ ReplacementPlan& ReplacementPlan::operator=(ReplacementPlan&&) noexcept = defaul
 ReplacementPlan::~ReplacementPlan() = default;
 
 bool ReplacementPlan::sameFile(std::size_t i, std::size_t j) const {
+  // Names of different lengths are never one name, by either system's rule.
+  if (looks_[i].name.size() != looks_[j].name.size()) return false;
   return planned_[i].replace.sameFile(planned_[j].replace);
 }
 
@@ -264,7 +267,7 @@ std::vector<bool> ReplacementPlan::commit() {
   std::vector<bool> replaced(files_.size(), false);
   // The signals that end a run wait from the creation of the first
   // temporary file to the last move, so that a kill never leaves one behind.
-  std::unique_ptr<HeldSignals> held;
+  std::optional<HeldSignals> held;
   // The random part of every temporary name of the set, drawn at once.
   std::size_t changing = 0;
   for (const ReplacementLook& look : looks_) changing += look.changes ? 1 : 0;
@@ -274,7 +277,7 @@ std::vector<bool> ReplacementPlan::commit() {
     if (!looks_[i].changes) continue;
     SystemReplace& replace = planned_[i].replace;
     if (!held) {
-      held = std::make_unique<HeldSignals>(replace.named());
+      held.emplace(replace.named());
       randomBits(bits.data(), bits.size(), replace.named());
     }
     createTemporary(replace, nextBits);
