@@ -125,7 +125,10 @@ namespace {
 // rather than waited for, so that no timer signal is needed; runs of the
 // board and the message programs hold their locks for milliseconds, so
 // short pauses keep the turns quick.
-bool pollForLock(const std::function<bool()>& tryOnce, std::chrono::milliseconds timeout) {
+template <typename TryOnce>
+bool pollForLock(const TryOnce& tryOnce, std::chrono::milliseconds timeout) {
+  // Most locks are free: the clock is read only for one that is not.
+  if (tryOnce()) return true;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + timeout;
   std::chrono::microseconds pause(500);
@@ -287,16 +290,20 @@ std::vector<bool> ReplacementPlan::commit() {
   // Every new file is written; now each is moved into place. A file that
   // another program holds open is tried again until the deadline, the
   // others meanwhile moved, so that at most the held ones stay old.
-  const auto deadline = std::chrono::steady_clock::now() + kReplaceRetry;
+  // The clock is read only once a move is refused.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   for (bool waiting = true; waiting;) {
     waiting = false;
-    const bool lastTry = std::chrono::steady_clock::now() >= deadline;
+    const bool lastTry = deadline && std::chrono::steady_clock::now() >= *deadline;
     for (std::size_t i = 0; i < files_.size(); ++i) {
       if (!looks_[i].changes || replaced[i]) continue;
       replaced[i] = planned_[i].replace.moveIntoPlace(files_[i].durability == Durability::synced, lastTry);
       waiting = waiting || !replaced[i];
     }
-    if (waiting) pauseFor(std::chrono::milliseconds(50));
+    if (waiting) {
+      if (!deadline) deadline = std::chrono::steady_clock::now() + kReplaceRetry;
+      pauseFor(std::chrono::milliseconds(50));
+    }
   }
   if (held) held->release();
   planned_.clear();
