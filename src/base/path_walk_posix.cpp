@@ -126,13 +126,17 @@ bool placeInWorkingDirectory(const std::string& requested, Place& place) {
   return true;
 }
 
-Place walk(const std::string& requested, LastName lastName, const char* operation, WayErrors way) {
+namespace {
+
+// walk(), leaving `place.named` empty unless `named` (or a link at the last
+// name changed it): DirectoryReader keeps only the directory.
+Place walkTo(const std::string& requested, LastName lastName, const char* operation, WayErrors way, bool named) {
   Place place;
   // A name in the working directory has no directory to walk, and one that
   // is not looked at is all there is to it (an empty one names the
   // directory itself).
   if (lastName == LastName::unlooked && placeInWorkingDirectory(requested, place)) return place;
-  place.named = requested;
+  if (named) place.named = requested;
   const bool inWorkingDirectory = requested.find('/') == std::string::npos;
   // A name in the working directory that is looked at is looked at where
   // it stands; only a trusted link there takes the walk below.
@@ -164,7 +168,7 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
   auto enter = [&](const std::string& path) {
     if (!path.empty() && path.front() == '/') {
       place.dir.close();
-      place.dir = openRoot(place.named);
+      place.dir = openRoot(place.named.empty() ? requested : place.named);
       walked = "/";
     }
   };
@@ -249,6 +253,12 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     if (names.size() == before) names.push_back(".");
   }
   return place;
+}
+
+}  // namespace
+
+Place walk(const std::string& requested, LastName lastName, const char* operation, WayErrors way) {
+  return walkTo(requested, lastName, operation, way, true);
 }
 
 Opened openRegularAt(int dirFd, const char* name, const std::string& named, FileHandle& file,
@@ -340,7 +350,7 @@ int DirectoryReader::walkedTo(const std::string& path, std::string_view dir, con
     }
   }
   if (known == nullptr) {
-    Place place = walk(path, LastName::unlooked, operation);
+    Place place = walkTo(path, LastName::unlooked, operation, WayErrors::fail, false);
     // A board's files are in a few directories: room for them at once.
     if (walked_.capacity() == 0) walked_.reserve(4);
     known = &walked_.emplace_back(Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
