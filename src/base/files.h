@@ -101,6 +101,8 @@ class DirectoryReader {
     bool missing;       // it was not there
     int creationError = -1;  // once judged
   };
+  // walkedTo for a directory not walked yet. (POSIX only.)
+  const Walked& walkAnew(const std::string& path, std::string_view dir, const char* operation);
   std::vector<Walked> walked_;
 };
 

@@ -349,14 +349,19 @@ int DirectoryReader::walkedTo(const std::string& path, std::string_view dir, con
       break;
     }
   }
-  if (known == nullptr) {
-    Place place = walkTo(path, LastName::unlooked, operation, WayErrors::fail, false);
-    // A board's files are in a few directories: room for them at once.
-    if (walked_.capacity() == 0) walked_.reserve(4);
-    known = &walked_.emplace_back(Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
-  }
+  // The walk is a function of its own, so that a directory walked before,
+  // which most files of a set are in, is found without its cost.
+  if (known == nullptr) known = &walkAnew(path, dir, operation);
   if (known->missing) return -1;
   return known->handle.isOpen() ? known->handle.fd() : AT_FDCWD;
+}
+
+const DirectoryReader::Walked& DirectoryReader::walkAnew(const std::string& path, std::string_view dir,
+                                                        const char* operation) {
+  Place place = walkTo(path, LastName::unlooked, operation, WayErrors::fail, false);
+  // A board's files are in a few directories: room for them at once.
+  if (walked_.capacity() == 0) walked_.reserve(4);
+  return walked_.emplace_back(Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
 }
 
 bool lookAtLastName(int at, std::string_view name, const std::string& requested, const char* operation,
