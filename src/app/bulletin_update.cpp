@@ -144,6 +144,10 @@ LastCaller readRecord(BoardPlan& plan, UpdateSteps& steps) {
 
 // The sysop's templates of every kind, read into `art`.
 void readTemplates(const OwnSettings& own, BoardArt& art, UpdateSteps& steps) {
+  if (!steps.showsTemplates()) {
+    readBoardArt(own, art);
+    return;
+  }
   readBoardArt(own, art, [&](const std::string& path, std::string_view setting, std::string_view part,
                              const std::optional<ArtTemplate>& found) { steps.templateRead(path, setting, part, found); });
 }

@@ -95,6 +95,7 @@ class CheckSteps : public UpdateSteps {
     add(CheckLine::Kind::ok, std::string("record 1: new user ") + (fields.newUserWas == "Was" ? "yes" : "no"));
   }
 
+  bool showsTemplates() const override { return true; }
   void templateRead(const std::string& path, std::string_view setting, std::string_view part,
                     const std::optional<ArtTemplate>& art) override {
     const bool ilc = setting == "ilcart";
