@@ -179,16 +179,19 @@ void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
   std::vector<std::string> notices;
   BoardFileMaker maker(plan.inputs, notices);
   for (std::string& text : notices) steps.notice(std::move(text));
-  std::vector<BoardFile> files = boardFiles(*plan.board);
-  plan.files.reserve(files.size());
-  plan.bytes.reserve(files.size());
-  for (BoardFile& file : files) {
-    // A board without a list, a feed or posts keeps whatever history an
-    // earlier one left; an unchanged one is not written.
-    if (file.kind->type == BoardFileType::history && !plan.writeHistory) {
-      plan.names.push_back(std::move(file.path));
-      continue;
+  plan.files = boardFiles(*plan.board);
+  // A board without a list, a feed or posts keeps whatever history an
+  // earlier one left; an unchanged one is not written.
+  if (!plan.writeHistory) {
+    auto history = std::find_if(plan.files.begin(), plan.files.end(),
+                                [](const BoardFile& file) { return file.kind->type == BoardFileType::history; });
+    if (history != plan.files.end()) {
+      plan.names.push_back(std::move(history->path));
+      plan.files.erase(history);
     }
+  }
+  plan.bytes.reserve(plan.files.size());
+  for (const BoardFile& file : plan.files) {
     if (file.kind->type == BoardFileType::bulletins) {
       constexpr UpdateSteps::Bulletin kSteps[] = {UpdateSteps::Bulletin::rip, UpdateSteps::Bulletin::ans,
                                                   UpdateSteps::Bulletin::asc};
@@ -197,7 +200,6 @@ void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
       steps.writing(UpdateSteps::Bulletin::interbbs);
     }
     plan.bytes.push_back(maker.bytes(file));
-    plan.files.push_back(std::move(file));
   }
 }
 
@@ -211,8 +213,8 @@ void placeFiles(BoardPlan& plan, UpdateSteps& steps) {
     // old history by the next run.
     // The history is written under the name it was read from.
     const bool last = plan.files[i].kind->type == BoardFileType::history;
-    set.push_back({last && !plan.historyFound.empty() ? plan.historyFound : plan.files[i].path, plan.bytes[i],
-                   last ? Durability::synced : Durability::renamed});
+    set.emplace_back(last && !plan.historyFound.empty() ? plan.historyFound : plan.files[i].path, plan.bytes[i],
+                     last ? Durability::synced : Durability::renamed);
   }
   plan.replacements.emplace(withOutputFix([&] { return ReplacementPlan(std::move(set), *plan.directories); }));
   for (std::size_t i = 0; i < plan.files.size(); ++i) steps.filePlanned(plan.files[i], plan.replacements->look(i));
@@ -261,7 +263,7 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
 BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& steps) {
   const BoardSettings& board = *plan.board;
   BulletinUpdate update;
-  update.fields = plan.inputs.fields;
+  update.fields = std::move(plan.inputs.fields);
   if (plan.createLaston) createLastCallers(plan, traps, steps);
   traps.armTrap(ErrorTrap::outputPathBad);
   ReplacementPlan& set = *plan.replacements;

@@ -230,6 +230,7 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryRea
 }
 
 struct ReplacementPlan::Planned {
+  Planned(const std::string& path, DirectoryReader& directories) : replace(path, directories) {}
   SystemReplace replace;
 };
 
@@ -240,7 +241,7 @@ ReplacementPlan::ReplacementPlan(std::vector<FileBytes> files, DirectoryReader& 
   FileHandle compared;
   CompareBuffer room;
   for (const FileBytes& file : files_) {
-    SystemReplace& replace = planned_.emplace_back(Planned{SystemReplace(file.path, directories)}).replace;
+    SystemReplace& replace = planned_.emplace_back(file.path, directories).replace;
     const ReplacementLook& look = looks_.emplace_back(ReplacementLook{
         replace.named(), replace.name(), replace.found(), !holdsAlready(replace, file.bytes, compared, room)});
     // A file that stays as it is needs nothing of its directory.

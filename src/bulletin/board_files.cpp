@@ -56,14 +56,14 @@ std::vector<BoardFile> boardFiles(const BoardSettings& board) {
     std::string path = row.path(board);
     if (path.empty()) continue;
     if (!row.kind.forms) {
-      files.push_back({&row.kind, ArtForm::asc, std::move(path)});
+      files.emplace_back(&row.kind, ArtForm::asc, std::move(path));
       continue;
     }
     for (ArtForm form : kArtForms) {
       std::string named;
       named.reserve(path.size() + 4);
       named.append(path).append(".").append(artExtension(form));
-      files.push_back({&row.kind, form, std::move(named)});
+      files.emplace_back(&row.kind, form, std::move(named));
     }
   }
   return files;
