@@ -87,15 +87,36 @@ struct StartOutcome {
   DWORD serviceExit = 0;
 };
 
+// The manager and the service, for the calls below, closed at the end.
+struct ServiceHandles {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service =
+      manager == nullptr ? nullptr : OpenServiceW(manager, L"briskole", SERVICE_START | SERVICE_QUERY_STATUS);
+  ~ServiceHandles() {
+    if (service != nullptr) CloseServiceHandle(service);
+    if (manager != nullptr) CloseServiceHandle(manager);
+  }
+};
+
+// Whether the service is starting, asked from this process (a program
+// started to ask would have wine start the service, see below).
+bool startPending() {
+  ServiceHandles handles;
+  SERVICE_STATUS status{};
+  return handles.service != nullptr && QueryServiceStatus(handles.service, &status) &&
+         status.dwCurrentState == SERVICE_START_PENDING;
+}
+
 // Starts the service as Windows' own net start does: asks the manager,
 // then waits while the service says it is starting. (Wine's net start
 // returns once the service has the request, and says it started.)
 StartOutcome startAsWindowsNetStartDoes() {
   StartOutcome outcome;
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-  SC_HANDLE service = OpenServiceW(manager, L"briskole", SERVICE_START | SERVICE_QUERY_STATUS);
-  // Wine starts an automatic service that is stopped whenever a program
-  // starts: it may be under way already.
+  ServiceHandles handles;
+  SC_HANDLE service = handles.service;
+  // Wine's service manager ends once no service runs, and the next program
+  // started brings it back, starting every automatic service: one may be
+  // under way already.
   if (service != nullptr && (StartServiceW(service, 0, nullptr) || GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)) {
     SERVICE_STATUS status{};
     auto deadline = Clock::now() + 30s;
@@ -105,8 +126,6 @@ StartOutcome startAsWindowsNetStartDoes() {
     }
     outcome = {status.dwCurrentState, status.dwWin32ExitCode, status.dwServiceSpecificExitCode};
   }
-  if (service != nullptr) CloseServiceHandle(service);
-  if (manager != nullptr) CloseServiceHandle(manager);
   return outcome;
 }
 
@@ -146,6 +165,8 @@ TEST(ServiceWin32, ABoardThatCanNotWorkFailsToStartAndTheLogSaysWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.board);
     c.make();
+    // A start of the board as it was (wine's own, see above) ends first.
+    EXPECT_TRUE(waitUntil([] { return !startPending(); }));
     std::remove(dir.file("briskole.log").c_str());
     StartOutcome start = startAsWindowsNetStartDoes();
     EXPECT_EQ(start.state, static_cast<DWORD>(SERVICE_STOPPED));
@@ -163,9 +184,8 @@ TEST(ServiceWin32, ABoardThatCanNotWorkFailsToStartAndTheLogSaysWhy) {
 
   // Mended, the same service starts.
   dir.write("BRISKOLE.CFG", settings);
-  ProcessResult started = runProcess({"net", "start", "briskole"}, quiet);
-  EXPECT_EQ(started.status, 0) << started.out << started.err;
-  EXPECT_TRUE(waitUntil([&] { return serviceState() == "RUNNING"; }));
+  EXPECT_TRUE(waitUntil([] { return !startPending(); }));
+  EXPECT_EQ(startAsWindowsNetStartDoes().state, static_cast<DWORD>(SERVICE_RUNNING));
   EXPECT_TRUE(waitUntil([&] { return dir.exists("text/lastcall.asc"); })) << "no first update";
   runProcess({"net", "stop", "briskole"}, quiet);
   EXPECT_TRUE(waitUntil([&] { return serviceState() == "STOPPED"; }));
