@@ -11,7 +11,8 @@
 # here, the hostile board's kept in tests/golden/hostile with the texts it
 # must show, which GoldenPages, run first, makes again by a run and
 # compares. Installs what it needs when it is missing, builds the host's
-# program and tests and runs the page's own tests first.
+# program and tests and runs the page's own tests first, and the pictures'
+# (the README's picture of the page is taken with Chromium).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -27,7 +28,8 @@ need_file $font fonts-liberation
 install_needed
 cmake -S . -B build -G Ninja
 cmake --build build
-ctest --test-dir build --output-on-failure --no-tests=error -R '^(Html[A-Za-z]*|GoldenPages|Show)\.' </dev/null
+ctest --test-dir build --output-on-failure --no-tests=error \
+  -R '^((Html[A-Za-z]*|GoldenPages|WebPageRun|Show)\..*|pictures_current)$' </dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
