@@ -155,8 +155,8 @@ BoardFileMaker::BoardFileMaker(const BoardInputs& inputs, std::vector<std::strin
       listedSeen_.push_back(caller.seen);
       if (withPage) pageCallers_.push_back(caller);
     } catch (const Failure& failure) {
-      // Without a list, the page shows the newest caller alone, whose
-      // speed the bulletins show already.
+      // Without a list there is no list to tell of it: the page's table
+      // goes without that caller.
       if (own.list.empty()) continue;
       notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(caller.record.callerNumber) +
                         " left out of the list: " + failure.reason());

@@ -1,9 +1,9 @@
 #pragma once
 // The files a board's run writes, named in this one place: the bulletins,
 // the lists of the last callers, the JSON feed, the InterBBS list, the web
-// page and the history, and the maker of each from what the run read. The run, CHECK,
-// the name clashes, the cleanup of an earlier run's leftovers and CONFIG's
-// warning of a missing directory all take the files from here.
+// page and the history, and the maker of each from what the run read. The
+// run, CHECK, the name clashes, the cleanup of an earlier run's leftovers
+// and CONFIG's warning of a missing directory all take the files from here.
 
 #include <cstdint>
 #include <span>
