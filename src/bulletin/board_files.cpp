@@ -4,6 +4,7 @@
 
 #include "base/failure.h"
 #include "base/platform.h"
+#include "bulletin/board_directory.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/date_codes.h"
 #include "bulletin/ilc_list.h"
@@ -19,6 +20,7 @@ std::string bulletinBase(const BoardSettings& board) { return board.settings.bul
 std::string listBase(const BoardSettings& board) { return board.own.list; }
 std::string feedPath(const BoardSettings& board) { return board.own.json; }
 std::string interbbsBase(const BoardSettings& board) { return board.own.ilc.list; }
+std::string boardsBase(const BoardSettings& board) { return board.own.ilc.boards; }
 std::string historyPath(const BoardSettings& board) {
   return keepsHistory(board.own) ? std::string(kHistoryFileName) : std::string();
 }
@@ -36,13 +38,15 @@ struct BoardFileMaker::Rows {
   };
   // In the order a run writes them: the history last, since nothing makes
   // it again.
-  static constexpr std::array<Row, 5> kAll = {{
+  static constexpr std::array<Row, 6> kAll = {{
       {{BoardFileType::bulletins, "bulletin", nullptr, true}, bulletinBase, &BoardFileMaker::bulletin,
        "Last caller"},
       {{BoardFileType::list, "list", "list", true}, listBase, &BoardFileMaker::list, "Last callers"},
       {{BoardFileType::feed, "JSON feed", "json", false}, feedPath, &BoardFileMaker::feed, nullptr},
       {{BoardFileType::interbbs, "InterBBS list", "ilclist", true}, interbbsBase, &BoardFileMaker::interbbs,
        "InterBBS callers"},
+      {{BoardFileType::boards, "board directory", "ilcboards", true}, boardsBase, &BoardFileMaker::boards,
+       "InterBBS boards"},
       {{BoardFileType::history, "history", nullptr, false}, historyPath, &BoardFileMaker::history, nullptr},
   }};
 };
@@ -51,7 +55,7 @@ bool keepsHistory(const OwnSettings& own) { return !own.list.empty() || !own.jso
 
 std::vector<BoardFile> boardFiles(const BoardSettings& board) {
   std::vector<BoardFile> files;
-  files.reserve(11);
+  files.reserve(14);
   for (const BoardFileMaker::Rows::Row& row : BoardFileMaker::Rows::kAll) {
     std::string path = row.path(board);
     if (path.empty()) continue;
@@ -175,11 +179,16 @@ std::string BoardFileMaker::list(ArtForm form) const {
 
 std::string BoardFileMaker::feed(ArtForm) const {
   const BoardInputs& in = in_;
-  return jsonFeed(in.board->settings.bbsName, in.history.changed, in.listed);
+  return jsonFeed(in.board->settings.bbsName, in.history.changed, in.listed,
+                  in.board->own.ilc.boards.empty() ? nullptr : &in.ilcBoards);
 }
 
 std::string BoardFileMaker::interbbs(ArtForm form) const {
   return ilcListFile(in_.art.interbbs[static_cast<std::size_t>(form)], form, in_.board->settings, in_.ilcEntries);
+}
+
+std::string BoardFileMaker::boards(ArtForm form) const {
+  return boardDirectoryFile(in_.art.boards[static_cast<std::size_t>(form)], form, in_.board->settings, in_.ilcBoards);
 }
 
 std::string BoardFileMaker::history(ArtForm) const { return historyBytes(in_.history); }

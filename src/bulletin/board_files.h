@@ -1,7 +1,7 @@
 #pragma once
 // The files a board's run writes, named in this one place: the bulletins,
-// the lists of the last callers, the JSON feed, the InterBBS list and the
-// history, and the maker of each from what the run read. The run, CHECK,
+// the lists of the last callers, the JSON feed, the InterBBS list, the
+// board directory and the history, and the maker of each from what the run read. The run, CHECK,
 // the name clashes, the cleanup of an earlier run's leftovers and CONFIG's
 // warning of a missing directory all take the files from here.
 
@@ -22,7 +22,7 @@ namespace briskole {
 // The list, the feed and posting keep the history of the callers.
 bool keepsHistory(const OwnSettings& own);
 
-enum class BoardFileType { bulletins, list, feed, interbbs, history };
+enum class BoardFileType { bulletins, list, feed, interbbs, boards, history };
 
 // One kind of file of a board.
 struct BoardFileKind {
@@ -62,6 +62,8 @@ struct BoardInputs {
   std::vector<ListedCaller> listed;
   // The InterBBS list's entries, newest first, at most ilccount.
   std::vector<IlcEntry> ilcEntries;
+  // The boards of the area's entries, the one seen last first.
+  std::vector<IlcBoard> ilcBoards;
   std::string sauceDate;  // CCYYMMDD, for sauce=yes
 };
 
@@ -88,6 +90,7 @@ class BoardFileMaker {
   std::string list(ArtForm form) const;
   std::string feed(ArtForm form) const;
   std::string interbbs(ArtForm form) const;
+  std::string boards(ArtForm form) const;
   std::string history(ArtForm form) const;
 
   const BoardInputs& in_;

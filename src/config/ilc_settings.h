@@ -57,4 +57,8 @@ struct IlcSettings {
   bool operator==(const IlcSettings&) const = default;
 };
 
+// Whether the board shows what its area holds: the InterBBS list or the
+// board directory.
+inline bool showsIlcArea(const IlcSettings& ilc) { return !ilc.list.empty() || !ilc.boards.empty(); }
+
 }  // namespace briskole
