@@ -158,6 +158,15 @@ TEST(Check, AGoodBoardAndEachFault) {
          d.write("art/boards.mid.ans", "@BBSNAME@ @CALLERS@ @ADDRESS@ @USER@");
        },
        "", "ok   art/boards.mid.ans: a template with 4 codes; kept as they stand: @USER@"},
+      {"the board directory named as the list by another spelling",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) +
+                                     "list=lists/lastten\r\nilcarea=echo/ilc\r\nilcboards=text/../lists/lastten\r\n");
+         d.makeDir("echo");
+         makeJamArea(d.file("echo/ilc"));
+       },
+       "FAIL briskole.cfg: the board directory \"text/../lists/lastten.rip\" is the list \"lists/lastten.rip\" (edit "
+       "the ilcboards= line; CONFIG keeps it)"},
       {"a feed whose directory is missing",
        [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "json=web/callers.json\r\n"); },
        "FAIL web/callers.json: No such file or directory (create the directory web)",
