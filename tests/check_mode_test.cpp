@@ -191,12 +191,8 @@ TEST(Check, AGoodBoardAndEachFault) {
          d.makeDir("msgbase");
          d.makeDir("inbound");
          makeJamArea(d.file("msgbase/fsx"));
-         JamPost earlier;
-         earlier.sender = kIlcSender;
-         earlier.receiver = kIlcReceiver;
-         earlier.subject = kIlcSubject;
+         JamPost earlier = ilcJamPost(ilcBody({"Joe", "My BBS", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/100.1"}));
          earlier.originAddress = "21:1/100.1";
-         earlier.text = ilcBody({"Joe", "My BBS", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/100.1"});
          appendJamMessage(d.file("msgbase/fsx"), earlier, 0xF0000000);
        },
        "",

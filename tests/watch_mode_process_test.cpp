@@ -343,12 +343,8 @@ TEST_F(WatchMode, MessagesArrivingInTheInterBbsAreaRewriteItsList) {
     EXPECT_EQ(board.read(base + ".asc").find(c.shown), std::string::npos);
 
     // Another board's caller, as the tosser puts it into the area.
-    JamPost post;
-    post.sender = kIlcSender;
-    post.receiver = kIlcReceiver;
-    post.subject = kIlcSubject;
+    JamPost post = ilcJamPost(ilcBody({"Jane Doe", "Quiet Modem", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/101"}));
     post.originAddress = "21:1/101";
-    post.text = ilcBody({"Jane Doe", "Quiet Modem", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/101"});
     appendJamMessage(board.file("msgbase/fsx_dat"), post, 1);
     EXPECT_EQ(next(watching), "out: JOHN Q PUBLIC, caller 12,345: wrote " + files);
     EXPECT_NE(board.read(base + ".asc").find(c.shown), std::string::npos);
