@@ -294,12 +294,15 @@ TEST_F(InterBbs, APostAsAPacketGoesIntoTheInboundAndTheAreaIsOnlyRead) {
   dir.makeDir("inbound");
   // The board's own earlier post, whose serial is ahead of the clock: the
   // packet's MSGID must come after it, or the tosser drops it as a duplicate.
-  JamPost earlier = ilcJamPost(ilcBody({"Joe", "Harbour Light", "12/20/26", "09:41p", "Oslo", "Linux/test", "21:1/100.1"}));
+  JamPost earlier =
+      ilcJamPost(ilcBody({"Joe", "Harbour Light", "12/20/26", "09:41p", "Oslo", "Linux/test", "21:1/100.1"}));
   earlier.originAddress = "21:1/100.1";
   EXPECT_EQ(appendJamMessage(dir.file("msgbase/fsx_dat"), earlier, 0xF0000000), "21:1/100.1 f0000000");
   const std::string record = laston("Jane", "Kiel");
   dir.write("LASTON.DAT", record);
-  auto area = [&] { return dir.read("msgbase/fsx_dat.jhr") + dir.read("msgbase/fsx_dat.jdt") + dir.read("msgbase/fsx_dat.jdx"); };
+  auto area = [&] {
+    return dir.read("msgbase/fsx_dat.jhr") + dir.read("msgbase/fsx_dat.jdt") + dir.read("msgbase/fsx_dat.jdx");
+  };
   const std::string before = area();
   std::time_t start = std::time(nullptr);
   ProcessResult first = run();

@@ -150,7 +150,8 @@ TEST_F(JsonFeedRun, WithoutAListTheLastCallerOnly) {
 TEST_F(JsonFeedRun, TheBoardsOfTheBoardDirectory) {
   dir.makeDir("msgbase");
   makeJamArea(dir.file("msgbase/fsx"));
-  JamPost post = ilcJamPost(ilcBody({"Jane", "Quiet \"Modem\" @HANGUP@", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/101"}));
+  JamPost post =
+      ilcJamPost(ilcBody({"Jane", "Quiet \"Modem\" @HANGUP@", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/101"}));
   appendJamMessage(dir.file("msgbase/fsx"), post, 1);
   dir.write("LASTON.DAT", recordBytes({.number = 1, .name = "MARY"}));
   dir.write("reader.py", "import json, sys\nprint(json.load(open(sys.argv[1], encoding='utf-8')).get('boards'))\n");

@@ -334,12 +334,14 @@ TEST_F(WatchMode, MessagesArrivingInTheInterBbsAreaRewriteItsList) {
     board.write("LASTON.DAT", dir.read("LASTON.DAT"));
     board.makeDir("msgbase");
     makeJamArea(board.file("msgbase/fsx_dat"));
-    board.write("briskole.cfg", settingsFile(kTestSettings, "ilcarea=msgbase/fsx_dat\r\n" + std::string(c.setting) + "\r\n"));
+    board.write("briskole.cfg",
+                settingsFile(kTestSettings, "ilcarea=msgbase/fsx_dat\r\n" + std::string(c.setting) + "\r\n"));
     const std::string base = c.base;
     const std::string files = base + ".rip, " + base + ".ans, " + base + ".asc";
     RunningProcess watching = watch(board.path());
     EXPECT_EQ(next(watching), "out: BRISKOLE v1.20 watching LASTON.DAT, briskole.cfg, msgbase/fsx_dat.jhr");
-    EXPECT_EQ(next(watching), "out: JOHN Q PUBLIC, caller 12,345: wrote lastcall.rip, lastcall.ans, lastcall.asc, " + files);
+    EXPECT_EQ(next(watching),
+              "out: JOHN Q PUBLIC, caller 12,345: wrote lastcall.rip, lastcall.ans, lastcall.asc, " + files);
     EXPECT_EQ(board.read(base + ".asc").find(c.shown), std::string::npos);
 
     // Another board's caller, as the tosser puts it into the area.

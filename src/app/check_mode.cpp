@@ -13,8 +13,8 @@
 #include "base/journal_stream.h"
 #include "base/platform.h"
 #include "bulletin/art_bulletins.h"
-#include "bulletin/bulletin_writer.h"
 #include "bulletin/board_directory.h"
+#include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
 #include "bulletin/date_codes.h"
@@ -100,11 +100,11 @@ class CheckSteps : public UpdateSteps {
                     const std::optional<ArtTemplate>& art) override {
     if (!art) {
       std::string without = part.empty()                ? "the built-in bulletin"
-                            : part == "top"               ? "the list starts with the middle"
-                            : part == "bot"               ? "the list ends with the middle"
-                            : setting == "ilcart"         ? "the built-in InterBBS list"
-                            : setting == "ilcboardsart"   ? "the built-in board directory"
-                                                          : "the built-in list";
+                            : part == "top"             ? "the list starts with the middle"
+                            : part == "bot"             ? "the list ends with the middle"
+                            : setting == "ilcart"       ? "the built-in InterBBS list"
+                            : setting == "ilcboardsart" ? "the built-in board directory"
+                                                        : "the built-in list";
       add(CheckLine::Kind::ok, path + ": no template; " + without);
       return;
     }
@@ -136,8 +136,8 @@ class CheckSteps : public UpdateSteps {
   }
 
   void postPlanned(const CallerRecord& caller, const IlcPost& post) override {
-    std::string who = "caller " + std::to_string(caller.callerNumber) + " " +
-                      quotedHarmless(pascalToString(caller.callerName));
+    std::string who =
+        "caller " + std::to_string(caller.callerNumber) + " " + quotedHarmless(pascalToString(caller.callerName));
     if (post.packet.empty()) {
       add(CheckLine::Kind::ok, "InterBBS area: a run posts " + who);
       return;

@@ -104,8 +104,8 @@ IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, boo
     post.msgid = ftnMsgid(ilc.address, serial);
     post.inbound = ilc.packet;
     // The settings took the tosser's address as one.
-    post.packet = ftnPacket(post.message, PacketRoute{ilc.packetTag, *parseFtnAddress(ilc.packetTo), ilc.packetPassword},
-                            serial);
+    const PacketRoute route{ilc.packetTag, *parseFtnAddress(ilc.packetTo), ilc.packetPassword};
+    post.packet = ftnPacket(post.message, route, serial);
   }
   IlcRead read = ilcReadAt(std::move(area), now, plan.post ? &plan.post->message : nullptr);
   steps.areaRead(ilc.area, read, plan.post.has_value());
@@ -113,7 +113,8 @@ IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, boo
   if (!ilc.boards.empty()) plan.boards = ilcBoards(read.entries);
   if (!ilc.list.empty()) {
     plan.entries = std::move(read.entries);
-    if (plan.entries.size() > static_cast<std::size_t>(ilc.count)) plan.entries.resize(static_cast<std::size_t>(ilc.count));
+    const auto count = static_cast<std::size_t>(ilc.count);
+    if (plan.entries.size() > count) plan.entries.resize(count);
   }
   return plan;
 }

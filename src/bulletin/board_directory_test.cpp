@@ -46,7 +46,8 @@ TEST(BoardCells, TextsMadeHarmlessAndCutTheDateAndTheCallers) {
 std::vector<IlcBoard> widest(std::size_t n) {
   std::vector<IlcBoard> boards;
   for (std::size_t i = 0; i < n; ++i) {
-    boards.push_back(seen(std::string(40, 'B'), std::string(30, 'A'), std::string(40, 'S'), "12/24/26", "09:41p", 9999));
+    boards.push_back(
+        seen(std::string(40, 'B'), std::string(30, 'A'), std::string(40, 'S'), "12/24/26", "09:41p", 9999));
   }
   return boards;
 }

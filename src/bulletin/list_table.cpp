@@ -69,9 +69,8 @@ std::string listFile(const ListKind& kind, ArtForm form, const Settings& setting
 }
 
 std::string listOrArtFile(const ListKind& kind, const std::optional<ListArt>& art, ArtForm form,
-                          const Settings& settings, std::size_t count,
-                          const std::function<ListCells(std::size_t i)>& cells,
-                          const std::function<ArtValues(std::size_t i, std::size_t position, std::size_t shown)>& codes) {
+                          const Settings& settings, std::size_t count, const EntryCells& cells,
+                          const EntryCodes& codes) {
   std::size_t shown = std::min(count, kind.most);
   if (art) {
     std::vector<ArtValues> values;

@@ -109,9 +109,10 @@ std::string listFile(const ListKind& kind, ArtForm form, const Settings& setting
 // (the top and the bottom with BBS and COUNT, the middle once for each
 // entry with the codes of `codes(i, position, shown)`, and the pause code),
 // else the built-in list of `kind` of the cells of `cells(i)`.
+using EntryCells = std::function<ListCells(std::size_t i)>;
+using EntryCodes = std::function<ArtValues(std::size_t i, std::size_t position, std::size_t shown)>;
 std::string listOrArtFile(const ListKind& kind, const std::optional<ListArt>& art, ArtForm form,
-                          const Settings& settings, std::size_t count,
-                          const std::function<ListCells(std::size_t i)>& cells,
-                          const std::function<ArtValues(std::size_t i, std::size_t position, std::size_t shown)>& codes);
+                          const Settings& settings, std::size_t count, const EntryCells& cells,
+                          const EntryCodes& codes);
 
 }  // namespace briskole
