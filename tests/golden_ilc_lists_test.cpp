@@ -125,7 +125,8 @@ TEST(GoldenBoardDirectory, SameBytesOnEveryMachine) {
     postNetwork(dir.file("msgbase/fsx"));
     ProcessResult r = runBriskole({}, ProcessOptions{.dir = dir.path(), .closedInput = true});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "briskole: msgbase/fsx: skipped 1 InterBBS message: unreadable\n");
+    EXPECT_TRUE(matchesOutput(r.err, programLines("briskole: msgbase/fsx: skipped 1 InterBBS message: unreadable\n")))
+        << r.err;
     for (const char* extension : {".rip", ".ans", ".asc"}) {
       std::string got = dir.read(std::string("text/boards") + extension);
       std::string kept = std::string("tests/golden/boards/") + board.kept + extension;

@@ -2,7 +2,6 @@
 
 #include "app/output_fixes.h"
 #include "base/files.h"
-#include "base/platform.h"
 
 namespace briskole {
 namespace {
@@ -32,8 +31,10 @@ std::string standInName(std::string_view address) {
 }  // namespace
 
 std::string packetStandIn(const std::string& inbound, std::string_view address) {
+  // Joined by "/", which the cleanup takes the last name after on every
+  // system.
   std::string path = inbound;
-  if (!kPathStyle.isSeparator(path.back())) path += kPathStyle.separators.front();
+  if (path.back() != '/') path += '/';
   return path + standInName(address) + std::string(kPacketExtension);
 }
 
