@@ -30,7 +30,9 @@ struct BoardPlan {
   bool createLaston = false;     // the last-callers file is missing: the commit creates it empty
   bool writeHistory = false;     // the history changed (or is damaged, or of the first layout)
   std::string historyFound;      // the name the history was read under, empty for none
-  std::vector<std::string> names;  // of the board's files not written, for the cleanup
+  // Of the board's files not written, and of the packet it drops, for the
+  // cleanup (which takes those written from `files`).
+  std::vector<std::string> names;
   std::vector<BoardFile> files;    // those written, in order, the history last
   std::vector<std::string> bytes;
   // The directories walked, kept for the commit and its cleanup.
