@@ -57,25 +57,31 @@ JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRe
   return post;
 }
 
-IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
+IlcPlan planInterBbs(const BoardSettings& board, const std::vector<CallerRecord>& newCallers, std::time_t now,
                      UpdateSteps& steps) {
   const IlcSettings& ilc = board.own.ilc;
   IlcPlan plan;
   if (ilc.post) {
-    if (newCaller) plan.post = plannedPost(board.settings, board.own, caller, now);
+    std::vector<const CallerRecord*> posted;
+    for (const CallerRecord& caller : newCallers) {
+      if (std::optional<IlcPost> post = plannedPost(board.settings, board.own, caller, now)) {
+        plan.posts.push_back(std::move(*post));
+        posted.push_back(&caller);
+      }
+    }
     // Judged whether there is a caller to post or not, so that CHECK tells
     // of an area that would refuse the next one.
     try {
       withOutputFix([&] { checkJamBaseTakesPosts(ilc.area); });
-      if (plan.post) steps.postPlanned(caller);
+      for (const CallerRecord* caller : posted) steps.postPlanned(*caller);
     } catch (const Failure& failure) {
-      steps.postRefused(failure.cause(), plan.post.has_value());
-      plan.post.reset();
+      steps.postRefused(failure.cause(), !plan.posts.empty());
+      plan.posts.clear();
     }
   }
   if (ilc.list.empty()) return plan;
-  IlcRead read = readIlcArea(ilc.area, now, plan.post ? &plan.post->message : nullptr);
-  steps.areaRead(ilc.area, read, plan.post.has_value());
+  IlcRead read = readIlcArea(ilc.area, now, plan.posts);
+  steps.areaRead(ilc.area, read, !plan.posts.empty());
   for (const std::string& damage : read.damage) steps.notice(ilc.area + ": " + damage);
   if (std::string skipped = ilcSkipNotice(read.counts); !skipped.empty()) steps.notice(ilc.area + ": " + skipped);
   plan.entries = std::move(read.entries);
@@ -87,19 +93,20 @@ void sendIlcPost(const std::string& area, const IlcPost& post) {
   withOutputFix([&] { appendJamMessage(area, post.message, post.serialFloor); });
 }
 
-IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post) {
+IlcRead readIlcArea(const std::string& base, std::time_t now, const std::vector<IlcPost>& posts) {
   JamArea area = readJamBase(
       base, [](const JamMessage& message) { return isIlcMessage(message) ? JamWant::text : JamWant::nothing; },
       kIlcReadLimits);
-  if (post != nullptr) {
-    // The newest message, as the area holds it once the post is in.
+  for (const IlcPost& ilcPost : posts) {
+    // The newest messages, as the area holds them once the posts are in.
+    const JamPost& post = ilcPost.message;
     JamMessage& posted = area.messages.emplace_back();
-    posted.attribute = post->attribute;
-    posted.dateWritten = post->dateWritten;
-    posted.sender = post->sender;
-    posted.receiver = post->receiver;
-    posted.subject = post->subject;
-    posted.text = post->text;
+    posted.attribute = post.attribute;
+    posted.dateWritten = post.dateWritten;
+    posted.sender = post.sender;
+    posted.receiver = post.receiver;
+    posted.subject = post.subject;
+    posted.text = post.text;
   }
   return ilcRead(area, IlcClock{wallClockMinutes(localWallTime(now)), localWallClockMinutes});
 }

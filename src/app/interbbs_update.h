@@ -43,18 +43,19 @@ struct IlcPost {
 
 // The board's part of an update in its InterBBS area, planned at `now`.
 struct IlcPlan {
-  // The post of a new caller, once the history names them; none for a
-  // board that does not post, a caller who is not new or is hidden, or an
-  // area whose files can not take it (`steps` hears why).
-  std::optional<IlcPost> post;
+  // The posts of the new callers, oldest first, once the history names
+  // them; none for a board that does not post, for a hidden caller, or for
+  // an area whose files can not take them (`steps` hears why).
+  std::vector<IlcPost> posts;
   // The InterBBS list's entries, newest first, at most ilccount: the area
-  // as it is, with the post in as it will be once sent. None without
+  // as it is, with the posts in as they will be once sent. None without
   // ilclist.
   std::vector<IlcEntry> entries;
 };
-// Reads nothing but the area and writes nothing. Fails, with the cause,
-// when the list's area can not be read; damage in it is a notice.
-IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
+// `newCallers` are the callers new to the history, oldest first. Reads
+// nothing but the area and writes nothing. Fails, with the cause, when the
+// list's area can not be read; damage in it is a notice.
+IlcPlan planInterBbs(const BoardSettings& board, const std::vector<CallerRecord>& newCallers, std::time_t now,
                      UpdateSteps& steps);
 
 // Appends `post` to the area; fails as appendJamMessage does, with the fix
@@ -62,10 +63,10 @@ IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, boo
 void sendIlcPost(const std::string& area, const IlcPost& post);
 
 // The board's InterBBS area read at `now` as its list shows it (the entries
-// newest first, every one); with `post`, as it will be once the post is in,
-// its message the area's newest. Fails when the area is missing or can
-// not be read; damage is in `damage`.
-IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post = nullptr);
+// newest first, every one); with `posts`, as it will be once they are in,
+// the last of them the area's newest message. Fails when the area is
+// missing or can not be read; damage is in `damage`.
+IlcRead readIlcArea(const std::string& base, std::time_t now, const std::vector<IlcPost>& posts = {});
 
 // CHECK's line for the area read: what was found, and the newest entry.
 std::string ilcAreaText(const std::string& base, const IlcRead& read);
