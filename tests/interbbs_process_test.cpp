@@ -97,6 +97,32 @@ TEST_F(InterBbs, ANewCallerIsPostedOnceAsTheRecordOfTheNetwork) {
   EXPECT_EQ(problems, "");
 }
 
+// Callers who came between two runs are each posted once, oldest first,
+// the hidden ones not; of a file holding none of the history's callers
+// only record 1 is, the one whose call is known to be new.
+TEST_F(InterBbs, EachCallerSinceTheLastRunIsPostedOnceOldestFirst) {
+  board(std::string(kPosting) + "hide=the sysop\r\n");
+  auto users = [&] {
+    std::vector<std::string> names;
+    for (const JamMessage& m : messages()) {
+      std::optional<IlcRecord> record = parseIlcText(m.text);
+      names.push_back(record ? record->fields.user : "(unreadable)");
+    }
+    return names;
+  };
+  const std::string ann = laston("Ann", "Oslo");
+  dir.write("LASTON.DAT", ann);
+  ASSERT_EQ(run().status, 0);
+  dir.write("LASTON.DAT", laston("Dan", "Rome") + laston("The Sysop", "Home") + laston("Bea", "Kiel") + ann);
+  ProcessResult second = run();
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(users(), (std::vector<std::string>{"Ann", "Bea", "Dan"}));
+  dir.write("LASTON.DAT", laston("Zoe", "Bonn") + laston("Yan", "Pisa"));
+  ASSERT_EQ(run().status, 0);
+  ASSERT_EQ(run().status, 0);
+  EXPECT_EQ(users(), (std::vector<std::string>{"Ann", "Bea", "Dan", "Zoe"}));
+}
+
 TEST_F(InterBbs, WhatIsNotPosted) {
   struct Case {
     const char* name;
