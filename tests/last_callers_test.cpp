@@ -151,6 +151,24 @@ TEST_F(LastCallers, ARunEveryFewCallsTakesEveryCallerOnceInOrder) {
   }
 }
 
+// The sysop's names for the speeds reach the feed beside the speed text,
+// and the lists in the speed's place.
+TEST_F(LastCallers, SpeedLabelsInTheFeedAndTheList) {
+  board.withSettings(kNoPause, "list=text/lastten\r\njson=text/callers.json\r\nspeedlabel=38400 Telnet\r\n");
+  dir.write("LASTON.DAT", recordBytes({.number = 2, .name = "MARY", .speed = "38400"}) +
+                              recordBytes({.number = 1, .name = "JOHN", .speed = "14400"}));
+  ProcessResult r = run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string feed = dir.read("text/callers.json");
+  EXPECT_NE(feed.find("\"name\": \"MARY\", \"location\": \"Springfield, USA\", \"speed\": \"38400\", \"speedLabel\": \"Telnet\""),
+            std::string::npos)
+      << feed;
+  EXPECT_NE(feed.find("\"speed\": \"14400\", \"speedLabel\": null"), std::string::npos) << feed;
+  std::string list = dir.read("text/lastten.asc");
+  EXPECT_NE(list.find("Springfield, USA Telnet 21:34"), std::string::npos) << list;
+  EXPECT_NE(list.find("Springfield, USA 14,400 21:34"), std::string::npos) << list;
+}
+
 TEST_F(LastCallers, HiddenCallersAreKeptButNotListed) {
   dir.write("briskole.cfg", kFour + "list=text/lastten\r\nhide=the sysop\r\n");
   dir.write("briskole.his", kJohn + kSysop);

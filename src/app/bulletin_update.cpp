@@ -145,7 +145,8 @@ LastCaller readRecord(BoardPlan& plan, UpdateSteps& steps) {
   LastCaller last = readLastCaller(settings.lastonPath, keepsHistory(plan.board->own) ? kHistoryLength : 1);
   if (last.missing) requireCreatable(settings.lastonPath, "create");
   plan.createLaston = last.missing;
-  withFile(settings.lastonPath, [&] { deriveCallerFields(last.record(), settings, plan.inputs.fields); });
+  withFile(settings.lastonPath,
+           [&] { deriveCallerFields(last.record(), settings, plan.inputs.fields, plan.board->own.speedLabels); });
   steps.recordRead(settings.lastonPath, last, plan.inputs.fields);
   return last;
 }

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "caller/history.h"
+#include "config/own_settings.h"
 
 namespace briskole {
 
 // The document, one caller a line, ending in LF. `updated` and each
-// caller's `seen` are UTC seconds; kUnknownMoment is written as null.
-std::string jsonFeed(const std::string& bbsName, std::int64_t updated, const std::vector<ListedCaller>& callers);
+// caller's `seen` are UTC seconds; kUnknownMoment is written as null. A
+// caller's speedLabel is the first of `speedLabels` for the speed, or null.
+std::string jsonFeed(const std::string& bbsName, std::int64_t updated, const std::vector<ListedCaller>& callers,
+                     const std::vector<SpeedLabel>& speedLabels = {});
 
 // `text` (code page 437) as a JSON string, quotes included: 00h-1Fh and 7Fh
 // as \u00XX, the quote and the backslash escaped, every other byte as the
