@@ -50,7 +50,9 @@ class CheckSteps : public UpdateSteps {
  public:
   explicit CheckSteps(const Settings& settings) : UpdateSteps(notices_), settings_(settings) {}
 
-  void add(CheckLine::Kind kind, std::string text) { lines_.push_back({kind, std::move(text)}); }
+  void add(CheckLine::Kind kind, std::string text, ErrorTrap trap = ErrorTrap::none) {
+    lines_.push_back({kind, std::move(text), trap});
+  }
   std::vector<CheckLine> lines() && { return std::move(lines_); }
 
   void notice(std::string text) override { add(CheckLine::Kind::warn, std::move(text)); }
@@ -255,9 +257,9 @@ std::vector<CheckLine> checkBoard() {
     BoardPlan plan = planUpdate(board, traps, steps);
     plan.directories->close();
   } catch (const Failure& failure) {
-    steps.add(CheckLine::Kind::fail, failure.cause());
+    steps.add(CheckLine::Kind::fail, failure.cause(), traps.armed());
   } catch (const std::exception& error) {
-    steps.add(CheckLine::Kind::fail, error.what());
+    steps.add(CheckLine::Kind::fail, error.what(), traps.armed());
   }
   return std::move(steps).lines();
 }

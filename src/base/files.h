@@ -1,7 +1,7 @@
 #pragma once
 // File-system operations of the program. Each failure throws Failure (see
 // failure.h) naming the file and the system's reason; nothing is retried
-// but a replace that another program holds up (kReplaceRetry).
+// but a file that another program holds open (kReplaceRetry).
 
 #include <chrono>
 #include <cstddef>
@@ -67,7 +67,10 @@ enum class ForeignLink { fails, isMissing };
 // (at the last name, `foreign` tells). A trusted link to no file is a
 // missing file. A file with more than one hard link is opened only when
 // whoever else may write its directory could have made the link (see
-// hardLinkTrusted in owner_rules.h); any other fails naming it.
+// hardLinkTrusted in owner_rules.h); any other fails naming it. On Windows
+// a file that another program holds open without sharing reading (a BBS
+// writing its last-callers file) is tried again for up to kReplaceRetry,
+// as a held replace is; still held then, it fails naming it.
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign = ForeignLink::fails);
 
 // Opens files for reading as openForReading does, walking the directories
@@ -177,8 +180,9 @@ void removeLeftTemporaries(const std::vector<std::string>& targets);
 // replaceFiles), walking only those it has not walked yet.
 void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryReader& directories);
 
-// How long a replace that the system refuses while another program has
-// the file open (a BBS node showing the bulletin, on Windows) is tried again.
+// How long a file that another program has open (on Windows) is tried
+// again: a replace the system refuses (a BBS node showing the bulletin),
+// and an open for reading of a file held without sharing reading.
 inline constexpr std::chrono::milliseconds kReplaceRetry{10000};
 
 // A file to replace and its new bytes.
