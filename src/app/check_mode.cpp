@@ -89,8 +89,8 @@ class CheckSteps : public UpdateSteps {
         add(CheckLine::Kind::ok, shown);
       }
       if (whole > 0) {
-        add(CheckLine::Kind::ok, named + ": " + std::to_string(whole) + (whole == 1 ? " whole record" : " whole records") +
-                                     " of " + std::to_string(kCallerRecordSize) +
+        std::string count = std::to_string(whole) + (whole == 1 ? " whole record" : " whole records");
+        add(CheckLine::Kind::ok, named + ": " + count + " of " + std::to_string(kCallerRecordSize) +
                                      " bytes, the newest caller first: record 1 is the caller the bulletins show");
       }
     }
