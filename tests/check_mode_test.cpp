@@ -162,6 +162,20 @@ TEST(Check, AGoodBoardAndEachFault) {
          d.write("briskole.cfg", std::string(kFour) + "ilcarea=msgbase/fsx\r\nilclist=text/ilc\r\n");
        },
        "FAIL msgbase/fsx.jhr: no such file: the echo area does not exist (the tosser's configuration creates it)"},
+      {"the web page's font",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + "html=text/lastcall.html\r\nhtmlfont=fonts/vga.woff2\r\n");
+         d.makeDir("fonts");
+         d.write("fonts/vga.woff2", "wOF2 font");
+       },
+       "", "ok   fonts/vga.woff2: a WOFF2 font of 9 bytes, embedded in the web page"},
+      {"a font for the web page that is no font",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + "html=text/lastcall.html\r\nhtmlfont=vga.otf\r\n");
+         d.write("vga.otf", "OTTO font");
+       },
+       "FAIL vga.otf: neither a WOFF2 nor a TrueType font (edit the htmlfont= line, or mend the file; CONFIG keeps "
+       "it)"},
       {"a list template too large",
        [](const TempDir& d) {
          d.write("briskole.cfg", std::string(kFour) + "list=lists/lastten\r\nlistart=art/ten\r\n");
@@ -315,7 +329,8 @@ TEST(CheckAsRoot, ALinkOfAnotherUserAtABulletinIsReplacedAsARunReplacesIt) {
 
 // A board of the BBS's account, as the README sets it up, that root and
 // that account both run: a list, the feed, the sysop's art of every kind,
-// and the InterBBS area the board posts to and lists.
+// the InterBBS area the board posts to and lists, and the web page with
+// its font.
 class BrokenBoard {
  public:
   enum class Runner { root, bbs };
@@ -324,11 +339,12 @@ class BrokenBoard {
     board_.withSettings(kTestSettings,
                         "list=text/lastten\r\njson=web/callers.json\r\nart=art/last\r\nlistart=art/ten\r\n"
                         "ilcarea=echo/ilc\r\nilcaddress=21:1/100\r\nilcpost=yes\r\nilclist=text/ilc\r\n"
-                        "ilcart=art/ilc\r\n")
+                        "ilcart=art/ilc\r\nhtml=web/index.html\r\nhtmlfont=fonts/vga.woff2\r\n")
         .withLastCallers(recordBytes());
     const TempDir& d = board_.dir();
-    for (const char* dir : {"web", "art", "echo"}) d.makeDir(dir);
+    for (const char* dir : {"web", "art", "echo", "fonts"}) d.makeDir(dir);
     for (const char* file : {"art/last.ans", "art/ten.mid.asc", "art/ilc.mid.rip"}) d.write(file, "@NAME@ @USER@\r\n");
+    d.write("fonts/vga.woff2", "wOF2 font");
     makeJamArea(d.file("echo/ilc"));
     shell("chown -R " + std::to_string(kBbs) + ":" + std::to_string(kBbs) + " " + shellQuote(d.path()) +
           " && chmod 0755 " + shellQuote(d.path()));
@@ -432,6 +448,8 @@ TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
       {"a bulletin template's directory missing", [](const BrokenBoard& b) { b.settings("art=nowhere/last\r\n"); }, 3,
        3},
       {"a list template unreadable", [](const BrokenBoard& b) { chmod(b.file("art/ten.mid.asc").c_str(), 0); }, 3, 0},
+      {"the page's font unreadable", [](const BrokenBoard& b) { chmod(b.file("fonts/vga.woff2").c_str(), 0); }, 3, 0},
+      {"the page's font missing", [](const BrokenBoard& b) { unlink(b.file("fonts/vga.woff2").c_str()); }, 3, 3},
       {"a list template that is a directory",
        [](const BrokenBoard& b) { b.dir().makeDir("art/ten.top.rip"); }, 3, 3},
       {"an InterBBS template unreadable", [](const BrokenBoard& b) { chmod(b.file("art/ilc.mid.rip").c_str(), 0); },
@@ -485,6 +503,7 @@ TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
        0, 0},
       {"a hard link at LASTON.DAT", [](const BrokenBoard& b) { rootsHardLink(b, "LASTON.DAT"); }, 3, 3},
       {"a hard link at a template", [](const BrokenBoard& b) { rootsHardLink(b, "art/last.ans"); }, 3, 3},
+      {"a hard link at the page's font", [](const BrokenBoard& b) { rootsHardLink(b, "fonts/vga.woff2"); }, 3, 3},
       {"a hard link at the history", [](const BrokenBoard& b) { rootsHardLink(b, "briskole.his"); }, 4, 4},
       {"a hard link at the lock file", [](const BrokenBoard& b) { rootsHardLink(b, ".briskole.lock"); }, 3, 3},
       {"a hard link at the .jdt", [](const BrokenBoard& b) { rootsHardLink(b, "echo/ilc.jdt"); }, 4, 4},

@@ -115,11 +115,13 @@ void checkNoFileTwice(const BoardPlan& plan) {
     std::string dir{}, name{};
   } reads[] = {{"the settings file", kSettingsFileName},
                {"the board's lock file", kBoardLockFileName},
-               {"the last-callers file", plan.board->settings.lastonPath}};
+               {"the last-callers file", plan.board->settings.lastonPath},
+               {"the web page's font", plan.board->own.htmlFont}};
   for (Read& read : reads) splitPath(read.path, read.dir, read.name);
   for (std::size_t i = 0; i < set.size(); ++i) {
     const BoardFile& file = plan.files[i];
     for (const Read& read : reads) {
+      if (read.path.empty()) continue;  // a font not set
       // The files read are found in any a-z case.
       if (!sameIgnoringCase(set.look(i).name, read.name)) continue;
       if (set.isFile(i, existingNameOrSelf(read.path))) {
@@ -206,8 +208,11 @@ void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
       steps.writing(kSteps[static_cast<std::size_t>(file.form)]);
     } else if (file.kind->type == BoardFileType::interbbs && file.form == kArtForms[0]) {
       steps.writing(UpdateSteps::Bulletin::interbbs);
+    } else if (file.kind->type == BoardFileType::page) {
+      steps.writing(UpdateSteps::Bulletin::page);
     }
-    plan.bytes.push_back(maker.bytes(file));
+    // The page shows the displays made before it.
+    plan.bytes.push_back(maker.bytes(file, MadeFiles{plan.files, plan.bytes}));
     plan.files.push_back(std::move(file));
   }
 }
@@ -250,6 +255,10 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   traps.armTrap(ErrorTrap::settingsCorrupt);
   LastCaller last = readRecord(plan, steps);
   plan.inputs.art = readTemplates(board.own, steps);
+  if (!board.own.htmlFont.empty()) {
+    plan.inputs.pageFont = readPageFont(board.own.htmlFont);
+    steps.fontRead(board.own.htmlFont, plan.inputs.pageFont);
+  }
 
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBoardFileNames(board);

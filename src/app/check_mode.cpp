@@ -17,6 +17,7 @@
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
 #include "bulletin/date_codes.h"
+#include "bulletin/html_page.h"
 #include "bulletin/ilc_list.h"
 #include "caller/caller_fields.h"
 #include "config/settings.h"
@@ -132,6 +133,12 @@ class CheckSteps : public UpdateSteps {
       for (const std::string& name : unknown) text += " @" + harmless(name) + "@";
     }
     add(CheckLine::Kind::ok, text);
+  }
+
+  void fontRead(const std::string& path, std::string_view bytes) override {
+    const bool woff2 = htmlFontKind(bytes) == HtmlFontKind::woff2;
+    add(CheckLine::Kind::ok, path + ": a " + (woff2 ? "WOFF2" : "TrueType") + " font of " +
+                                 std::to_string(bytes.size()) + " bytes, embedded in the web page");
   }
 
   void historyRead(const std::string& path, const History* history) override {

@@ -40,6 +40,10 @@ class ScreenSteps : public UpdateSteps {
         console_.setColour(11);
         console_.printAscii("Writing InterBBS list files....");
         break;
+      case Bulletin::page:
+        console_.setColour(11);
+        console_.printAscii("Writing the web page....");
+        break;
     }
   }
 

@@ -22,7 +22,7 @@ namespace briskole {
 // shows a line each.
 class UpdateSteps {
  public:
-  enum class Bulletin { rip, ans, asc, lists, interbbs };
+  enum class Bulletin { rip, ans, asc, lists, interbbs, page };
   // Notices go to `notices`, in order.
   explicit UpdateSteps(std::vector<std::string>& notices) : notices_(notices) {}
   virtual ~UpdateSteps() = default;
@@ -47,6 +47,8 @@ class UpdateSteps {
                             const std::optional<ArtTemplate>& art) {
     (void)path, (void)setting, (void)part, (void)art;
   }
+  // The web page's font, `bytes` of a WOFF2 or TrueType font.
+  virtual void fontRead(const std::string& path, std::string_view bytes) { (void)path, (void)bytes; }
   // `history` is null when there is none yet.
   virtual void historyRead(const std::string& path, const History* history) { (void)path, (void)history; }
   // `withPost`: the post this update makes is among what was read.

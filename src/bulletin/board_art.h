@@ -1,7 +1,8 @@
 #pragma once
 // The sysop's templates of a board, read from the files its own settings
 // name (art=, listart=) before any bulletin is written, and the forms they
-// make of the last caller and the listed ones.
+// make of the last caller and the listed ones; and the font of its web page
+// (htmlfont=).
 
 #include <array>
 #include <cstddef>
@@ -54,6 +55,17 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_
 using ArtFileSeen = std::function<void(const std::string& path, std::string_view setting, std::string_view part,
                                        const std::optional<ArtTemplate>& art)>;
 BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen = {});
+
+// A font for the web page is read whole; a larger file fails.
+inline constexpr std::size_t kPageFontReadLimit = 1024 * 1024;
+
+// The bytes of the font at `path` (found like the other input files) for
+// the web page's screens. Fails naming the file, the failure ending with
+// an edit of the htmlfont= line or of the file as its fix, on one that is
+// not there, can not be read, is no regular file or is larger than
+// kPageFontReadLimit, and on one that is neither a WOFF2 nor a TrueType
+// font.
+std::string readPageFont(const std::string& path);
 
 // The bytes of a .ans or .asc with the SAUCE record the board asks for
 // (sauce=yes): titled `title`, by the board, dated `date` (CCYYMMDD);
