@@ -160,7 +160,8 @@ TEST_F(LastCallers, SpeedLabelsInTheFeedAndTheList) {
   ProcessResult r = run();
   ASSERT_EQ(r.status, 0) << r.err;
   std::string feed = dir.read("text/callers.json");
-  EXPECT_NE(feed.find("\"name\": \"MARY\", \"location\": \"Springfield, USA\", \"speed\": \"38400\", \"speedLabel\": \"Telnet\""),
+  EXPECT_NE(feed.find("\"name\": \"MARY\", \"location\": \"Springfield, USA\", \"speed\": \"38400\", "
+                      "\"speedLabel\": \"Telnet\""),
             std::string::npos)
       << feed;
   EXPECT_NE(feed.find("\"speed\": \"14400\", \"speedLabel\": null"), std::string::npos) << feed;

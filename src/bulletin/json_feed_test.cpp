@@ -45,7 +45,8 @@ TEST(JsonFeed, SpeedLabels) {
   slow.record.speedText = {4, '2', '4', '0', '0', 0};
   std::string feed = jsonFeed("My BBS", kUnknownMoment, {caller(1, "A", "", kUnknownMoment), huge, slow}, labels);
   for (const char* want : {"\"speed\": \"14400\", \"speedLabel\": \"V.32bis \\\"|%\\\"\"",
-                           "\"speed\": \"9E99\", \"speedLabel\": \"Huge\"", "\"speed\": \"2400\", \"speedLabel\": null"}) {
+                           "\"speed\": \"9E99\", \"speedLabel\": \"Huge\"",
+                           "\"speed\": \"2400\", \"speedLabel\": null"}) {
     EXPECT_NE(feed.find(want), std::string::npos) << want << "\n" << feed;
   }
 }
