@@ -6,7 +6,8 @@
 # other way. Each message must be exported once and the bases BRISKOLE wrote
 # must read cleanly with the lab's independent JAM reader. Then a table of
 # records as other boards post them, through the lab's gateway, and what
-# BRISKOLE's list makes of each. Last, the board's post as a packet:
+# BRISKOLE's list makes of each; three callers that one run of a board
+# takes in, each carried once. Last, the board's post as a packet:
 # dropped into node a's inbound and tossed there by the lab's tosser, sent
 # on to node b, and what the tosser turns away (the PacketLab tests, each
 # in a lab of its own with the tools fetched here).
@@ -335,6 +336,23 @@ for form in rip ans asc; do
 done
 check "Big Ben, 65 times 64 KiB and the long fields: not listed" bash -c '! grep -aqE "Big Ben|LLLL|WWWW" "$1/ilc.asc"' _ "$c"
 check "node b: the area reads cleanly" clean_base b
+
+echo "== three callers between two of A's runs, each carried once"
+for caller in "Carol Chen" "Dave Dunn" "Erin Ek"; do
+  laston "$caller" "Bonn, Germany" "$work/record"
+  cat "$work/record" "$a/LASTON.DAT" > "$work/laston" && mv "$work/laston" "$a/LASTON.DAT"
+done
+# The areas hold the hostile messages by now: the runs' notices of them
+# are not what is checked here.
+runs() { (cd "$1" && "$briskole" </dev/null >/dev/null 2>&1); }
+check "A's run posts the three" runs "$a"
+bash "$lab_sh" run "$lab"
+check "B's run lists them" runs "$b"
+for caller in "Carol Chen" "Dave Dunn" "Erin Ek"; do
+  check "node b: $caller once" test "$(count_records b fsx_dat "$caller")" = 1
+  check "B's list names $caller" listed "$b" "$caller"
+done
+check "node b: Alice Anders still once" test "$(count_records b fsx_dat 'Alice Anders')" = 1
 
 echo "== the post as a packet"
 check "the packet tests through the lab" env BRISKOLE_FTN_LAB=1 LAB_TOOLS_ROOT="$lab/tools" \
