@@ -191,13 +191,15 @@ class CheckSteps : public UpdateSteps {
     }
   }
 
-  // The last record of the `whole` that the file holds, or the last a run
-  // reads of more, on one line: the other end of the file from record 1.
+  // The last record of the `whole` that the file holds, or of the first
+  // kMostRecords of more, on one line: the other end of the file from
+  // record 1.
   void lastRecord(const std::string& records, std::uint64_t whole) {
     std::size_t shown = records.size() / kCallerRecordSize;
     if (shown < 2) return;
     std::string named = "record " + std::to_string(shown);
-    std::string which = shown == whole ? " (the oldest)" : " (the last a run reads)";
+    std::string which = shown == whole ? " (the oldest)"
+                                       : " (of " + std::to_string(whole) + ": no record after it is read)";
     CallerRecord r = decodeCallerRecord(std::string_view(records).substr((shown - 1) * kCallerRecordSize));
     add(CheckLine::Kind::ok, named + which + ": name " + quotedHarmless(pascalToString(r.callerName)) + ", location " +
                                  quotedHarmless(pascalToString(r.location)) + ", speed " +
