@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "caller/interbbs.h"
+#include "caller/jam_base.h"
 #include "support/board.h"
 #include "support/golden.h"
 #include "support/jam_area.h"
@@ -48,6 +50,11 @@ void goodBoard(const TempDir& dir) {
   dir.makeDir("lists");
   dir.write("text/lastcall.rip", "old");
 }
+
+// Posts as packets into inbound, the password masked in CHECK's lines.
+const char kPacketSettings[] =
+    "ilcarea=msgbase/fsx\r\nilcaddress=21:1/100.1\r\nilcpost=yes\r\nilcpkt=inbound\r\nilcpktto=21:1/100\r\n"
+    "ilcpktpassword=pktpw\r\nilcpkttag=FSX_DAT\r\n";
 
 struct Case {
   const char* row;
@@ -145,6 +152,25 @@ TEST(Check, AGoodBoardAndEachFault) {
          d.write("art/ilc.mid.asc", "@USER@ @BBSNAME@ @SYSTEM@ @NAME@");
        },
        "", "ok   art/ilc.mid.asc: a template with 4 codes; kept as they stand: @NAME@"},
+      {"board directory art of the boards' codes",
+       [](const TempDir& d) {
+         d.write("briskole.cfg",
+                 std::string(kFour) + "ilcarea=echo/ilc\r\nilcboards=text/boards\r\nilcboardsart=art/boards\r\n");
+         d.makeDir("art");
+         d.makeDir("echo");
+         makeJamArea(d.file("echo/ilc"));
+         d.write("art/boards.mid.ans", "@BBSNAME@ @CALLERS@ @ADDRESS@ @USER@");
+       },
+       "", "ok   art/boards.mid.ans: a template with 4 codes; kept as they stand: @USER@"},
+      {"the board directory named as the list by another spelling",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) +
+                                     "list=lists/lastten\r\nilcarea=echo/ilc\r\nilcboards=text/../lists/lastten\r\n");
+         d.makeDir("echo");
+         makeJamArea(d.file("echo/ilc"));
+       },
+       "FAIL briskole.cfg: the board directory \"text/../lists/lastten.rip\" is the list \"lists/lastten.rip\" (edit "
+       "the ilcboards= line; CONFIG keeps it)"},
       {"a feed whose directory is missing",
        [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "json=web/callers.json\r\n"); },
        "FAIL web/callers.json: No such file or directory (create the directory web)",
@@ -176,6 +202,29 @@ TEST(Check, AGoodBoardAndEachFault) {
        },
        "FAIL vga.otf: neither a WOFF2 nor a TrueType font (edit the htmlfont= line, or mend the file; CONFIG keeps "
        "it)"},
+      {"posting as a packet, whose MSGID follows the board's own in the area",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + kPacketSettings);
+         unlink(d.file("briskole.his").c_str());  // the record's caller is new
+         d.makeDir("msgbase");
+         d.makeDir("inbound");
+         makeJamArea(d.file("msgbase/fsx"));
+         JamPost earlier = ilcJamPost(ilcBody({"Joe", "My BBS", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/100.1"}));
+         earlier.originAddress = "21:1/100.1";
+         appendJamMessage(d.file("msgbase/fsx"), earlier, 0xF0000000);
+       },
+       "",
+       "ok   InterBBS packet: a run drops caller 12345 \"JOHN Q PUBLIC\" into inbound (329 bytes, MSGID 21:1/100.1 "
+       "f0000001)"},
+      {"an inbound that is not there, for posts only",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + kPacketSettings);
+         d.makeDir("msgbase");
+         makeJamArea(d.file("msgbase/fsx"));
+       },
+       "",
+       "warn a new caller would not be posted to the InterBBS area: inbound: No such file or directory (create the "
+       "directory inbound)"},
       {"a list template too large",
        [](const TempDir& d) {
          d.write("briskole.cfg", std::string(kFour) + "list=lists/lastten\r\nlistart=art/ten\r\n");

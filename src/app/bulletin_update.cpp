@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/output_fixes.h"
+#include "app/packet_drop.h"
 #include "base/ascii.h"
 #include "base/held_signals.h"
 #include "caller/history.h"
@@ -208,6 +209,8 @@ void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
       steps.writing(kSteps[static_cast<std::size_t>(file.form)]);
     } else if (file.kind->type == BoardFileType::interbbs && file.form == kArtForms[0]) {
       steps.writing(UpdateSteps::Bulletin::interbbs);
+    } else if (file.kind->type == BoardFileType::boards && file.form == kArtForms[0]) {
+      steps.writing(UpdateSteps::Bulletin::boards);
     } else if (file.kind->type == BoardFileType::page) {
       steps.writing(UpdateSteps::Bulletin::page);
     }
@@ -267,8 +270,14 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   IlcPlan ilc = planInterBbs(board, newCallers, now, steps);
   plan.posts = std::move(ilc.posts);
   plan.inputs.ilcEntries = std::move(ilc.entries);
+  plan.inputs.ilcBoards = std::move(ilc.boards);
   if (board.own.sauce) plan.inputs.sauceDate = localDateText();
   makeFiles(plan, steps);
+  // A packet's temporary file that a kill left is cleared with the board's;
+  // the packets of one update share the inbound and the address.
+  if (!plan.posts.empty() && !plan.posts.front().packet.empty()) {
+    plan.names.push_back(packetStandIn(plan.posts.front().inbound, plan.posts.front().message.originAddress));
+  }
   placeFiles(plan, steps);
 
   traps.armTrap(ErrorTrap::settingsCorrupt);
@@ -286,7 +295,7 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   ReplacementPlan& set = *plan.replacements;
   // The hold names the first file it guards.
   std::optional<std::string_view> first;
-  if (!plan.posts.empty()) first = board.own.ilc.area;
+  if (!plan.posts.empty()) first = ilcPostPlace(board.own.ilc.area, plan.posts.front());
   for (std::size_t i = 0; i < set.size(); ++i) {
     if (set.look(i).changes) {
       first = set.look(i).named;

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "app/output_fixes.h"
+#include "app/packet_drop.h"
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "bulletin/caller_text.h"
 #include "bulletin/ilc_list.h"
+#include "caller/ftn_packet.h"
 
 namespace briskole {
 namespace {
@@ -60,9 +62,13 @@ JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRe
 IlcPlan planInterBbs(const BoardSettings& board, const std::vector<CallerRecord>& newCallers, std::time_t now,
                      UpdateSteps& steps) {
   const IlcSettings& ilc = board.own.ilc;
+  const bool byPacket = !ilc.packet.empty();
+  const bool listed = showsIlcArea(ilc);
   IlcPlan plan;
+  // The caller of each post, in the same order.
+  std::vector<const CallerRecord*> posted;
+  bool postable = false;
   if (ilc.post) {
-    std::vector<const CallerRecord*> posted;
     for (const CallerRecord& caller : newCallers) {
       if (std::optional<IlcPost> post = plannedPost(board.settings, board.own, caller, now)) {
         plan.posts.push_back(std::move(*post));
@@ -70,33 +76,82 @@ IlcPlan planInterBbs(const BoardSettings& board, const std::vector<CallerRecord>
       }
     }
     // Judged whether there is a caller to post or not, so that CHECK tells
-    // of an area that would refuse the next one.
+    // of an area or an inbound that would refuse the next one.
     try {
-      withOutputFix([&] { checkJamBaseTakesPosts(ilc.area); });
-      for (const CallerRecord* caller : posted) steps.postPlanned(*caller);
+      if (byPacket) {
+        checkPacketDrop(ilc.packet);
+      } else {
+        withOutputFix([&] { checkJamBaseTakesPosts(ilc.area); });
+      }
+      postable = true;
     } catch (const Failure& failure) {
       steps.postRefused(failure.cause(), !plan.posts.empty());
       plan.posts.clear();
     }
   }
-  if (ilc.list.empty()) return plan;
-  IlcRead read = readIlcArea(ilc.area, now, plan.posts);
+  auto tellPosts = [&] {
+    for (std::size_t i = 0; i < plan.posts.size(); ++i) steps.postPlanned(*posted[i], plan.posts[i]);
+  };
+  // A packet's MSGID is told from the area's messages: the tosser drops a
+  // message whose MSGID it has seen as a duplicate.
+  const bool forPacket = postable && byPacket;
+  if (!listed && !forPacket) {
+    tellPosts();
+    return plan;
+  }
+  JamArea area;
+  try {
+    area = readIlcMessages(ilc.area);
+  } catch (const Failure& failure) {
+    if (listed) throw;
+    steps.postRefused(failure.cause(), !plan.posts.empty());
+    plan.posts.clear();
+    return plan;
+  }
+  if (byPacket) {
+    // The settings took the tosser's address as one.
+    const PacketRoute route{ilc.packetTag, *parseFtnAddress(ilc.packetTo), ilc.packetPassword};
+    // Each packet of the update takes a serial above the one before.
+    std::uint32_t floor = 0;
+    for (IlcPost& post : plan.posts) {
+      std::uint32_t serial = nextMsgidSerial(area.messages, ilc.address, std::max(post.serialFloor, floor));
+      floor = serial + 1;
+      post.msgid = ftnMsgid(ilc.address, serial);
+      post.inbound = ilc.packet;
+      post.packet = ftnPacket(post.message, route, serial);
+    }
+  }
+  IlcRead read = ilcReadAt(std::move(area), now, plan.posts);
   steps.areaRead(ilc.area, read, !plan.posts.empty());
-  for (const std::string& damage : read.damage) steps.notice(ilc.area + ": " + damage);
-  if (std::string skipped = ilcSkipNotice(read.counts); !skipped.empty()) steps.notice(ilc.area + ": " + skipped);
-  plan.entries = std::move(read.entries);
-  if (plan.entries.size() > static_cast<std::size_t>(ilc.count)) plan.entries.resize(static_cast<std::size_t>(ilc.count));
+  tellPosts();
+  if (!ilc.boards.empty()) plan.boards = ilcBoards(read.entries);
+  if (!ilc.list.empty()) {
+    plan.entries = std::move(read.entries);
+    const auto count = static_cast<std::size_t>(ilc.count);
+    if (plan.entries.size() > count) plan.entries.resize(count);
+  }
   return plan;
 }
 
 void sendIlcPost(const std::string& area, const IlcPost& post) {
+  if (!post.packet.empty()) {
+    dropPacket(post.inbound, post.message.originAddress, post.packet);
+    return;
+  }
   withOutputFix([&] { appendJamMessage(area, post.message, post.serialFloor); });
 }
 
-IlcRead readIlcArea(const std::string& base, std::time_t now, const std::vector<IlcPost>& posts) {
-  JamArea area = readJamBase(
+const std::string& ilcPostPlace(const std::string& area, const IlcPost& post) {
+  return post.packet.empty() ? area : post.inbound;
+}
+
+JamArea readIlcMessages(const std::string& base) {
+  return readJamBase(
       base, [](const JamMessage& message) { return isIlcMessage(message) ? JamWant::text : JamWant::nothing; },
       kIlcReadLimits);
+}
+
+IlcRead ilcReadAt(JamArea area, std::time_t now, const std::vector<IlcPost>& posts) {
   for (const IlcPost& ilcPost : posts) {
     // The newest messages, as the area holds them once the posts are in.
     const JamPost& post = ilcPost.message;
@@ -109,6 +164,10 @@ IlcRead readIlcArea(const std::string& base, std::time_t now, const std::vector<
     posted.text = post.text;
   }
   return ilcRead(area, IlcClock{wallClockMinutes(localWallTime(now)), localWallClockMinutes});
+}
+
+IlcRead readIlcArea(const std::string& base, std::time_t now, const std::vector<IlcPost>& posts) {
+  return ilcReadAt(readIlcMessages(base), now, posts);
 }
 
 std::string ilcAreaText(const std::string& base, const IlcRead& read) {

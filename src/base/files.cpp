@@ -179,11 +179,12 @@ void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryRea
   }
 }
 
-std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes) {
+std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes,
+                        std::string_view standIn) {
   // Held first, so that a failure removes the temporary file before a
   // signal may end the run.
   HeldSignals held(directory);
-  SystemReplace drop(directory, kDropStandIn + std::string(extension), SystemReplace::NewFile{});
+  SystemReplace drop(directory, std::string(standIn) + std::string(extension), SystemReplace::NewFile{});
   createTemporary(drop);
   // Whoever takes the file takes it as it is: a power cut must leave none
   // that is empty or cut short under the name.
@@ -199,6 +200,12 @@ std::string dropNewFile(const std::string& directory, std::string_view extension
   }
   held.release();
   return name;
+}
+
+void requireDroppable(const std::string& directory) {
+  SystemReplace drop(directory, kDropStandIn, SystemReplace::NewFile{});
+  drop.judgeWritable();
+  drop.finish();
 }
 
 bool replaceFile(const std::string& requested, std::string_view bytes, Durability durability) {

@@ -163,13 +163,20 @@ void requireCreatable(const std::string& path, const char* operation);
 // never takes the place of another. Returns that name. The directory is
 // walked as replaceFile walks it (a link of another user on the way
 // fails); the temporary file's name is one replaceFile makes for
-// `<directory>/<kDropStandIn><extension>`, so that removeLeftTemporaries
-// of that path finds one a kill left. The new file gets 0666 less the
+// `<directory>/<standIn><extension>`, so that removeLeftTemporaries of
+// that path finds one a kill left. The new file gets 0666 less the
 // umask; made by root, it belongs to the owner and group of the
 // directory, whose programs must read and remove it. A failure names the
 // directory, and leaves no file behind.
 inline constexpr char kDropStandIn[] = "briskole";
-std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes);
+std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes,
+                        std::string_view standIn = kDropStandIn);
+
+// Fails, as dropNewFile would before it writes, when the directory is not
+// there or not a directory, its walk meets a link of another user, or
+// this process may not create files in it (on Windows only a directory
+// that is not there). Creates nothing.
+void requireDroppable(const std::string& directory);
 
 // Removes the temporary files that replaceFile makes for each of `targets`
 // (by their name pattern, nothing else) that a run ended without a chance

@@ -93,6 +93,7 @@ BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen) {
     };
     listArt(own.listart, "listart", art.lists[i]);
     listArt(own.ilc.art, "ilcart", art.interbbs[i]);
+    listArt(own.ilc.boardsArt, "ilcboardsart", art.boards[i]);
   }
   reader.close();
   return art;

@@ -32,6 +32,7 @@ struct BoardArt {
   std::array<std::optional<ArtTemplate>, 3> bulletins;
   std::array<std::optional<ListArt>, 3> lists;
   std::array<std::optional<ListArt>, 3> interbbs;  // from ilcart=
+  std::array<std::optional<ListArt>, 3> boards;    // from ilcboardsart=
 };
 
 // The template in the file at `path` (found like the other input files),
@@ -45,11 +46,13 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_
 // exact name, then without regard to a-z case) and without its SAUCE
 // record. A missing file is no template (a missing .top or .bot is empty;
 // without the .mid the form keeps its built-in list); the same for the
-// InterBBS list's <ilcart>.top.<ext> and so on. Fails, naming the
+// InterBBS list's <ilcart>.top.<ext> and the board directory's
+// <ilcboardsart>.top.<ext> and so on. Fails, naming the
 // file, on one that can not be read, is no regular file or is larger than
 // kArtReadLimit, and on a template whose directory does not exist.
 // `seen`, when given, is told of each template file as it is read: its
-// path, the setting that names it ("art", "listart", "ilcart"), the part
+// path, the setting that names it ("art", "listart", "ilcart",
+// "ilcboardsart"), the part
 // ("" for a bulletin, "top", "mid", "bot") and the template (nullopt: no
 // such file).
 using ArtFileSeen = std::function<void(const std::string& path, std::string_view setting, std::string_view part,

@@ -5,6 +5,7 @@
 #include "base/failure.h"
 #include "base/files.h"
 #include "base/platform.h"
+#include "bulletin/board_directory.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/date_codes.h"
 #include "bulletin/html_page.h"
@@ -40,6 +41,7 @@ std::string bulletinBase(const BoardSettings& board) { return board.settings.bul
 std::string listBase(const BoardSettings& board) { return board.own.list; }
 std::string feedPath(const BoardSettings& board) { return board.own.json; }
 std::string interbbsBase(const BoardSettings& board) { return board.own.ilc.list; }
+std::string boardsBase(const BoardSettings& board) { return board.own.ilc.boards; }
 std::string pagePath(const BoardSettings& board) { return board.own.html; }
 std::string historyPath(const BoardSettings& board) {
   return keepsHistory(board.own) ? std::string(kHistoryFileName) : std::string();
@@ -58,13 +60,15 @@ struct BoardFileMaker::Rows {
   };
   // In the order a run writes them: the page after the displays it shows,
   // the history last, since nothing makes it again.
-  static constexpr std::array<Row, 6> kAll = {{
+  static constexpr std::array<Row, 7> kAll = {{
       {{BoardFileType::bulletins, "bulletin", nullptr, true}, bulletinBase, &BoardFileMaker::bulletin,
        "Last caller"},
       {{BoardFileType::list, "list", "list", true}, listBase, &BoardFileMaker::list, "Last callers"},
       {{BoardFileType::feed, "JSON feed", "json", false}, feedPath, &BoardFileMaker::feed, nullptr},
       {{BoardFileType::interbbs, "InterBBS list", "ilclist", true}, interbbsBase, &BoardFileMaker::interbbs,
        "InterBBS callers"},
+      {{BoardFileType::boards, "board directory", "ilcboards", true}, boardsBase, &BoardFileMaker::boards,
+       "InterBBS boards"},
       {{BoardFileType::page, "web page", "html", false}, pagePath, &BoardFileMaker::page, nullptr},
       {{BoardFileType::history, "history", nullptr, false}, historyPath, &BoardFileMaker::history, nullptr},
   }};
@@ -76,7 +80,7 @@ bool keepsHistory(const OwnSettings& own) {
 
 std::vector<BoardFile> boardFiles(const BoardSettings& board) {
   std::vector<BoardFile> files;
-  files.reserve(12);
+  files.reserve(15);
   for (const BoardFileMaker::Rows::Row& row : BoardFileMaker::Rows::kAll) {
     std::string path = row.path(board);
     if (path.empty()) continue;
@@ -208,11 +212,16 @@ std::string BoardFileMaker::list(ArtForm form, const MadeFiles&) const {
 
 std::string BoardFileMaker::feed(ArtForm, const MadeFiles&) const {
   const BoardInputs& in = in_;
-  return jsonFeed(in.board->settings.bbsName, in.history.changed, in.listed, in.board->own.speedLabels);
+  return jsonFeed(in.board->settings.bbsName, in.history.changed, in.listed,
+                  in.board->own.ilc.boards.empty() ? nullptr : &in.ilcBoards, in.board->own.speedLabels);
 }
 
 std::string BoardFileMaker::interbbs(ArtForm form, const MadeFiles&) const {
   return ilcListFile(in_.art.interbbs[static_cast<std::size_t>(form)], form, in_.board->settings, in_.ilcEntries);
+}
+
+std::string BoardFileMaker::boards(ArtForm form, const MadeFiles&) const {
+  return boardDirectoryFile(in_.art.boards[static_cast<std::size_t>(form)], form, in_.board->settings, in_.ilcBoards);
 }
 
 std::string BoardFileMaker::page(ArtForm, const MadeFiles& before) const {

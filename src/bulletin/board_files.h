@@ -1,9 +1,10 @@
 #pragma once
 // The files a board's run writes, named in this one place: the bulletins,
-// the lists of the last callers, the JSON feed, the InterBBS list, the web
-// page and the history, and the maker of each from what the run read. The
-// run, CHECK, the name clashes, the cleanup of an earlier run's leftovers
-// and CONFIG's warning of a missing directory all take the files from here.
+// the lists of the last callers, the JSON feed, the InterBBS list, the
+// board directory, the web page and the history, and the maker of each from
+// what the run read. The run, CHECK, the name clashes, the cleanup of an
+// earlier run's leftovers and CONFIG's warning of a missing directory all
+// take the files from here.
 
 #include <cstdint>
 #include <span>
@@ -23,7 +24,7 @@ namespace briskole {
 // The list, the feed, the web page and posting keep the history of the callers.
 bool keepsHistory(const OwnSettings& own);
 
-enum class BoardFileType { bulletins, list, feed, interbbs, page, history };
+enum class BoardFileType { bulletins, list, feed, interbbs, boards, page, history };
 
 // One kind of file of a board.
 struct BoardFileKind {
@@ -63,6 +64,8 @@ struct BoardInputs {
   std::vector<ListedCaller> listed;
   // The InterBBS list's entries, newest first, at most ilccount.
   std::vector<IlcEntry> ilcEntries;
+  // The boards of the area's entries, the one seen last first.
+  std::vector<IlcBoard> ilcBoards;
   std::string sauceDate;  // CCYYMMDD, for sauce=yes
   std::string pageFont;   // the htmlfont= file's bytes; empty without one
 };
@@ -98,6 +101,7 @@ class BoardFileMaker {
   std::string list(ArtForm form, const MadeFiles& before) const;
   std::string feed(ArtForm form, const MadeFiles& before) const;
   std::string interbbs(ArtForm form, const MadeFiles& before) const;
+  std::string boards(ArtForm form, const MadeFiles& before) const;
   std::string page(ArtForm form, const MadeFiles& before) const;
   std::string history(ArtForm form, const MadeFiles& before) const;
 

@@ -43,12 +43,31 @@ TEST(JsonFeed, SpeedLabels) {
   huge.record.speedText = {4, '9', 'E', '9', '9', 0};
   ListedCaller slow = caller(3, "C", "", kUnknownMoment);
   slow.record.speedText = {4, '2', '4', '0', '0', 0};
-  std::string feed = jsonFeed("My BBS", kUnknownMoment, {caller(1, "A", "", kUnknownMoment), huge, slow}, labels);
+  std::string feed = jsonFeed("My BBS", kUnknownMoment, {caller(1, "A", "", kUnknownMoment), huge, slow},
+                              nullptr, labels);
   for (const char* want : {"\"speed\": \"14400\", \"speedLabel\": \"V.32bis \\\"|%\\\"\"",
                            "\"speed\": \"9E99\", \"speedLabel\": \"Huge\"",
                            "\"speed\": \"2400\", \"speedLabel\": null"}) {
     EXPECT_NE(feed.find(want), std::string::npos) << want << "\n" << feed;
   }
+}
+
+// Another board's texts are data here: kept as they came, in JSON's escapes.
+TEST(JsonFeed, TheBoardsOfABoardDirectory) {
+  const std::vector<IlcBoard> boards = {
+      {"Quiet \"Modem\" @HANGUP@", "21:1/101", "Linux\x1b", 29'969'141, 7},  // 12/24/26 09:41p
+      {"Far Board", "", "BSD", 29'967'680, 1},
+  };
+  EXPECT_EQ(jsonFeed("My BBS", kUnknownMoment, {}, &boards),
+            "{\"bbs\": \"My BBS\", \"updated\": null, \"callers\": [], \"boards\": [\n"
+            "  {\"name\": \"Quiet \\\"Modem\\\" @HANGUP@\", \"address\": \"21:1/101\", \"system\": \"Linux\\u001b\", "
+            "\"seen\": \"2026-12-24T21:41:00\", \"callers\": 7},\n"
+            "  {\"name\": \"Far Board\", \"address\": \"\", \"system\": \"BSD\", \"seen\": \"2026-12-23T21:20:00\", "
+            "\"callers\": 1}\n"
+            "]}\n");
+  const std::vector<IlcBoard> none;
+  EXPECT_EQ(jsonFeed("My BBS", kUnknownMoment, {}, &none),
+            "{\"bbs\": \"My BBS\", \"updated\": null, \"callers\": [], \"boards\": []}\n");
 }
 
 TEST(JsonFeed, Strings) {

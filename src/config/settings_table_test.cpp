@@ -145,6 +145,8 @@ std::string manualValue(const SettingRow& row) {
     case SettingKind::ftnAddress: value = "FTN address"; break;
     case SettingKind::ascii: value = range(" ASCII"); break;
     case SettingKind::speedLabel: value = "speed label"; break;
+    case SettingKind::areaTag: value = "echo tag"; break;
+    case SettingKind::packetPassword: value = "password"; break;
   }
   if (repeats(row)) value += ", repeats";
   if (row.secret) value += ", secret";
