@@ -10,7 +10,7 @@
 # and B's InterBBS list and board directory name A's caller and board.
 # Then a table of records as other boards post them, through the lab's
 # gateway, and what BRISKOLE's list makes of each; three callers that one
-# run of a board takes in, each carried once. Last, the packet's
+# run of a board takes in, each a packet carried once. Last, the packet's
 # bytes: dropped into node a's inbound and tossed there by the lab's
 # tosser, sent on to node b, and what the tosser turns away (the PacketLab
 # tests, each in a lab of its own with the tools fetched here).
@@ -379,14 +379,19 @@ done
 # The areas hold the hostile messages by now: the runs' notices of them
 # are not what is checked here.
 runs() { (cd "$1" && "$briskole" </dev/null >/dev/null 2>&1); }
-check "A's run posts the three" runs "$a"
+# A posts as packets by now: one a caller, tossed at node a.
+check "A's run drops the three" runs "$a"
+check "three packets wait in node a's inbound" test "$(ls "$lab/a/inbound" | grep -c '\.pkt$')" = 3
+bash "$lab_sh" cm "$lab" a TOSS >/dev/null
 bash "$lab_sh" run "$lab"
 check "B's run lists them" runs "$b"
 for caller in "Carol Chen" "Dave Dunn" "Erin Ek"; do
+  check "node a: $caller once" test "$(count_records a fsx_dat "$caller")" = 1
   check "node b: $caller once" test "$(count_records b fsx_dat "$caller")" = 1
   check "B's list names $caller" listed "$b" "$caller"
 done
-check "node b: Alice Anders still once" test "$(count_records b fsx_dat 'Alice Anders')" = 1
+check "node b: Alice Anders and Carol Crane still once" \
+  test "$(count_records b fsx_dat 'Alice Anders')$(count_records b fsx_dat 'Carol Crane')" = 11
 
 echo "== the post as a packet"
 check "the packet tests through the lab" env BRISKOLE_FTN_LAB=1 LAB_TOOLS_ROOT="$lab/tools" \
