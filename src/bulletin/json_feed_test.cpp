@@ -24,7 +24,8 @@ ListedCaller caller(std::int32_t number, std::string_view name, std::string_view
 TEST(JsonFeed, TheDocument) {
   std::string want =
       "{\"bbs\": \"My BBS\", \"updated\": \"2026-12-24T11:42:27Z\", \"callers\": [\n"
-      "  {\"number\": 4711, \"name\": \"MARY\", \"location\": \"Ottawa, ON\", \"speed\": \"14400\", \"speedLabel\": null, "
+      "  {\"number\": 4711, \"name\": \"MARY\", \"location\": \"Ottawa, ON\", \"speed\": \"14400\", "
+      "\"speedLabel\": null, "
       "\"logon\": \"9:34pm\", \"new\": true, \"seen\": \"2026-12-24T11:42:27Z\"},\n"
       "  {\"number\": -2, \"name\": \"\", \"location\": \"\", \"speed\": \"14400\", \"speedLabel\": null, "
       "\"logon\": \"9:34pm\", \"new\": false, \"seen\": null}\n"
