@@ -9,7 +9,8 @@
 # a's inbound, the tosser tosses it into node a's area, binkd carries it,
 # and B's InterBBS list and board directory name A's caller and board.
 # Then a table of records as other boards post them, through the lab's
-# gateway, and what BRISKOLE's list makes of each. Last, the packet's
+# gateway, and what BRISKOLE's list makes of each; three callers that one
+# run of a board takes in, each a packet carried once. Last, the packet's
 # bytes: dropped into node a's inbound and tossed there by the lab's
 # tosser, sent on to node b, and what the tosser turns away (the PacketLab
 # tests, each in a lab of its own with the tools fetched here).
@@ -369,6 +370,28 @@ for form in rip ans asc; do
 done
 check "Big Ben, 65 times 64 KiB and the long fields: not listed" bash -c '! grep -aqE "Big Ben|LLLL|WWWW" "$1/ilc.asc"' _ "$c"
 check "node b: the area reads cleanly" clean_base b
+
+echo "== three callers between two of A's runs, each carried once"
+for caller in "Carol Chen" "Dave Dunn" "Erin Ek"; do
+  laston "$caller" "Bonn, Germany" "$work/record"
+  cat "$work/record" "$a/LASTON.DAT" > "$work/laston" && mv "$work/laston" "$a/LASTON.DAT"
+done
+# The areas hold the hostile messages by now: the runs' notices of them
+# are not what is checked here.
+runs() { (cd "$1" && "$briskole" </dev/null >/dev/null 2>&1); }
+# A posts as packets by now: one a caller, tossed at node a.
+check "A's run drops the three" runs "$a"
+check "three packets wait in node a's inbound" test "$(ls "$lab/a/inbound" | grep -c '\.pkt$')" = 3
+bash "$lab_sh" cm "$lab" a TOSS >/dev/null
+bash "$lab_sh" run "$lab"
+check "B's run lists them" runs "$b"
+for caller in "Carol Chen" "Dave Dunn" "Erin Ek"; do
+  check "node a: $caller once" test "$(count_records a fsx_dat "$caller")" = 1
+  check "node b: $caller once" test "$(count_records b fsx_dat "$caller")" = 1
+  check "B's list names $caller" listed "$b" "$caller"
+done
+check "node b: Alice Anders and Carol Crane still once" \
+  test "$(count_records b fsx_dat 'Alice Anders')$(count_records b fsx_dat 'Carol Crane')" = 11
 
 echo "== the post as a packet"
 check "the packet tests through the lab" env BRISKOLE_FTN_LAB=1 LAB_TOOLS_ROOT="$lab/tools" \

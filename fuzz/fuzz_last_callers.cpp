@@ -1,8 +1,10 @@
 // Any bytes as BRISKOLE's own lines of briskole.cfg and as briskole.his
 // (the first byte says where one ends and the other starts): the lines
 // read cleanly or fail; the history keeps whole entries and reads back as
-// written; a caller added keeps it at most 100 entries, newest last; the listed callers are at most
-// `count`, none of them hidden; and every list keeps to its rows.
+// written; the same bytes merged in as LASTON.DAT keep it at most 100
+// entries, record 1 the newest once any caller is new; the listed callers
+// are at most `count`, none of them hidden; and every list keeps to its
+// rows.
 
 #include <algorithm>
 #include <cstdint>
@@ -51,12 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       again.entries.size() != kept || again.droppedBytes != 0 || again.firstLayout) {
     std::abort();
   }
+  // The same bytes as LASTON.DAT: the callers new to the history end with
+  // record 1, which is then its newest entry.
   std::string newest(rest.substr(0, std::min(rest.size(), kCallerRecordSize)));
-  bool added = addCaller(history, newest, 1000000, own.collapse);
+  HistoryMerge merge = mergeCallers(history, rest, 1000000, own.collapse);
   if (historyBytes(history).size() > kHistoryHeaderSize + kHistoryLength * kHistoryEntrySize) std::abort();
-  if (added && (newest.empty() ||
-                std::string_view(history.entries.back().record.data(), newest.size()) != newest ||
-                history.changed != 1000000)) {
+  if (!merge.news.empty() && (newest.empty() || !merge.changed ||
+                              std::string_view(history.entries.back().record.data(), newest.size()) != newest ||
+                              !(merge.news.back() == history.entries.back()) || history.changed != 1000000)) {
     std::abort();
   }
 

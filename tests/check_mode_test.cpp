@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,9 @@ TEST(Check, AGoodBoardAndEachFault) {
          mkfifo(d.file("LASTON.DAT").c_str(), 0600);
        },
        "FAIL LASTON.DAT: not a regular file (a FIFO)"},
+      {"a label for the speed",
+       [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "speedlabel=14400 V.32bis|\r\n"); }, "",
+       "ok   record 1: speed \"14400\", shown as \"V.32bis?\", its speedlabel="},
       {"LASTON.DAT not whole records", [](const TempDir& d) { d.write("LASTON.DAT", std::string(100, '\0')); }, "",
        "warn LASTON.DAT: a regular file, readable, 100 bytes, not a whole number of 92-byte records (check that it "
        "is the BBS's own last-callers file)"},
@@ -234,6 +238,87 @@ TEST(Check, AGoodBoardAndEachFault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     expectCheck(c);
+  }
+}
+
+// Records of another layout are read as they stand, and a run on them
+// succeeds: CHECK warns of each field that does not look like this one,
+// in record 1 and in the last record, and its status stays 0.
+TEST(Check, ARecordOfAnotherLayoutIsWarnedOfFieldByField) {
+  const std::string kNotThisLayout = "; this does not look like the 92-byte LASTON.DAT layout";
+  std::string bigEndian = recordBytes();
+  std::reverse(bigEndian.begin(), bigEndian.begin() + 4);
+  std::string text = "A list of callers typed by hand, one a line, newest first: JOHN, MARY, THE SYSOP ...\r\n";
+  text.resize(92, '.');
+  struct Row {
+    const char* row;
+    std::string laston;
+    std::vector<std::string> warnings;  // none: the output has no warn line
+  } rows[] = {
+      {"the example board", readSourceFile("examples/board/LASTON.DAT"), {}},
+      {"the example board's dozen callers", readSourceFile("tests/golden/full-laston/LASTON.DAT"), {}},
+      {"a name's length byte beyond its storage", recordBytes({.name = std::string(40, 'N')}),
+       {"record 1: the name's length byte is 40, beyond its 36 bytes"}},
+      {"a location's", recordBytes({.location = std::string(31, 'L')}),
+       {"record 1: the location's length byte is 31, beyond its 30 bytes"}},
+      {"a speed's", recordBytes({.speed = "144000"}), {"record 1: the speed's length byte is 6, beyond its 5 bytes"}},
+      {"a logon time's", recordBytes({.time = "21:34:56Z"}),
+       {"record 1: the logon time's length byte is 9, beyond its 8 bytes"}},
+      {"a caller number written big-endian", bigEndian,
+       {"record 1: the caller number is 959447040, outside 0 to 100,000,000"}},
+      {"a negative caller number", recordBytes({.number = -1}),
+       {"record 1: the caller number is -1, outside 0 to 100,000,000"}},
+      {"a new-user flag of 256", recordBytes({.newUser = 256}),
+       {"record 1: the new-user flag is 256, not 0, 1 or -1"}},
+      {"a NUL inside a name", recordBytes({.name = std::string("JOHN\0Q", 6)}),
+       {"record 1: the name holds the control byte 00h"}},
+      {"an ESC inside a location", recordBytes({.location = "\x1b[2J"}),
+       {"record 1: the location holds the control byte 1Bh"}},
+      {"a logon time with no digit", recordBytes({.time = "Local"}), {"record 1: the logon time holds no digit"}},
+      {"the last record", recordBytes() + recordBytes({.number = 200000000}),
+       {"record 2: the caller number is 200000000, outside 0 to 100,000,000"}},
+      {"a text file of the right size", text,
+       {"record 1: the caller number is 1768693825, outside 0 to 100,000,000",
+        "record 1: the name's length byte is 115, beyond its 36 bytes",
+        "record 1: the location's length byte is 44, beyond its 30 bytes",
+        "record 1: the speed's length byte is 32, beyond its 5 bytes",
+        "record 1: the logon time's length byte is 32, beyond its 8 bytes",
+        "record 1: the logon time holds the control byte 0Dh", "record 1: the logon time holds no digit",
+        "record 1: the new-user flag is 11822, not 0, 1 or -1"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.row);
+    TempDir dir;
+    goodBoard(dir);
+    dir.write("LASTON.DAT", row.laston);
+    ProcessResult r = runBriskole({"CHECK"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string warned;
+    for (std::size_t at = r.out.find("warn "); at != std::string::npos; at = r.out.find("\nwarn ", at + 1)) {
+      if (r.out[at] == '\n') ++at;
+      warned += r.out.substr(at, r.out.find('\n', at) + 1 - at);
+    }
+    std::string want;
+    for (const std::string& warning : row.warnings) want += "warn " + warning + kNotThisLayout + "\n";
+    EXPECT_EQ(warned, want) << r.out;
+  }
+}
+
+// CHECK says which way round the file is: the number of records, record 1
+// (the newest) and the last.
+TEST(Check, TheRecordsOfLastonNewestFirst) {
+  TempDir dir;
+  goodBoard(dir);
+  dir.write("LASTON.DAT", readSourceFile("tests/golden/full-laston/LASTON.DAT"));
+  ProcessResult r = runBriskole({"CHECK"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+  EXPECT_EQ(r.status, 0);
+  for (const char* line :
+       {"ok   LASTON.DAT: 12 whole records of 92 bytes, the newest caller first: record 1 is the caller the bulletins "
+        "show\n",
+        "ok   record 1: name \"JOHN Q PUBLIC\"\n",
+        "ok   record 12 (the oldest): name \"MARY SMITH\", location \"Ottawa, ON\", speed \"2400\", caller number "
+        "12,334, logon time \"18:02\", new user no\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   }
 }
 

@@ -56,6 +56,11 @@ TEST(GoldenArt, SameBytesOnEveryMachine) {
         "hostile.top.ans", "hostile.mid.ans", "hostile.bot.ans", "hostile.top.asc", "hostile.mid.asc",
         "hostile.bot.asc"},
        "tests/golden/hostile-art"},
+      {"speed labels art",
+       readSourceFile("tests/golden/speed-labels/BRISKOLE.CFG") + "art=art/speed\r\nlistart=art/speed\r\n",
+       "tests/golden/speed-labels", "tests/golden/speed-labels/art",
+       {"speed.rip", "speed.ans", "speed.asc", "speed.mid.rip", "speed.mid.ans", "speed.mid.asc"},
+       "tests/golden/speed-labels-art"},
   };
   for (const ArtBoard& board : boards) {
     SCOPED_TRACE(board.name);

@@ -35,6 +35,8 @@ struct Board {
 // that the history is listed as it stands.
 // full LASTON.DAT: no history yet, and the example board's dozen callers in
 // LASTON.DAT, newest first: the list starts with all twelve.
+// speed labels: the sysop names the speeds, numbers and texts of either
+// case; a label cut to its field, one made harmless, a speed without one.
 const Board kBoards[] = {
     {"example board", "examples/board/BRISKOLE.CFG", "examples/board/LASTON.DAT", "examples/board/briskole.his",
      "tests/golden/example-board",
@@ -45,6 +47,9 @@ const Board kBoards[] = {
      "tests/golden/hostile", {"lastten.rip", "lastten.ans", "lastten.asc"}},
     {"full LASTON.DAT", "tests/golden/full-laston/BRISKOLE.CFG", "tests/golden/full-laston/LASTON.DAT", nullptr,
      "tests/golden/full-laston", {"lastten.rip", "lastten.ans", "lastten.asc"}},
+    {"speed labels", "tests/golden/speed-labels/BRISKOLE.CFG", "tests/golden/speed-labels/LASTON.DAT",
+     "tests/golden/speed-labels/briskole.his", "tests/golden/speed-labels",
+     {"lastcall.rip", "lastcall.ans", "lastcall.asc", "lastten.rip", "lastten.ans", "lastten.asc"}},
 };
 
 // The entries of a history file, of either layout.

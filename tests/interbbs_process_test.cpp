@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <set>
+#include <sstream>
 #include <unistd.h>
 
 #include "app/interbbs_update.h"
@@ -98,6 +100,32 @@ TEST_F(InterBbs, ANewCallerIsPostedOnceAsTheRecordOfTheNetwork) {
   std::string problems = jamReadCheck(dir.file("msgbase/fsx_dat"));
   if (problems == kNoJamReader) GTEST_SKIP() << "the FTN lab's reader is not here";
   EXPECT_EQ(problems, "");
+}
+
+// Callers who came between two runs are each posted once, oldest first,
+// the hidden ones not; of a file holding none of the history's callers
+// only record 1 is, the one whose call is known to be new.
+TEST_F(InterBbs, EachCallerSinceTheLastRunIsPostedOnceOldestFirst) {
+  board(std::string(kPosting) + "hide=the sysop\r\n");
+  auto users = [&] {
+    std::vector<std::string> names;
+    for (const JamMessage& m : messages()) {
+      std::optional<IlcRecord> record = parseIlcText(m.text);
+      names.push_back(record ? record->fields.user : "(unreadable)");
+    }
+    return names;
+  };
+  const std::string ann = laston("Ann", "Oslo");
+  dir.write("LASTON.DAT", ann);
+  ASSERT_EQ(run().status, 0);
+  dir.write("LASTON.DAT", laston("Dan", "Rome") + laston("The Sysop", "Home") + laston("Bea", "Kiel") + ann);
+  ProcessResult second = run();
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(users(), (std::vector<std::string>{"Ann", "Bea", "Dan"}));
+  dir.write("LASTON.DAT", laston("Zoe", "Bonn") + laston("Yan", "Pisa"));
+  ASSERT_EQ(run().status, 0);
+  ASSERT_EQ(run().status, 0);
+  EXPECT_EQ(users(), (std::vector<std::string>{"Ann", "Bea", "Dan", "Zoe"}));
 }
 
 TEST_F(InterBbs, WhatIsNotPosted) {
@@ -333,6 +361,37 @@ TEST_F(InterBbs, APostAsAPacketGoesIntoTheInboundAndTheAreaIsOnlyRead) {
   ProcessResult again = run();  // the same caller: no second packet
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(dir.listing("inbound"), name);
+}
+
+// Callers who came between two runs go as one packet each, each of its own
+// MSGID: the tosser drops a message whose MSGID it has seen.
+TEST_F(InterBbs, EachNewCallerGoesAsAPacketOfItsOwnMsgid) {
+  board(kByPacket);
+  dir.makeDir("inbound");
+  const std::string jane = laston("Jane", "Kiel");
+  dir.write("LASTON.DAT", jane);
+  ASSERT_EQ(run().status, 0);
+  const std::string first = dir.listing("inbound");
+  dir.write("LASTON.DAT", laston("Zoe", "Bonn") + laston("Yan", "Pisa") + jane);
+  ProcessResult second = run();
+  EXPECT_EQ(second.status, 0) << second.err;
+  std::set<std::string> msgids, users;
+  std::istringstream names(dir.listing("inbound"));
+  for (std::string name; names >> name;) {
+    if (name == first) continue;
+    const std::string packet = dir.read("inbound/" + name);
+    std::size_t at = packet.find("\x01MSGID: ");
+    ASSERT_NE(at, std::string::npos) << name;
+    msgids.insert(packet.substr(at, packet.find('\r', at) - at));
+    for (const char* user : {"Jane", "Yan", "Zoe"}) {
+      // The user's name as the record carries it, in rot47.
+      std::string rot;
+      for (char c : std::string(user)) rot += static_cast<char>(0x21 + (c - 0x21 + 47) % 94);
+      if (packet.find(rot) != std::string::npos) users.insert(user);
+    }
+  }
+  EXPECT_EQ(msgids.size(), 2u);
+  EXPECT_EQ(users, (std::set<std::string>{"Yan", "Zoe"}));
 }
 
 TEST_F(InterBbs, APacketThatCanNotGoIsANoticeAndTheBulletinsAreWritten) {

@@ -122,6 +122,54 @@ TEST_F(LastCallers, TheHistoryKeepsEachCallerOnceTheNewestHundred) {
   }
 }
 
+// A day of twelve calls, LASTON.DAT newest first as the BBS keeps it, and
+// a run from cron after every N of them: the history and the list hold
+// every caller once, in the order of their calls, whatever N is.
+TEST_F(LastCallers, ARunEveryFewCallsTakesEveryCallerOnceInOrder) {
+  board.withSettings(kNoPause, "list=text/lastten\r\ncount=15\r\n");
+  for (int every : {1, 2, 3, 5, 12}) {
+    SCOPED_TRACE(every);
+    unlink(dir.file("briskole.his").c_str());
+    std::string laston;
+    for (int call = 1; call <= 12; ++call) {
+      laston = callerRecords(call, call) + laston;
+      dir.write("LASTON.DAT", laston);
+      if (call % every != 0 && call != 12) continue;
+      ProcessResult r = run();
+      ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_TRUE(recordsOf(dir.read("briskole.his")) == callerRecords(1, 12));
+    std::string list = dir.read("text/lastten.asc");
+    std::size_t at = 0;
+    for (int caller = 12; caller >= 1; --caller) {
+      std::size_t found = list.find("CALLER " + std::to_string(caller) + " ", at);
+      ASSERT_NE(found, std::string::npos) << caller;
+      at = found;
+    }
+    // The bulletins show record 1.
+    EXPECT_EQ(board.bulletins(), board.bulletinsFor(callerRecords(12, 12)));
+  }
+}
+
+// The sysop's names for the speeds reach the feed beside the speed text,
+// and the lists in the speed's place.
+TEST_F(LastCallers, SpeedLabelsInTheFeedAndTheList) {
+  board.withSettings(kNoPause, "list=text/lastten\r\njson=text/callers.json\r\nspeedlabel=38400 Telnet\r\n");
+  dir.write("LASTON.DAT", recordBytes({.number = 2, .name = "MARY", .speed = "38400"}) +
+                              recordBytes({.number = 1, .name = "JOHN", .speed = "14400"}));
+  ProcessResult r = run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string feed = dir.read("text/callers.json");
+  EXPECT_NE(feed.find("\"name\": \"MARY\", \"location\": \"Springfield, USA\", \"speed\": \"38400\", "
+                      "\"speedLabel\": \"Telnet\""),
+            std::string::npos)
+      << feed;
+  EXPECT_NE(feed.find("\"speed\": \"14400\", \"speedLabel\": null"), std::string::npos) << feed;
+  std::string list = dir.read("text/lastten.asc");
+  EXPECT_NE(list.find("Springfield, USA Telnet 21:34"), std::string::npos) << list;
+  EXPECT_NE(list.find("Springfield, USA 14,400 21:34"), std::string::npos) << list;
+}
+
 TEST_F(LastCallers, HiddenCallersAreKeptButNotListed) {
   dir.write("briskole.cfg", kFour + "list=text/lastten\r\nhide=the sysop\r\n");
   dir.write("briskole.his", kJohn + kSysop);

@@ -89,9 +89,29 @@ hostile_history() {
   done
 }
 
+# A board whose sysop names its speeds: callers of text speeds, a speed in
+# another case, one without a label, and the newest, of LASTON.DAT.
+labels_history() {
+  local his=$1
+  rm -f "$his"
+  "$make_laston" -a "$his" --number 1001 --name 'ALICE SSH' --location 'Oslo' --speed SSH --time 18:02 --new-user 0
+  "$make_laston" -a "$his" --number 1002 --name 'BOB TELNET' --location 'Kiel' --speed telnt --time 18:20
+  "$make_laston" -a "$his" --number 1003 --name 'CAROL MODEM' --location 'Bonn' --speed 14400 --time 18:45 \
+    --new-user 0
+  "$make_laston" -a "$his" --number 1004 --name 'THE SYSOP' --location 'Local' --speed Local --time 19:03 \
+    --new-user 0
+  "$make_laston" -a "$his" --number 1005 --name 'EVE TELNET' --location 'Pisa' --speed 38400 --time 19:30
+  labels_laston >> "$his"
+}
+labels_laston() {
+  "$make_laston" --number 1006 --name 'FRANK SECURE' --location 'Rome' --speed 2400 --time 19:41 --new-user 0
+}
+
 if [ "${1:-}" = --write ]; then
   example_history "$top/examples/board/briskole.his"
   hostile_history "$top/tests/golden/hostile/briskole.his"
+  labels_history "$top/tests/golden/speed-labels/briskole.his"
+  labels_laston > "$top/tests/golden/speed-labels/LASTON.DAT"
   exit 0
 fi
 example_history "$work/example.his"
@@ -109,11 +129,30 @@ if ! cmp "$top/tests/golden/hostile/briskole.his" "$work/hostile.his"; then
   echo "FAIL: tests/golden/hostile/briskole.his is not what make-laston makes"
   failed=1
 fi
+labels_history "$work/labels.his"
+if ! cmp "$top/tests/golden/speed-labels/briskole.his" "$work/labels.his" ||
+  ! cmp "$top/tests/golden/speed-labels/LASTON.DAT" <(labels_laston); then
+  echo "FAIL: tests/golden/speed-labels is not what make-laston makes"
+  failed=1
+fi
 # -a adds to the end of a file and makes it when missing.
 "$make_laston" -a "$work/two.his" --number 1
 "$make_laston" -a "$work/two.his" --number 2
 if ! cmp -s "$work/two.his" <("$make_laston" --number 1; "$make_laston" --number 2); then
   echo "FAIL: make-laston -a does not add the record to the end of the file"
+  failed=1
+fi
+
+# -p puts the record first, makes the file when missing and keeps the
+# newest 100 records: a day of calls as the BBS writes them.
+for ((n = 1; n <= 101; n++)); do "$make_laston" -p "$work/day.dat" --number "$n"; done
+for ((n = 101; n >= 2; n--)); do "$make_laston" --number "$n"; done > "$work/day.want"
+if ! cmp -s "$work/day.dat" "$work/day.want"; then
+  echo "FAIL: make-laston -p does not keep the newest 100 records, newest first"
+  failed=1
+fi
+if [ -n "$(find "$work" -name '.make-laston.*')" ]; then
+  echo "FAIL: make-laston -p left a temporary file"
   failed=1
 fi
 

@@ -17,6 +17,7 @@
 #include "bulletin/bulletins.h"
 #include "caller/caller_fields.h"
 #include "caller/caller_record.h"
+#include "caller/history.h"
 #include "caller/interbbs.h"
 #include "caller/jam_base.h"
 #include "support/board.h"
@@ -351,6 +352,117 @@ TEST_F(WatchMode, MessagesArrivingInTheInterBbsAreaRewriteItsList) {
     EXPECT_EQ(next(watching), "out: JOHN Q PUBLIC, caller 12,345: wrote " + files);
     EXPECT_NE(board.read(base + ".asc").find(c.shown), std::string::npos);
     EXPECT_EQ(next(watching, 600ms), "(none)");
+  }
+}
+
+// A board that lists its callers and posts each of them.
+const char kListingAndPosting[] =
+    "list=text/lastten\r\nilcarea=msgbase/fsx_dat\r\nilcaddress=21:1/100\r\nilcpost=yes\r\n";
+
+// The users and places of the area's posts, oldest first: "<user> / <place>".
+std::vector<std::string> postedCallers(const TempDir& dir) {
+  std::vector<std::string> posted;
+  JamArea area = readJamBase(dir.file("msgbase/fsx_dat"), [](const JamMessage&) { return JamWant::text; });
+  for (const JamMessage& message : area.messages) {
+    std::optional<IlcRecord> record = parseIlcText(message.text);
+    posted.push_back(record ? record->fields.user + " / " + record->fields.location : "(unreadable)");
+  }
+  return posted;
+}
+
+// The names and places of the history's entries, oldest first, as postedCallers gives them.
+std::vector<std::string> historyCallers(const TempDir& dir) {
+  std::vector<std::string> callers;
+  if (!dir.exists("briskole.his")) return callers;
+  for (const HistoryEntry& entry : parseHistory(dir.read("briskole.his")).entries) {
+    CallerRecord r = decodeCallerRecord(std::string_view(entry.record.data(), entry.record.size()));
+    callers.push_back(pascalToString(r.callerName) + " / " + pascalToString(r.location));
+  }
+  return callers;
+}
+
+// Waits up to `limit` for the history to hold `count` entries.
+bool historyReaches(const TempDir& dir, std::size_t count, std::chrono::milliseconds limit) {
+  for (Clock::time_point end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
+    if (historyCallers(dir).size() >= count) return true;
+  }
+  return false;
+}
+
+// Callers logging off faster than the quiet period, the BBS writing the
+// file in place and closing it after the last: every one reaches the
+// history, the list and the network once, in the order of their calls.
+TEST_F(WatchMode, CallersFasterThanTheQuietPeriodAreEachTakenOnce) {
+  dir.makeDir("msgbase");
+  makeJamArea(dir.file("msgbase/fsx_dat"));
+  dir.write("briskole.cfg", settingsFile(kTestSettings, kListingAndPosting));
+  dir.write("LASTON.DAT", recordBytes({.number = 1, .name = "CALLER 1", .location = "TOWN 1"}));
+  RunningProcess watching = watch(dir.path());
+  EXPECT_EQ(next(watching), kStarted);
+  ASSERT_TRUE(historyReaches(dir, 1, 5s));
+  std::string laston = dir.read("LASTON.DAT");
+  std::vector<std::string> want = {"CALLER 1 / TOWN 1"};
+  int fd = open(dir.file("LASTON.DAT").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (int n = 2; n <= 7; ++n) {
+    std::string k = std::to_string(n);
+    laston = recordBytes({.number = n, .name = "CALLER " + k, .location = "TOWN " + k}) + laston;
+    ASSERT_EQ(pwrite(fd, laston.data(), laston.size(), 0), static_cast<ssize_t>(laston.size()));
+    want.push_back("CALLER " + k + " / TOWN " + k);
+    std::this_thread::sleep_for(60ms);
+  }
+  ASSERT_EQ(close(fd), 0);
+  ASSERT_TRUE(historyReaches(dir, want.size(), 8s)) << historyCallers(dir).size();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(historyCallers(dir), want);
+  EXPECT_EQ(postedCallers(dir), want);
+  std::string list = dir.read("text/lastten.asc");
+  for (int n = 7; n > 1; --n) {
+    EXPECT_LT(list.find("CALLER " + std::to_string(n)), list.find("CALLER " + std::to_string(n - 1))) << n;
+  }
+}
+
+// A BBS that writes its record in two pieces, keeping the file open and
+// pausing between them for longer than the quiet period: the bulletins
+// may show the half-new record for a moment, but only whole records go
+// into the history and out to the network, each caller once.
+TEST_F(WatchMode, ARecordWrittenInTwoPiecesLeavesTheBoardOnlyWhole) {
+  for (auto gap : {400ms, 1500ms}) {
+    SCOPED_TRACE(gap.count());
+    TempDir board;
+    board.makeDir("text");
+    board.makeDir("msgbase");
+    makeJamArea(board.file("msgbase/fsx_dat"));
+    board.write("briskole.cfg", settingsFile(kTestSettings, kListingAndPosting));
+    std::string laston = recordBytes({.number = 1, .name = "WHOLE CALLER 0", .location = "TOWN 0"});
+    board.write("LASTON.DAT", laston);
+    RunningProcess watching = watch(board.path());
+    EXPECT_EQ(next(watching), kStarted);
+    ASSERT_TRUE(historyReaches(board, 1, 5s));
+    int fd = open(board.file("LASTON.DAT").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::vector<std::string> want = {"WHOLE CALLER 0 / TOWN 0"};
+    for (int n = 1; n <= 5; ++n) {
+      std::string k = std::to_string(n);
+      // The newest record first, the others after it: the name and number,
+      // then the rest from the location on.
+      laston = recordBytes({.number = n + 1, .name = "WHOLE CALLER " + k, .location = "TOWN " + k}) + laston;
+      ASSERT_EQ(pwrite(fd, laston.data(), 43, 0), 43);
+      std::this_thread::sleep_for(gap);
+      ASSERT_EQ(pwrite(fd, laston.data() + 43, laston.size() - 43, 43), static_cast<ssize_t>(laston.size() - 43));
+      want.push_back("WHOLE CALLER " + k + " / TOWN " + k);
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(historyReaches(board, want.size(), 8s)) << historyCallers(board).size();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(historyCallers(board), want);
+    EXPECT_EQ(postedCallers(board), want);
+    // The bulletins mended with the last whole record.
+    EXPECT_EQ(board.read("text/lastcall.rip") + board.read("text/lastcall.ans") + board.read("text/lastcall.asc"),
+              bulletinsFor(settings, laston.substr(0, kCallerRecordSize)));
+    close(fd);
+    watching.signal(SIGTERM);
+    EXPECT_EQ(status(watching), 0);
   }
 }
 

@@ -59,25 +59,33 @@ std::string damageNotice(const std::string& damage, std::size_t read, std::size_
   return damage + "; kept the newest " + std::to_string(kept) + " of its " + std::to_string(read) + records;
 }
 
-// The history as the run leaves it, with the new caller in; `newCaller`
-// says whether one came, `rewrite` whether the file is written anew,
-// `found` the name it was found under (empty for none).
-History updatedHistory(const LastCaller& last, const OwnSettings& own, std::int64_t now, bool& newCaller,
-                       bool& rewrite, std::string& found, UpdateSteps& steps) {
+// The history as the run leaves it, every caller of LASTON.DAT that is new
+// to it in: `news` are those callers, oldest first; `rewrite` says whether
+// the file is written anew; `found` is the name it was found under (empty
+// for none). A record that may be half written (`recordSettled` false) is
+// merged for the lists alone: the history is neither written nor tells of
+// new callers, and its damage is told by the update that writes it.
+History updatedHistory(const LastCaller& last, const OwnSettings& own, std::int64_t now, bool recordSettled,
+                       std::vector<HistoryEntry>& news, bool& rewrite, std::string& found, UpdateSteps& steps) {
   std::string damage;
   History history = readHistory(damage, found);
   steps.historyRead(found.empty() ? std::string(kHistoryFileName) : found, found.empty() ? nullptr : &history);
   const std::size_t read = history.entries.size();
   const HistoryEntry newestRead = read > 0 ? history.entries.back() : HistoryEntry{};
-  rewrite = history.droppedBytes > 0 || history.firstLayout;
-  // The history's own rule tells a new caller: not the newest record again.
-  newCaller = seedHistory(history, last.bytes, now) || addCaller(history, last.bytes, now, own.collapse);
-  rewrite = rewrite || newCaller;
+  HistoryMerge merge = mergeCallers(history, last.bytes, now, own.collapse);
+  if (!recordSettled) {
+    rewrite = false;
+    return history;
+  }
+  news = std::move(merge.news);
+  rewrite = history.droppedBytes > 0 || history.firstLayout || merge.changed;
   if (!damage.empty()) {
-    // A new caller is an entry more than the ones read that are kept.
-    bool appended = !history.entries.empty() && (read == 0 || !(history.entries.back() == newestRead));
-    std::size_t kept = std::min(history.entries.size(), kHistoryLength) - (appended ? 1 : 0);
-    steps.notice(damageNotice(damage, read, std::min(kept, read)));
+    // The entries read that the file keeps: the newest kHistoryLength, of
+    // which the newest read may have been folded into a new caller.
+    const std::size_t first = history.entries.size() - std::min(history.entries.size(), kHistoryLength);
+    std::size_t kept = read > first ? read - first : 0;
+    if (kept > 0 && !(history.entries[read - 1] == newestRead)) --kept;
+    steps.notice(damageNotice(damage, read, kept));
   }
   if (rewrite && history.changed == kUnknownMoment) history.changed = now;
   return history;
@@ -140,7 +148,8 @@ LastCaller readRecord(BoardPlan& plan, UpdateSteps& steps) {
   LastCaller last = readLastCaller(settings.lastonPath, keepsHistory(plan.board->own) ? kHistoryLength : 1);
   if (last.missing) requireCreatable(settings.lastonPath, "create");
   plan.createLaston = last.missing;
-  withFile(settings.lastonPath, [&] { deriveCallerFields(last.record(), settings, plan.inputs.fields); });
+  withFile(settings.lastonPath,
+           [&] { deriveCallerFields(last.record(), settings, plan.inputs.fields, plan.board->own.speedLabels); });
   steps.recordRead(settings.lastonPath, last, plan.inputs.fields);
   return last;
 }
@@ -157,16 +166,23 @@ void readTemplates(const OwnSettings& own, BoardArt& art, UpdateSteps& steps) {
 
 // The history brought up to date in memory, for a board that keeps one,
 // and the callers the lists and the feed show: the bulletins' art tells
-// when their caller was first seen. True when the caller is new.
-bool planHistory(BoardPlan& plan, const LastCaller& last, std::time_t now, UpdateSteps& steps) {
+// when their caller was first seen. Returns the callers new to the
+// history, oldest first.
+std::vector<CallerRecord> planHistory(BoardPlan& plan, const LastCaller& last, std::time_t now, bool recordSettled,
+                                      UpdateSteps& steps) {
   const OwnSettings& own = plan.board->own;
   BoardInputs& in = plan.inputs;
   in.seen = now;
   in.seenKnown = true;
-  if (!keepsHistory(own)) return false;
+  std::vector<CallerRecord> newCallers;
+  if (!keepsHistory(own)) return newCallers;
   if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
-  bool newCaller = false;
-  in.history = updatedHistory(last, own, now, newCaller, plan.writeHistory, plan.historyFound, steps);
+  std::vector<HistoryEntry> news;
+  in.history = updatedHistory(last, own, now, recordSettled, news, plan.writeHistory, plan.historyFound, steps);
+  newCallers.reserve(news.size());
+  for (const HistoryEntry& entry : news) {
+    newCallers.push_back(decodeCallerRecord(std::string_view(entry.record.data(), entry.record.size())));
+  }
   // The newest entry's moment, or the run's own without one.
   if (!in.history.entries.empty()) {
     in.seen = in.history.entries.back().seen;
@@ -174,7 +190,7 @@ bool planHistory(BoardPlan& plan, const LastCaller& last, std::time_t now, Updat
   }
   // Without a list, the feed is of the last caller only.
   in.listed = listedCallers(in.history, own.hide, own.list.empty() ? 1 : own.count);
-  return newCaller;
+  return newCallers;
 }
 
 // The bytes of every file, made in memory, each after its screen line.
@@ -242,7 +258,7 @@ bool createLastCallers(BoardPlan& plan, TrapState& traps, UpdateSteps& steps) {
 
 }  // namespace
 
-BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& steps) {
+BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& steps, bool recordSettled) {
   BoardPlan plan;
   plan.board = &board;
   plan.inputs.board = &board;
@@ -259,16 +275,17 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBoardFileNames(board);
   const std::time_t now = std::time(nullptr);
-  bool newCaller = planHistory(plan, last, now, steps);
-  IlcPlan ilc = planInterBbs(board, last.record(), newCaller, now, steps);
-  plan.post = std::move(ilc.post);
+  std::vector<CallerRecord> newCallers = planHistory(plan, last, now, recordSettled, steps);
+  IlcPlan ilc = planInterBbs(board, newCallers, now, steps);
+  plan.posts = std::move(ilc.posts);
   plan.inputs.ilcEntries = std::move(ilc.entries);
   plan.inputs.ilcBoards = std::move(ilc.boards);
   if (board.own.sauce) plan.inputs.sauceDate = localDateText();
   makeFiles(plan, steps);
-  // A packet's temporary file that a kill left is cleared with the board's.
-  if (plan.post && !plan.post->packet.empty()) {
-    plan.names.push_back(packetStandIn(plan.post->inbound, plan.post->message.originAddress));
+  // A packet's temporary file that a kill left is cleared with the board's;
+  // the packets of one update share the inbound and the address.
+  if (!plan.posts.empty() && !plan.posts.front().packet.empty()) {
+    plan.names.push_back(packetStandIn(plan.posts.front().inbound, plan.posts.front().message.originAddress));
   }
   placeFiles(plan, steps);
 
@@ -287,7 +304,7 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   ReplacementPlan& set = *plan.replacements;
   // The hold names the first file it guards.
   std::optional<std::string_view> first;
-  if (plan.post) first = ilcPostPlace(board.own.ilc.area, *plan.post);
+  if (!plan.posts.empty()) first = ilcPostPlace(board.own.ilc.area, plan.posts.front());
   for (std::size_t i = 0; i < set.size(); ++i) {
     if (set.look(i).changes) {
       first = set.look(i).named;
@@ -301,13 +318,16 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   if (first) held.emplace(*first);
   std::vector<bool> replaced = withOutputFix([&] { return set.commit(); });
   const bool anyReplaced = std::find(replaced.begin(), replaced.end(), true) != replaced.end();
-  // Posted once the history that names the caller is in place, so that a
-  // failed run never posts one caller twice.
-  if (plan.post) {
+  // Posted once the history that names the callers is in place, so that a
+  // failed run never posts one caller twice; oldest first, so that the
+  // newest caller is the area's newest message. An area that refuses one
+  // refuses the rest.
+  for (const IlcPost& post : plan.posts) {
     try {
-      sendIlcPost(board.own.ilc.area, *plan.post);
+      sendIlcPost(board.own.ilc.area, post);
     } catch (const Failure& failure) {
       steps.postRefused(failure.cause(), true);
+      break;
     }
   }
   // What a run that could not finish (SIGKILL) left is cleared by the next
@@ -340,12 +360,12 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   return update;
 }
 
-BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps) {
-  BoardPlan plan = planUpdate(board, traps, steps);
+BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps, bool recordSettled) {
+  BoardPlan plan = planUpdate(board, traps, steps, recordSettled);
   if (plan.createLaston && !createLastCallers(plan, traps, steps)) {
     // Another node's BBS put its record there meanwhile: that caller is
     // the one to show, so the update is planned again, once.
-    plan = planUpdate(board, traps, steps);
+    plan = planUpdate(board, traps, steps, recordSettled);
   }
   return commitUpdate(plan, traps, steps);
 }

@@ -4,8 +4,9 @@
 // judges every file it will write and makes their bytes in memory: it
 // writes, creates and changes nothing. The commit creates a missing
 // last-callers file, writes and moves the files as one set (the history
-// last), posts the caller to the InterBBS area and clears what an earlier
-// run left. Run mode and watch mode do both; CHECK makes the plan alone.
+// last), posts the new callers to the InterBBS area and clears what an
+// earlier run left. Run mode and watch mode do both; CHECK makes the plan
+// alone.
 
 #include <memory>
 #include <optional>
@@ -38,7 +39,7 @@ struct BoardPlan {
   // The directories walked, kept for the commit and its cleanup.
   std::unique_ptr<DirectoryReader> directories = std::make_unique<DirectoryReader>();
   std::optional<ReplacementPlan> replacements;
-  std::optional<IlcPost> post;   // the caller to post once the history names them
+  std::vector<IlcPost> posts;    // the callers to post once the history names them, oldest first
 };
 
 // Plans the update of the board: reads the last caller (a missing file in
@@ -49,8 +50,10 @@ struct BoardPlan {
 // files are one, or a file to write is one the run reads. Fails with the
 // stage's trap armed in `traps`: settingsCorrupt while the record and the
 // templates are read and for two files that are one, outputPathBad for the
-// rest.
-BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& steps);
+// rest. Without `recordSettled` (the BBS may be writing the record still)
+// the bulletins and lists show what is there, but the history is not
+// written and no caller is posted: only a whole record leaves the board.
+BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& steps, bool recordSettled = true);
 
 // What one update did.
 struct BulletinUpdate {
@@ -69,6 +72,7 @@ struct BulletinUpdate {
 BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& steps);
 
 // The plan and its commit. The caller holds the board's lock.
-BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps);
+BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps,
+                               bool recordSettled = true);
 
 }  // namespace briskole

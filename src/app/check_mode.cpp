@@ -70,13 +70,19 @@ class CheckSteps : public UpdateSteps {
                                         "or give CONFIG the right one)");
       return;
     }
-    // Told for the sysop to see that the path is the BBS's real file.
+    // Told for the sysop to see that the path is the BBS's real file, and
+    // which way round it keeps its callers.
     std::string named = last.foundAs == path ? path : path + " (found as " + last.foundAs + ")";
     std::string shown = named + ": a regular file, readable";
     FileHandle file;
+    std::string records;
+    std::uint64_t whole = 0;
     if (openForReading(last.foundAs, file) == LookupResult::opened) {
       std::uint64_t size = fileSize(file);
+      char bytes[kCallerRecordSize * kMostRecords];
+      records.assign(bytes, file.readUpTo(bytes, sizeof bytes));
       file.close();
+      whole = size / kCallerRecordSize;
       shown += ", " + std::to_string(size) + " bytes";
       if (size % kCallerRecordSize != 0) {
         add(CheckLine::Kind::warn, shown + ", not a whole number of " + std::to_string(kCallerRecordSize) +
@@ -84,19 +90,30 @@ class CheckSteps : public UpdateSteps {
       } else {
         add(CheckLine::Kind::ok, shown);
       }
+      if (whole > 0) {
+        std::string count = std::to_string(whole) + (whole == 1 ? " whole record" : " whole records");
+        add(CheckLine::Kind::ok, named + ": " + count + " of " + std::to_string(kCallerRecordSize) +
+                                     " bytes, the newest caller first: record 1 is the caller the bulletins show");
+      }
     }
     if (last.bytes.empty()) {
       add(CheckLine::Kind::ok, "record 1: none yet (the bulletins show empty texts and zero numbers)");
       return;
     }
+    const CallerRecord record = last.record();
+    std::string speed = fields.speedLabel.empty()
+                            ? trimmed(BulletinWriter::maskedText(fields.bpsRate, "###,###"))
+                            : quotedHarmless(fields.speedLabel) + ", its speedlabel=";
     add(CheckLine::Kind::ok, "record 1: name " + quotedHarmless(fields.callerName));
     add(CheckLine::Kind::ok, "record 1: location " + quotedHarmless(fields.location));
-    add(CheckLine::Kind::ok, "record 1: speed " + quotedHarmless(pascalToString(last.record().speedText)) +
-                                 ", shown as " + trimmed(BulletinWriter::maskedText(fields.bpsRate, "###,###")));
+    add(CheckLine::Kind::ok, "record 1: speed " + quotedHarmless(pascalToString(record.speedText)) + ", shown as " +
+                                 speed);
     add(CheckLine::Kind::ok,
         "record 1: caller number " + trimmed(BulletinWriter::maskedText(fields.callerNumber, "###,###")));
     add(CheckLine::Kind::ok, "record 1: logon time " + quotedHarmless(fields.logonTime));
     add(CheckLine::Kind::ok, std::string("record 1: new user ") + (fields.newUserWas == "Was" ? "yes" : "no"));
+    doubts("record 1", record);
+    lastRecord(records, whole);
   }
 
   bool showsTemplates() const override { return true; }
@@ -179,6 +196,33 @@ class CheckSteps : public UpdateSteps {
   }
 
  private:
+  // A line for each doubt about `record`, which CHECK shows as `named`: a
+  // run takes such a record as it stands, so they are warnings.
+  void doubts(const std::string& named, const CallerRecord& record) {
+    for (const std::string& doubt : layoutDoubts(record)) {
+      add(CheckLine::Kind::warn, named + ": " + doubt + "; this does not look like the 92-byte LASTON.DAT layout");
+    }
+  }
+
+  // The last record of the `whole` that the file holds, or of the first
+  // kMostRecords of more, on one line: the other end of the file from
+  // record 1.
+  void lastRecord(const std::string& records, std::uint64_t whole) {
+    std::size_t shown = records.size() / kCallerRecordSize;
+    if (shown < 2) return;
+    std::string named = "record " + std::to_string(shown);
+    std::string which = shown == whole ? " (the oldest)"
+                                       : " (of " + std::to_string(whole) + ": no record after it is read)";
+    CallerRecord r = decodeCallerRecord(std::string_view(records).substr((shown - 1) * kCallerRecordSize));
+    add(CheckLine::Kind::ok, named + which + ": name " + quotedHarmless(pascalToString(r.callerName)) + ", location " +
+                                 quotedHarmless(pascalToString(r.location)) + ", speed " +
+                                 quotedHarmless(pascalToString(r.speedText)) + ", caller number " +
+                                 trimmed(BulletinWriter::maskedText(r.callerNumber, "###,###")) + ", logon time " +
+                                 quotedHarmless(pascalToString(r.logonTime)) + ", new user " +
+                                 (r.newUserFlag > 0 ? "yes" : "no"));
+    doubts(named, r);
+  }
+
   // The codes a template of `part` knows: those of the bulletins' caller,
   // of a listed caller, of an InterBBS entry or of a board (POS included),
   // or of a list's top and bottom.

@@ -59,15 +59,22 @@ JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRe
   return post;
 }
 
-IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
+IlcPlan planInterBbs(const BoardSettings& board, const std::vector<CallerRecord>& newCallers, std::time_t now,
                      UpdateSteps& steps) {
   const IlcSettings& ilc = board.own.ilc;
   const bool byPacket = !ilc.packet.empty();
   const bool listed = showsIlcArea(ilc);
   IlcPlan plan;
+  // The caller of each post, in the same order.
+  std::vector<const CallerRecord*> posted;
   bool postable = false;
   if (ilc.post) {
-    if (newCaller) plan.post = plannedPost(board.settings, board.own, caller, now);
+    for (const CallerRecord& caller : newCallers) {
+      if (std::optional<IlcPost> post = plannedPost(board.settings, board.own, caller, now)) {
+        plan.posts.push_back(std::move(*post));
+        posted.push_back(&caller);
+      }
+    }
     // Judged whether there is a caller to post or not, so that CHECK tells
     // of an area or an inbound that would refuse the next one.
     try {
@@ -78,15 +85,18 @@ IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, boo
       }
       postable = true;
     } catch (const Failure& failure) {
-      steps.postRefused(failure.cause(), plan.post.has_value());
-      plan.post.reset();
+      steps.postRefused(failure.cause(), !plan.posts.empty());
+      plan.posts.clear();
     }
   }
+  auto tellPosts = [&] {
+    for (std::size_t i = 0; i < plan.posts.size(); ++i) steps.postPlanned(*posted[i], plan.posts[i]);
+  };
   // A packet's MSGID is told from the area's messages: the tosser drops a
   // message whose MSGID it has seen as a duplicate.
   const bool forPacket = postable && byPacket;
   if (!listed && !forPacket) {
-    if (plan.post) steps.postPlanned(caller, *plan.post);
+    tellPosts();
     return plan;
   }
   JamArea area;
@@ -94,22 +104,26 @@ IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, boo
     area = readIlcMessages(ilc.area);
   } catch (const Failure& failure) {
     if (listed) throw;
-    steps.postRefused(failure.cause(), plan.post.has_value());
-    plan.post.reset();
+    steps.postRefused(failure.cause(), !plan.posts.empty());
+    plan.posts.clear();
     return plan;
   }
-  if (plan.post && byPacket) {
-    IlcPost& post = *plan.post;
-    std::uint32_t serial = nextMsgidSerial(area.messages, ilc.address, post.serialFloor);
-    post.msgid = ftnMsgid(ilc.address, serial);
-    post.inbound = ilc.packet;
+  if (byPacket) {
     // The settings took the tosser's address as one.
     const PacketRoute route{ilc.packetTag, *parseFtnAddress(ilc.packetTo), ilc.packetPassword};
-    post.packet = ftnPacket(post.message, route, serial);
+    // Each packet of the update takes a serial above the one before.
+    std::uint32_t floor = 0;
+    for (IlcPost& post : plan.posts) {
+      std::uint32_t serial = nextMsgidSerial(area.messages, ilc.address, std::max(post.serialFloor, floor));
+      floor = serial + 1;
+      post.msgid = ftnMsgid(ilc.address, serial);
+      post.inbound = ilc.packet;
+      post.packet = ftnPacket(post.message, route, serial);
+    }
   }
-  IlcRead read = ilcReadAt(std::move(area), now, plan.post ? &plan.post->message : nullptr);
-  steps.areaRead(ilc.area, read, plan.post.has_value());
-  if (plan.post) steps.postPlanned(caller, *plan.post);
+  IlcRead read = ilcReadAt(std::move(area), now, plan.posts);
+  steps.areaRead(ilc.area, read, !plan.posts.empty());
+  tellPosts();
   if (!ilc.boards.empty()) plan.boards = ilcBoards(read.entries);
   if (!ilc.list.empty()) {
     plan.entries = std::move(read.entries);
@@ -137,22 +151,23 @@ JamArea readIlcMessages(const std::string& base) {
       kIlcReadLimits);
 }
 
-IlcRead ilcReadAt(JamArea area, std::time_t now, const JamPost* post) {
-  if (post != nullptr) {
-    // The newest message, as the area holds it once the post is in.
+IlcRead ilcReadAt(JamArea area, std::time_t now, const std::vector<IlcPost>& posts) {
+  for (const IlcPost& ilcPost : posts) {
+    // The newest messages, as the area holds them once the posts are in.
+    const JamPost& post = ilcPost.message;
     JamMessage& posted = area.messages.emplace_back();
-    posted.attribute = post->attribute;
-    posted.dateWritten = post->dateWritten;
-    posted.sender = post->sender;
-    posted.receiver = post->receiver;
-    posted.subject = post->subject;
-    posted.text = post->text;
+    posted.attribute = post.attribute;
+    posted.dateWritten = post.dateWritten;
+    posted.sender = post.sender;
+    posted.receiver = post.receiver;
+    posted.subject = post.subject;
+    posted.text = post.text;
   }
   return ilcRead(area, IlcClock{wallClockMinutes(localWallTime(now)), localWallClockMinutes});
 }
 
-IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post) {
-  return ilcReadAt(readIlcMessages(base), now, post);
+IlcRead readIlcArea(const std::string& base, std::time_t now, const std::vector<IlcPost>& posts) {
+  return ilcReadAt(readIlcMessages(base), now, posts);
 }
 
 std::string ilcAreaText(const std::string& base, const IlcRead& read) {

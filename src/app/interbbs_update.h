@@ -50,23 +50,24 @@ struct IlcPost {
 
 // The board's part of an update in its InterBBS area, planned at `now`.
 struct IlcPlan {
-  // The post of a new caller, once the history names them; none for a
-  // board that does not post, a caller who is not new or is hidden, or an
-  // area or inbound that can not take it (`steps` hears why).
-  std::optional<IlcPost> post;
+  // The posts of the new callers, oldest first, once the history names
+  // them; none for a board that does not post, for a hidden caller, or for
+  // an area or inbound that can not take them (`steps` hears why).
+  std::vector<IlcPost> posts;
   // The InterBBS list's entries, newest first, at most ilccount: the area
-  // as it is, with the post in as it will be once sent. None without
+  // as it is, with the posts in as they will be once sent. None without
   // ilclist.
   std::vector<IlcEntry> entries;
   // The boards of every entry read, the one seen last first. None without
   // ilcboards.
   std::vector<IlcBoard> boards;
 };
-// Reads nothing but the area and writes nothing; the area is read once,
+// `newCallers` are the callers new to the history, oldest first. Reads
+// nothing but the area and writes nothing; the area is read once,
 // for the list, the board directory and a packet's MSGID, and `steps` is
 // told what was read (areaRead). Fails, with the cause, when the area of
 // the list or the board directory can not be read.
-IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
+IlcPlan planInterBbs(const BoardSettings& board, const std::vector<CallerRecord>& newCallers, std::time_t now,
                      UpdateSteps& steps);
 
 // Sends `post`: appends it to `area` (failing as appendJamMessage does,
@@ -83,12 +84,12 @@ const std::string& ilcPostPlace(const std::string& area, const IlcPost& post);
 JamArea readIlcMessages(const std::string& base);
 
 // The area's messages read at `now` as its list shows them (the entries
-// newest first, every one); with `post`, as it will be once the post is
-// in, its message the area's newest.
-IlcRead ilcReadAt(JamArea area, std::time_t now, const JamPost* post = nullptr);
+// newest first, every one); with `posts`, as it will be once they are in,
+// the last of them the area's newest message.
+IlcRead ilcReadAt(JamArea area, std::time_t now, const std::vector<IlcPost>& posts = {});
 
 // The two above: the area at `base` as its list shows it.
-IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post = nullptr);
+IlcRead readIlcArea(const std::string& base, std::time_t now, const std::vector<IlcPost>& posts = {});
 
 // CHECK's line for the area read: what was found, and the newest entry.
 std::string ilcAreaText(const std::string& base, const IlcRead& read);

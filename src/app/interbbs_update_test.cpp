@@ -102,15 +102,20 @@ TEST(ReadIlcArea, WithAPostTheAreaIsReadAsThePostWillLeaveIt) {
   IlcSettings ilc;
   ilc.address = "21:1/100";
   std::time_t now = std::time(nullptr);
-  CallerRecord caller{};
-  caller.callerName[0] = 4;
-  std::copy_n("MARY", 4, caller.callerName.begin() + 1);
-  JamPost mary = ilcPost(settings, ilc, caller, localWallTime(now));
-  std::vector<IlcEntry> planned = readIlcArea(base, now, &mary).entries;
-  appendJamMessage(base, mary, static_cast<std::uint32_t>(now));
+  // Two callers of one update, posted oldest first.
+  std::vector<IlcPost> posts;
+  for (const char* name : {"MARY", "JOHN"}) {
+    CallerRecord caller{};
+    caller.callerName[0] = 4;
+    std::copy_n(name, 4, caller.callerName.begin() + 1);
+    posts.push_back({ilcPost(settings, ilc, caller, localWallTime(now)), static_cast<std::uint32_t>(now)});
+  }
+  std::vector<IlcEntry> planned = readIlcArea(base, now, posts).entries;
+  for (const IlcPost& p : posts) appendJamMessage(base, p.message, p.serialFloor);
   std::vector<IlcEntry> after = readIlcArea(base, now).entries;
-  ASSERT_EQ(after.size(), 2u);
-  EXPECT_EQ(after.front().fields.user, "MARY");
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].fields.user, "JOHN");
+  EXPECT_EQ(after[1].fields.user, "MARY");
   ASSERT_EQ(planned.size(), after.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
     EXPECT_EQ(planned[i].fields, after[i].fields);

@@ -94,10 +94,12 @@ void adopt(BoardSettings& current, const BoardSettings& fresh, Watcher& watcher,
 }
 
 // One run-mode run without the screen: the same lock, the same bulletins,
-// from the settings read when briskole.cfg last changed. One that fails
-// is owed to `retry`; its failure is logged once, and so is the recovery.
-// False when the watch can not go on: the signals that stop it stay held.
-bool update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
+// from the settings read when briskole.cfg last changed; while the BBS may
+// still be writing its record (`recordSettled` false), without the history
+// and the posts. One that fails is owed to `retry`; its failure is logged
+// once, and so is the recovery. False when the watch can not go on: the
+// signals that stop it stay held.
+bool update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry, bool recordSettled) {
   TrapState traps;
   // The lock under the trap that reads briskole.cfg, as in run mode.
   traps.armTrap(ErrorTrap::settingsCorrupt);
@@ -119,7 +121,7 @@ bool update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
       [&] {
         // The dates of a watch that runs for months follow a new zone.
         takeLocalZone();
-        done = updateBulletins(current, traps, quiet);
+        done = updateBulletins(current, traps, quiet, recordSettled);
         traps.armTrap(ErrorTrap::settingsCorrupt);
         lock.close();  // the next run's turn, before the log is written
       },
@@ -142,7 +144,7 @@ int watch(TerminalIo& io, const WatchTimes& times) {
   watcher.watch(watchedFiles(settings));
   log.line(startLine(log.time(), watchedFiles(settings)));
   UpdateRetry retry(times.slowCheck);
-  if (!update(settings, log, retry)) return kExitHandlerFailed;
+  if (!update(settings, log, retry, true)) return kExitHandlerFailed;
 
   for (;;) {
     WatchWake wake = watcher.wait(retry.untilNextTry(UpdateRetry::Clock::now()));
@@ -172,7 +174,8 @@ int watch(TerminalIo& io, const WatchTimes& times) {
         run = true;
       }
     }
-    if (run && !update(settings, log, retry)) return kExitHandlerFailed;
+    // A record reported before it was whole is reported again once it is.
+    if (run && !update(settings, log, retry, watcher.settled(settings.settings.lastonPath))) return kExitHandlerFailed;
   }
 }
 

@@ -24,6 +24,9 @@ struct WatchedFile {
   bool refresh = false;  // a change came: take a new snapshot
   Clock::time_point since;  // the first change not yet reported
   Clock::time_point due;
+  Clock::time_point last;   // the last change
+  bool closed = false;      // its writer closed the file after the last change
+  bool owed = false;        // reported before the change was whole: it is reported again once it is
 };
 
 // Whether a change of `name` in the file's directory may change what the
@@ -53,7 +56,12 @@ struct Watcher::State {
     if (!file.pending) file.since = now;
     file.pending = true;
     file.due = std::min(now + times.quiet, file.since + times.longest);
+    file.last = now;
+    file.closed = false;
   }
+
+  // The moment the last change of `file` is whole, if nothing else comes.
+  Clock::time_point wholeAt(const WatchedFile& file) const { return file.closed ? file.last : file.last + times.whole; }
 
   void markPending(WatchedFile& file, Clock::time_point now) {
     postpone(file, now);
@@ -67,7 +75,10 @@ struct Watcher::State {
           markPending(file, now);
           // A writer that is done is not waited for; a change after it
           // in the same batch waits again.
-          if (change.closed) file.due = now;
+          if (change.closed) {
+            file.due = now;
+            file.closed = true;
+          }
         }
       }
     }
@@ -141,17 +152,20 @@ WatchWake Watcher::wait(std::chrono::milliseconds limit) {
     }
     Clock::time_point now = Clock::now();
     for (WatchedFile& file : s.files) {
-      if (!file.pending || file.due > now) continue;
+      const bool owedNow = !file.pending && file.owed && s.wholeAt(file) <= now;
+      if (!owedNow && (!file.pending || file.due > now)) continue;
       // A change that no event told of (a network mount) is quiet only
       // when the file still looks as it did when the change was seen.
       FileSnapshot current = takeSnapshot(file.path);
-      if (current != file.seen && now < file.since + s.times.longest) {
+      const bool still = current == file.seen;
+      if (!still && (owedNow || now < file.since + s.times.longest)) {
         file.seen = current;
         s.postpone(file, now);
         continue;
       }
       file.seen = current;
       file.pending = false;
+      file.owed = !still || s.wholeAt(file) > now;
       wake.changed.push_back({file.path, current.presence == FileSnapshot::missing});
     }
     if (!wake.changed.empty()) return wake;
@@ -166,12 +180,19 @@ WatchWake Watcher::wait(std::chrono::milliseconds limit) {
     Clock::time_point next = std::min(s.nextSlowCheck, end);
     for (const WatchedFile& file : s.files) {
       if (file.pending) next = std::min(next, file.due);
+      if (!file.pending && file.owed) next = std::min(next, s.wholeAt(file));
     }
     auto timeout = std::chrono::ceil<std::chrono::milliseconds>(next - now);
     changes.clear();
     s.system.wait(std::clamp(timeout, std::chrono::milliseconds(0), std::chrono::milliseconds(60000)), changes);
     if (!changes.empty()) s.takeChanges(changes, Clock::now());
   }
+}
+
+bool Watcher::settled(const std::string& path) const {
+  const State& s = *state_;
+  auto file = std::find_if(s.files.begin(), s.files.end(), [&](const WatchedFile& f) { return f.path == path; });
+  return file == s.files.end() || (!file->pending && !file->owed);
 }
 
 }  // namespace briskole

@@ -23,6 +23,11 @@ struct WatchTimes {
   // first of its changes, so that a writer that never pauses can not hold
   // the bulletins back.
   std::chrono::milliseconds longest{1000};
+  // A BBS may write a record in pieces with pauses longer than the quiet
+  // period between them. A change is whole once its writer has closed the
+  // file, or once the file has had no change for this long; until then
+  // settled() says so, and the file is reported once more when it is.
+  std::chrono::milliseconds whole{3000};
 };
 
 // A watched file that changed, as given to watch().
@@ -66,6 +71,13 @@ class Watcher {
   // caller was busy ends the next wait at once. Changes that are not yet
   // quiet stay pending for the next wait.
   WatchWake wait(std::chrono::milliseconds limit = std::chrono::milliseconds::max());
+
+  // Whether the last change of the watched file `path` is whole: no change
+  // is pending, and its writer has closed the file since or it has had no
+  // change for WatchTimes::whole. A file reported before its change was
+  // whole is reported again once it is (or changes again). True for a path
+  // that is not watched.
+  bool settled(const std::string& path) const;
 
  private:
   struct State;

@@ -136,7 +136,9 @@ struct SystemWatch::State {
       return;
     }
     if (event.len == 0) return;
-    bool closed = (event.mask & IN_CLOSE_WRITE) != 0;
+    // A file renamed into place was written under another name: its writer
+    // is done with it as with one it closed.
+    bool closed = (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0;
     for (const WatchedDir& d : dirs) {
       if (d.wd == event.wd) changes.push_back({d.dir, event.name, false, closed});
     }

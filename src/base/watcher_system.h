@@ -41,9 +41,9 @@ struct DirChange {
   // Any name of the directory: more changes came than could be told, or
   // the directory itself went away.
   bool everyName = false;
-  // The writer is done: it closed the file it wrote (Linux), or the file
-  // can be opened without a sharing conflict (Windows). The change needs
-  // no quiet period.
+  // The writer is done: it closed the file it wrote or renamed it into
+  // place (Linux), or the file can be opened without a sharing conflict
+  // (Windows). The change needs no quiet period, and is whole.
   bool closed = false;
 };
 

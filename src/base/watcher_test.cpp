@@ -106,6 +106,60 @@ TEST(Watcher, AWriterThatIsDoneIsNotWaitedFor) {
   EXPECT_EQ(changesWithin(watcher, 300ms), Changes{});
 }
 
+// A BBS may pause between the pieces of a record for longer than the quiet
+// period: a change reported while the writer holds the file is not whole
+// until the writer lets go of it, or the file has been still for the whole
+// period; it is reported once more then.
+TEST(Watcher, AChangeIsWholeOnceClosedOrStillForTheWholePeriod) {
+  TempDir dir;
+  const std::string laston = dir.file("LASTON.DAT");
+  dir.write("LASTON.DAT", "old");
+  Watcher watcher(WatchTimes{.quiet = 100ms, .longest = 500ms, .whole = 1500ms});
+  watcher.watch({laston});
+  EXPECT_TRUE(watcher.settled(laston));
+  std::FILE* file = std::fopen(laston.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  auto piece = [&] {
+    ASSERT_EQ(std::fwrite("half", 1, 4, file), 4u);
+    ASSERT_EQ(std::fflush(file), 0);
+  };
+
+  // Quiet, but held open: reported, not whole; then whole once still.
+  piece();
+  Clock::time_point written = Clock::now();
+  EXPECT_EQ(changesWithin(watcher, 1s), (Changes{{laston, false}}));
+  EXPECT_FALSE(watcher.settled(laston));
+  EXPECT_EQ(changesWithin(watcher, 3s), (Changes{{laston, false}}));
+  EXPECT_GE(msSince(written), 1500);
+  EXPECT_TRUE(watcher.settled(laston));
+  EXPECT_EQ(changesWithin(watcher, 300ms), Changes{});
+
+  // Written without a pause: the longest bound reports it, not whole, and
+  // the close makes it whole at once.
+  Clock::time_point began = Clock::now();
+  while (msSince(began) < 700) {
+    piece();
+    std::this_thread::sleep_for(30ms);
+  }
+  EXPECT_EQ(changesWithin(watcher, 1s), (Changes{{laston, false}}));
+  EXPECT_FALSE(watcher.settled(laston));
+  Clock::time_point closed = Clock::now();
+  std::fclose(file);
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{laston, false}}));
+  EXPECT_LT(msSince(closed), 1000);
+  EXPECT_TRUE(watcher.settled(laston));
+
+  // Written whole and closed, or renamed into place: whole at the first report.
+  dir.write("LASTON.DAT", "another record");
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{laston, false}}));
+  EXPECT_TRUE(watcher.settled(laston));
+  dir.write("new.tmp", "new");
+  fs::rename(dir.file("new.tmp"), laston);
+  EXPECT_EQ(changesWithin(watcher, 2s), (Changes{{laston, false}}));
+  EXPECT_TRUE(watcher.settled(laston));
+  EXPECT_EQ(changesWithin(watcher, 300ms), Changes{});
+}
+
 TEST(Watcher, EachWayAFileIsReplaced) {
   TempDir dir;
   dir.makeDir("bbs");

@@ -104,7 +104,7 @@ std::string ansiBulletin(const Settings& settings, const CallerFields& f) {
   out.line("\x1b[41m\x1b[s");
 
   out.writeText("\x1b[u\x1b[38C\x1b[8;63H\x1b[1;33;41m");
-  out.masked(f.bpsRate, "##,###");
+  out.speed(f, "##,###");
   out.writeText("\x1b[10;14H");
   out.writeHarmless(f.location);
   out.writeText("\x1b[33C\x1b[10;62H");

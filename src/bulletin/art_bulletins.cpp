@@ -45,7 +45,11 @@ void addCallerArtValues(ArtValues& values, const Settings& settings, const Calle
   if (wantsCode(wanted, wasCode)) values.set(key(wasCode), f.newUserWas);
   if (wantsCode(wanted, speedCode)) {
     values.make(key(speedCode), [&](std::string& out) {
-      appendNumberShown(out, BulletinWriter::maskedNumber(f.bpsRate, "###,###").view());
+      if (f.speedLabel.empty()) {
+        appendNumberShown(out, BulletinWriter::maskedNumber(f.bpsRate, "###,###").view());
+      } else {
+        appendHarmless(out, f.speedLabel);
+      }
     });
   }
   if (wantsCode(wanted, numberCode)) {

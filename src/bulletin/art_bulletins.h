@@ -31,8 +31,9 @@ CallerCodes callerCodesIn(const ArtTemplate& art);
 
 // The codes of a caller: BBS, NAME, FIRST, FROM, TIME (the caller's texts
 // made harmless), NEW ("Yep!"/"Nope"), WAS ("Was"/"Wasn't"), SPEED and
-// NUMBER (through "###,###", without the leading blanks); of them only
-// those in `wanted`.
+// NUMBER (through "###,###", without the leading blanks; SPEED the
+// sysop's label for it instead, made harmless, where there is one); of
+// them only those in `wanted`.
 ArtValues callerArtValues(const Settings& settings, const CallerFields& fields,
                           CallerCodes wanted = kEveryCallerCode);
 // The codes of a list's top and bottom: BBS and COUNT, the callers shown.

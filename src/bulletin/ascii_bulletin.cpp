@@ -54,7 +54,7 @@ std::string asciiBulletin(const Settings& settings, const CallerFields& f) {
   out.writeHarmless(f.callerName);
   out.spaces(35 - std::ssize(f.callerName));
   out.writeText("Baud Rate : ");
-  out.masked(f.bpsRate, "###,###");
+  out.speed(f, "###,###");
   out.line("     \xBA");
   out.line(kEmptyRow.view());
   out.writeText("     \xBA From : ");

@@ -150,14 +150,14 @@ BoardFileMaker::BoardFileMaker(const BoardInputs& inputs, std::vector<std::strin
       if (drawn) {
         CallerFields& derived = listedFields_.emplace_back();
         try {
-          deriveCallerFields(caller.record, settings, derived);
+          deriveCallerFields(caller.record, settings, derived, own.speedLabels);
         } catch (const Failure&) {
           listedFields_.pop_back();
           throw;
         }
       }
       if (builtIn) {
-        cells_.push_back(listCells(caller.record));
+        cells_.push_back(listCells(caller.record, own.speedLabels));
       } else if (!drawn) {
         bpsRateOf(caller.record);
       }
@@ -218,7 +218,7 @@ std::string BoardFileMaker::list(ArtForm form, const MadeFiles&) const {
 std::string BoardFileMaker::feed(ArtForm, const MadeFiles&) const {
   const BoardInputs& in = in_;
   return jsonFeed(in.board->settings.bbsName, in.history.changed, in.listed,
-                  in.board->own.ilc.boards.empty() ? nullptr : &in.ilcBoards);
+                  in.board->own.ilc.boards.empty() ? nullptr : &in.ilcBoards, in.board->own.speedLabels);
 }
 
 std::string BoardFileMaker::interbbs(ArtForm form, const MadeFiles&) const {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "caller/caller_fields.h"
+
 namespace briskole {
 
 class BulletinWriter {
@@ -43,6 +45,11 @@ class BulletinWriter {
   // in front when it does not fit.
   void masked(float v, std::string_view mask) { bytes_ += maskedNumber(v, mask).view(); }
   void masked(std::int32_t v, std::string_view mask) { bytes_ += maskedNumber(v, mask).view(); }
+  // The caller's speed in a field as wide as `mask`: the sysop's label for
+  // it made harmless, cut or padded with blanks to that width; without
+  // one, the number through the mask. ripSpeed RIP-escapes the label too.
+  void speed(const CallerFields& f, std::string_view mask);
+  void ripSpeed(const CallerFields& f, std::string_view mask);
 
   const std::string& bytes() const { return bytes_; }
   // The bytes, moved out: the writer is empty after.
@@ -66,6 +73,8 @@ class BulletinWriter {
   static int roundCount(float count);
 
  private:
+  void writeSpeed(const CallerFields& f, std::string_view mask, bool rip);
+
   std::string bytes_;
 };
 

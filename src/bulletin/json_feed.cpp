@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/calendar.h"
+#include "caller/caller_fields.h"
 
 namespace briskole {
 namespace {
@@ -50,7 +51,7 @@ void appendJsonString(std::string& out, std::string_view text) {
 }
 
 std::string jsonFeed(const std::string& bbsName, std::int64_t updated, const std::vector<ListedCaller>& callers,
-                     const std::vector<IlcBoard>* boards) {
+                     const std::vector<IlcBoard>* boards, const std::vector<SpeedLabel>& speedLabels) {
   std::string out;
   out.reserve(128 + callers.size() * 192);
   out += "{\"bbs\": "sv;
@@ -71,6 +72,13 @@ std::string jsonFeed(const std::string& bbsName, std::int64_t updated, const std
     appendJsonString(out, pascalText(r.location));
     out += ", \"speed\": "sv;
     appendJsonString(out, pascalText(r.speedText));
+    out += ", \"speedLabel\": "sv;
+    // The sysop's own text, as it stands: the feed is data, not a display file.
+    if (std::string_view label = speedLabelOf(r, speedLabels); !label.empty()) {
+      appendJsonString(out, label);
+    } else {
+      out += "null"sv;
+    }
     out += ", \"logon\": "sv;
     appendJsonString(out, pascalText(r.logonTime));
     out += ", \"new\": "sv;

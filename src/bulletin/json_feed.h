@@ -10,6 +10,7 @@
 
 #include "caller/history.h"
 #include "caller/interbbs.h"
+#include "config/own_settings.h"
 
 namespace briskole {
 
@@ -17,9 +18,10 @@ namespace briskole {
 // caller's `seen` are UTC seconds; kUnknownMoment is written as null.
 // With `boards`, a "boards" array follows, one board a line, each with the
 // wall-clock time of its board when it was last seen (no time zone: the
-// boards' clocks are their own).
+// boards' clocks are their own). A caller's speedLabel is the first of
+// `speedLabels` for the speed, or null.
 std::string jsonFeed(const std::string& bbsName, std::int64_t updated, const std::vector<ListedCaller>& callers,
-                     const std::vector<IlcBoard>* boards = nullptr);
+                     const std::vector<IlcBoard>* boards = nullptr, const std::vector<SpeedLabel>& speedLabels = {});
 
 // `text` (code page 437) as a JSON string, quotes included: 00h-1Fh and 7Fh
 // as \u00XX, the quote and the backslash escaped, every other byte as the

@@ -25,13 +25,32 @@ TEST(JsonFeed, TheDocument) {
   std::string want =
       "{\"bbs\": \"My BBS\", \"updated\": \"2026-12-24T11:42:27Z\", \"callers\": [\n"
       "  {\"number\": 4711, \"name\": \"MARY\", \"location\": \"Ottawa, ON\", \"speed\": \"14400\", "
+      "\"speedLabel\": null, "
       "\"logon\": \"9:34pm\", \"new\": true, \"seen\": \"2026-12-24T11:42:27Z\"},\n"
-      "  {\"number\": -2, \"name\": \"\", \"location\": \"\", \"speed\": \"14400\", "
+      "  {\"number\": -2, \"name\": \"\", \"location\": \"\", \"speed\": \"14400\", \"speedLabel\": null, "
       "\"logon\": \"9:34pm\", \"new\": false, \"seen\": null}\n"
       "]}\n";
   EXPECT_EQ(jsonFeed("My BBS", 1798112547, {caller(4711, "MARY", "Ottawa, ON", 1798112547), caller(-2, "", "", kUnknownMoment)}),
             want);
   EXPECT_EQ(jsonFeed("My BBS", kUnknownMoment, {}), "{\"bbs\": \"My BBS\", \"updated\": null, \"callers\": []}\n");
+}
+
+// The sysop's name for a caller's speed, as the settings give it (the feed
+// is data, not a display file); null where none is for it. A speed too
+// large for a number still takes a label of its text.
+TEST(JsonFeed, SpeedLabels) {
+  std::vector<SpeedLabel> labels = {{"9E99", std::nullopt, "Huge"}, {"14400", 14400, "V.32bis \"|%\""}};
+  ListedCaller huge = caller(2, "B", "", kUnknownMoment);
+  huge.record.speedText = {4, '9', 'E', '9', '9', 0};
+  ListedCaller slow = caller(3, "C", "", kUnknownMoment);
+  slow.record.speedText = {4, '2', '4', '0', '0', 0};
+  std::string feed = jsonFeed("My BBS", kUnknownMoment, {caller(1, "A", "", kUnknownMoment), huge, slow},
+                              nullptr, labels);
+  for (const char* want : {"\"speed\": \"14400\", \"speedLabel\": \"V.32bis \\\"|%\\\"\"",
+                           "\"speed\": \"9E99\", \"speedLabel\": \"Huge\"",
+                           "\"speed\": \"2400\", \"speedLabel\": null"}) {
+    EXPECT_NE(feed.find(want), std::string::npos) << want << "\n" << feed;
+  }
 }
 
 // Another board's texts are data here: kept as they came, in JSON's escapes.

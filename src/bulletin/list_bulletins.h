@@ -33,11 +33,13 @@ inline constexpr ListKind kLastCallersList{kListColumns, "The Last Callers To", 
 
 // The caller's fields for the list: texts made harmless, numbers masked, each
 // cut to its column (a speed too long for it keeps its leading "%"; a caller
-// number too long for its column is kept whole, with its sign and commas).
+// number too long for its column is kept whole, with its sign and commas);
+// the speed's label, where the sysop gives one, in the speed's place.
 ListCells listCells(const CallerFields& caller);
 // The same cells straight from a record (what a list of many callers
-// needs); fails as deriveCallerFields does on a speed that overflows.
-ListCells listCells(const CallerRecord& record);
+// needs), the speed labelled by the first of `speedLabels` for it; fails as
+// deriveCallerFields does on a speed that overflows.
+ListCells listCells(const CallerRecord& record, const std::vector<SpeedLabel>& speedLabels = {});
 // The cells of each of `callers`.
 std::vector<ListCells> listCellsOf(const std::vector<CallerFields>& callers);
 

@@ -32,6 +32,12 @@ ListCell callerNumberCell(std::int32_t number) {
       BulletinWriter::maskedNumber(number, shown <= 7 ? std::string_view("###,###") : kWidest.substr(0, shown)).view());
 }
 
+// The speed's cell: the sysop's label for it, else the number.
+ListCell speedCell(std::string_view label, float bpsRate) {
+  if (!label.empty()) return harmlessCell(label, kListColumns[3]);
+  return numberCell(BulletinWriter::maskedNumber(bpsRate, "##,###"), 3);
+}
+
 }  // namespace
 
 ListCells listCells(const CallerFields& caller) {
@@ -39,18 +45,19 @@ ListCells listCells(const CallerFields& caller) {
       callerNumberCell(caller.callerNumber),
       harmlessCell(caller.callerName, kListColumns[1]),
       harmlessCell(caller.location, kListColumns[2]),
-      numberCell(BulletinWriter::maskedNumber(caller.bpsRate, "##,###"), 3),
+      speedCell(caller.speedLabel, caller.bpsRate),
       harmlessCell(caller.logonTime, kListColumns[4]),
       ListCell(std::string_view(caller.newUserYesNo).substr(0, static_cast<std::size_t>(kListColumns[5].width))),
   };
 }
 
-ListCells listCells(const CallerRecord& record) {
+ListCells listCells(const CallerRecord& record, const std::vector<SpeedLabel>& speedLabels) {
+  const float bpsRate = bpsRateOf(record);
   return {
       callerNumberCell(record.callerNumber),
       harmlessCell(pascalText(record.callerName), kListColumns[1]),
       harmlessCell(pascalText(record.location), kListColumns[2]),
-      numberCell(BulletinWriter::maskedNumber(bpsRateOf(record), "##,###"), 3),
+      speedCell(speedLabelOf(record, bpsRate, speedLabels), bpsRate),
       harmlessCell(pascalText(record.logonTime), kListColumns[4]),
       ListCell(record.newUserFlag > 0 ? "Yep!" : "Nope"),
   };

@@ -27,7 +27,7 @@ std::string ripBulletin(const Settings& settings, const CallerFields& f) {
   out.writeText("!|@2X2X");
   out.writeRipHarmless(f.callerName);
   out.writeText("|@E72X");
-  out.masked(f.bpsRate, "##,###");
+  out.ripSpeed(f, "##,###");
   out.writeText("|@DV45");
   out.numberText(f.callerNumber);
   out.endLine();

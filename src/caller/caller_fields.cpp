@@ -1,6 +1,7 @@
 #include "caller/caller_fields.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "base/failure.h"
 #include "caller/numeric_value.h"
@@ -28,9 +29,29 @@ float bpsRateOf(const CallerRecord& record) {
   }
 }
 
-void deriveCallerFields(const CallerRecord& record, const Settings& settings, CallerFields& fields) {
+std::string_view speedLabelOf(const CallerRecord& record, float bpsRate, const std::vector<SpeedLabel>& speedLabels) {
+  if (speedLabels.empty()) return {};
+  const SpeedLabel* label = speedLabelFor(speedLabels, pascalText(record.speedText), bpsRate);
+  return label == nullptr ? std::string_view() : std::string_view(label->label);
+}
+
+std::string_view speedLabelOf(const CallerRecord& record, const std::vector<SpeedLabel>& speedLabels) {
+  if (speedLabels.empty()) return {};
+  float value = 0;
+  try {
+    value = bpsRateOf(record);
+  } catch (const Failure&) {
+    // No number is for it: a NaN equals none.
+    value = std::numeric_limits<float>::quiet_NaN();
+  }
+  return speedLabelOf(record, value, speedLabels);
+}
+
+void deriveCallerFields(const CallerRecord& record, const Settings& settings, CallerFields& fields,
+                        const std::vector<SpeedLabel>& speedLabels) {
   // The speed first: it is what can fail.
   fields.bpsRate = bpsRateOf(record);
+  fields.speedLabel.assign(speedLabelOf(record, fields.bpsRate, speedLabels));
   std::string_view name = pascalText(record.callerName);
   fields.callerName.assign(name);
   fields.firstName.assign(name.substr(0, name.find(' ')));
@@ -43,9 +64,10 @@ void deriveCallerFields(const CallerRecord& record, const Settings& settings, Ca
   fields.centerPad = centerPadFor(settings.bbsName);
 }
 
-CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings) {
+CallerFields deriveCallerFields(const CallerRecord& record, const Settings& settings,
+                                const std::vector<SpeedLabel>& speedLabels) {
   CallerFields fields;
-  deriveCallerFields(record, settings, fields);
+  deriveCallerFields(record, settings, fields, speedLabels);
   return fields;
 }
 

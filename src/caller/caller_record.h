@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace briskole {
 
@@ -25,6 +26,15 @@ struct CallerRecord {
 
 // Decodes a record from up to 92 bytes; bytes that are not there read as zero.
 CallerRecord decodeCallerRecord(std::string_view bytes);
+
+// What makes `record` look unlike the layout read here, field by field in
+// the record's order, each naming its field: a length byte beyond its
+// field's storage, a caller number below 0 or above kMostCallerNumber, a
+// new-user flag other than 0, 1 and -1, a control byte (00h-1Fh, 7Fh)
+// inside a text's length, a logon time without a digit. None for a record
+// that fits.
+inline constexpr std::int32_t kMostCallerNumber = 100'000'000;
+std::vector<std::string> layoutDoubts(const CallerRecord& record);
 
 // Record 1 of the last-callers file as a run read it, and the records after
 // it when they were asked for.

@@ -35,6 +35,32 @@ std::size_t extraEntries(const History& history) {
   return history.entries.size() > kHistoryLength ? history.entries.size() - kHistoryLength : 0;
 }
 
+// Whether `record` (at most a record, the rest zeros) is the record of `entry`.
+bool sameRecord(const HistoryEntry& entry, std::string_view record) {
+  if (std::memcmp(entry.record.data(), record.data(), record.size()) != 0) return false;
+  return std::all_of(entry.record.begin() + static_cast<std::ptrdiff_t>(record.size()), entry.record.end(),
+                     [](char c) { return c == '\0'; });
+}
+
+// Puts `entry` in as the newest, unless it is the newest already; a board's
+// own calls, one after another within the window, are one entry. True when
+// it went in.
+bool takeIn(History& history, const HistoryEntry& entry, int collapseMinutes) {
+  HistoryEntry* newest = history.entries.empty() ? nullptr : &history.entries.back();
+  // Every run that sees the same record (cron, a watch) saw one caller.
+  if (newest != nullptr && newest->record == entry.record) return false;
+  bool folded = collapseMinutes > 0 && newest != nullptr && newest->seen != kUnknownMoment &&
+                entry.seen != kUnknownMoment && entry.seen >= newest->seen &&
+                entry.seen - newest->seen <= std::int64_t{collapseMinutes} * 60 &&
+                sameIgnoringCase(nameOf(*newest), nameOf(entry));
+  if (folded) {
+    *newest = entry;
+  } else {
+    history.entries.push_back(entry);
+  }
+  return true;
+}
+
 }  // namespace
 
 History parseHistory(std::string_view bytes) {
@@ -77,44 +103,49 @@ History parseHistory(std::string_view bytes) {
   return history;
 }
 
-bool seedHistory(History& history, std::string_view lastonBytes, std::int64_t now) {
-  if (!history.entries.empty()) return false;
-  std::size_t records = std::min(lastonBytes.size() / kCallerRecordSize, kHistoryLength);
-  for (std::size_t i = records; i-- > 0;) {
-    std::string_view record = lastonBytes.substr(i * kCallerRecordSize, kCallerRecordSize);
-    if (!history.entries.empty() &&
-        std::string_view(history.entries.back().record.data(), kCallerRecordSize) == record) {
-      continue;
-    }
-    history.entries.push_back(entryOf(record, kUnknownMoment));
-  }
-  if (history.entries.empty()) return false;
-  history.changed = now;
-  return true;
-}
-
-bool addCaller(History& history, std::string_view lastonBytes, std::int64_t now, int collapseMinutes) {
-  bool changed = false;
-  if (!lastonBytes.empty()) {
-    HistoryEntry entry = entryOf(lastonBytes.substr(0, kCallerRecordSize), now);
-    // Every run that sees the same record (cron, a watch) saw one caller.
-    if (history.entries.empty() || history.entries.back().record != entry.record) {
-      HistoryEntry* newest = history.entries.empty() ? nullptr : &history.entries.back();
-      // A board's own calls, one after another, are one entry.
-      bool folded = collapseMinutes > 0 && newest != nullptr && newest->seen != kUnknownMoment &&
-                    now >= newest->seen && now - newest->seen <= std::int64_t{collapseMinutes} * 60 &&
-                    sameIgnoringCase(nameOf(*newest), nameOf(entry));
-      if (folded) {
-        *newest = entry;
-      } else {
-        history.entries.push_back(entry);
+HistoryMerge mergeCallers(History& history, std::string_view lastonBytes, std::int64_t now, int collapseMinutes) {
+  HistoryMerge merge;
+  const std::size_t whole = lastonBytes.size() / kCallerRecordSize;
+  const std::size_t records = std::min(lastonBytes.empty() ? 0 : std::max<std::size_t>(whole, 1), kHistoryLength);
+  auto recordAt = [&](std::size_t i) { return lastonBytes.substr(i * kCallerRecordSize, kCallerRecordSize); };
+  // The newest entry among the records, and the first place it holds
+  // there: the records before that place are the callers since.
+  std::size_t since = records;
+  bool found = false;
+  for (auto entry = history.entries.rbegin(); entry != history.entries.rend() && !found; ++entry) {
+    for (std::size_t i = 0; i < records && !found; ++i) {
+      if (sameRecord(*entry, recordAt(i))) {
+        since = i;
+        found = true;
       }
-      changed = true;
     }
   }
-  if (extraEntries(history) > 0) changed = true;
-  if (changed) history.changed = now;
-  return changed;
+  bool any = false;
+  if (found) {
+    for (std::size_t i = since; i-- > 0;) {
+      HistoryEntry entry = entryOf(recordAt(i), now);
+      if (!takeIn(history, entry, collapseMinutes)) continue;
+      any = true;
+      merge.news.push_back(entry);
+    }
+  } else if (records > 0) {
+    // Only record 1's call is known to be new: when the others came is not
+    // known, nor whether the board saw them before.
+    const std::int64_t newest = history.entries.empty() ? kUnknownMoment : now;
+    for (std::size_t i = records; i-- > 0;) {
+      HistoryEntry entry = entryOf(recordAt(i), i == 0 ? newest : kUnknownMoment);
+      if (takeIn(history, entry, collapseMinutes)) {
+        any = true;
+      } else if (i == 0) {
+        // Record 1 repeats record 2: one caller, the newest.
+        history.entries.back().seen = newest;
+      }
+    }
+    merge.news.push_back(history.entries.back());
+  }
+  merge.changed = any || extraEntries(history) > 0;
+  if (merge.changed) history.changed = now;
+  return merge;
 }
 
 // The header is the magic, the version and one moment.

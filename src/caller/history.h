@@ -56,19 +56,30 @@ struct History {
 // a newer program wrote.
 History parseHistory(std::string_view bytes);
 
-// Starts an empty history from the records of LASTON.DAT (`lastonBytes`,
-// newest first; a part record at the end is not read): at most
-// kHistoryLength of them, oldest first, a record equal to the one before
-// it counted once, each of unknown date. True when it added any.
-bool seedHistory(History& history, std::string_view lastonBytes, std::int64_t now);
+// What mergeCallers took in.
+struct HistoryMerge {
+  // The callers new to the board, oldest first, each as its entry was
+  // made: the records added after the newest entry found among them (or
+  // folded into the newest entry); with no entry among them, record 1
+  // alone, the one caller whose call is known to be new.
+  std::vector<HistoryEntry> news;
+  // The entries changed, or are more than kHistoryLength; `changed` is
+  // then `now`.
+  bool changed = false;
+};
 
-// Adds the caller whose record starts `lastonBytes` (the front of LASTON.DAT,
-// padded with zeros to a whole record), first seen `now`, unless the file
-// is empty or the record is the newest one already; with `collapseMinutes`
-// above 0, a caller of the newest entry's name (a-z case ignored) seen at
-// most that many minutes after it replaces it. True when the entries
-// changed, or are more than kHistoryLength; `changed` is then `now`.
-bool addCaller(History& history, std::string_view lastonBytes, std::int64_t now, int collapseMinutes = 0);
+// Brings `history` up to date with the records of LASTON.DAT (`lastonBytes`,
+// newest first: record 1, padded with zeros to a whole record, then every
+// whole record after it, at most kHistoryLength in all). The newest entry
+// that is among the records is found, and every record newer than it is
+// added, oldest first, each first seen `now`. With no entry among them (a
+// new file, a long gap) every record is added, of unknown date but for
+// record 1, first seen `now`; a history that has no entry yet is started so,
+// every date unknown. A record equal to the newest entry is the same
+// caller, added once. With `collapseMinutes` above 0, a caller of the
+// newest entry's name (a-z case ignored) seen at most that many minutes
+// after it replaces it.
+HistoryMerge mergeCallers(History& history, std::string_view lastonBytes, std::int64_t now, int collapseMinutes = 0);
 
 // The bytes of the file, in the new layout: the newest kHistoryLength
 // entries.

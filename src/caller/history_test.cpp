@@ -122,13 +122,13 @@ TEST(History, AFileIsWrittenBackInTheNewLayoutWithItsWholeEntries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     History history = parseHistory(c.before);
-    EXPECT_TRUE(addCaller(history, record(3), 500));
+    EXPECT_TRUE(mergeCallers(history, record(3), 500).changed);
     EXPECT_TRUE(historyBytes(history) ==
                 newLayout({{record(1), kUnknown}, {record(2), kUnknown}, {record(3), 500}}, 500));
   }
 }
 
-TEST(History, AddCaller) {
+TEST(History, OneRecordOfLaston) {
   struct Case {
     const char* name;
     std::string before;
@@ -137,21 +137,101 @@ TEST(History, AddCaller) {
     std::vector<std::pair<std::string, std::int64_t>> after;
   } cases[] = {
       {"a new caller is added last", newLayout({{record(1), 10}}), record(2), true, {{record(1), 10}, {record(2), 99}}},
-      {"the first caller", "", record(1), true, {{record(1), 99}}},
+      {"the first caller starts the history, of unknown date", "", record(1), true, {{record(1), kUnknown}}},
       {"the same record again is one caller", newLayout({{record(1), 10}, {record(2), 20}}), record(2), false,
        {{record(1), 10}, {record(2), 20}}},
-      {"an older caller again is a new call", newLayout({{record(1), 10}, {record(2), 20}}), record(1), true,
-       {{record(1), 10}, {record(2), 20}, {record(1), 99}}},
+      {"an older entry's record again is that caller, not a new call", newLayout({{record(1), 10}, {record(2), 20}}),
+       record(1), false, {{record(1), 10}, {record(2), 20}}},
       {"an empty LASTON.DAT adds nothing", newLayout({{record(1), 10}}), "", false, {{record(1), 10}}},
       {"a short LASTON.DAT is padded with zeros", newLayout({{record(1), 10}}), record(2).substr(0, 20), true,
        {{record(1), 10}, {record(2), 99}}},
-      {"only the first record of LASTON.DAT", "", record(1) + record(2), true, {{record(1), 99}}},
+      {"a short record 1 padded is the same caller", newLayout({{record(2), 10}}), record(2).substr(0, 20), false,
+       {{record(2), 10}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     History history = parseHistory(c.before);
-    EXPECT_EQ(addCaller(history, c.laston, 99), c.changed);
+    EXPECT_EQ(mergeCallers(history, c.laston, 99).changed, c.changed);
     EXPECT_TRUE(historyBytes(history) == newLayout(c.after, c.changed ? 99 : 7));
+  }
+}
+
+// LASTON.DAT holding callers `numbers`, newest first, named "CALLER".
+std::string laston(std::initializer_list<std::int32_t> numbers) {
+  std::string bytes;
+  for (std::int32_t n : numbers) bytes += record(n);
+  return bytes;
+}
+
+// Every caller that LASTON.DAT still holds reaches the history once, in
+// the order of their calls, however many came between two runs.
+TEST(History, EveryCallerSinceTheNewestEntryOnceInOrder) {
+  const std::string sysop = "The Sysop";
+  std::vector<std::pair<std::string, std::int64_t>> full;
+  for (int n = 1; n <= 100; ++n) full.push_back({record(n), n});
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::int64_t>> before;
+    std::vector<std::string> runs;  // LASTON.DAT at each run, the run at moment 99 + its place
+    int collapse;
+    std::vector<std::int32_t> numbers;
+    std::vector<std::int64_t> seen;
+    std::vector<std::int32_t> news;  // of the last run
+    std::vector<std::int32_t> listed;
+  } cases[] = {
+      {"nothing new", {{record(1), 10}, {record(2), 20}}, {laston({2, 1})}, 0, {1, 2}, {10, 20}, {}, {2, 1}},
+      {"two callers between runs", {{record(1), 10}, {record(2), 20}}, {laston({4, 3, 2, 1})}, 0, {1, 2, 3, 4},
+       {10, 20, 99, 99}, {3, 4}, {4, 3, 2, 1}},
+      {"three, the file keeping four", {{record(1), 10}, {record(2), 20}}, {laston({5, 4, 3, 2})}, 0,
+       {1, 2, 3, 4, 5}, {10, 20, 99, 99, 99}, {3, 4, 5}, {5, 4, 3, 2, 1}},
+      {"ten", {{record(1), 10}}, {laston({11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1})}, 0,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {10, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99},
+       {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+      {"the same file rewritten with the same callers", {{record(1), 10}},
+       {laston({3, 2, 1}), laston({3, 2, 1})}, 0, {1, 2, 3}, {10, 99, 99}, {}, {3, 2, 1}},
+      {"a run every two callers", {{record(1), 10}}, {laston({3, 2, 1}), laston({5, 4, 3, 2}), laston({6, 5, 4})},
+       0, {1, 2, 3, 4, 5, 6}, {10, 99, 99, 100, 100, 101}, {6}, {6, 5, 4, 3, 2, 1}},
+      {"a new file with none of the history's callers", {{record(1), 10}}, {laston({9, 8, 7})}, 0, {1, 7, 8, 9},
+       {10, kUnknown, kUnknown, 99}, {9}, {9, 8, 7, 1}},
+      {"the newest entry gone from the file: the callers since the newest there",
+       {{record(1), 10}, {record(2), 20}, {record(3), 30}}, {laston({4, 2, 1})}, 0, {1, 2, 3, 4}, {10, 20, 30, 99},
+       {4}, {4, 3, 2, 1}},
+      {"a file that lost its newest callers adds nothing", {{record(1), 10}, {record(2), 20}}, {laston({1})}, 0,
+       {1, 2}, {10, 20}, {}, {2, 1}},
+      {"record 1 repeated is one caller", {{record(1), 10}}, {laston({2, 2, 1})}, 0, {1, 2}, {10, 99}, {2}, {2, 1}},
+      {"hidden callers among them: in the history, not listed", {{record(1), 10}},
+       {record(4) + record(3, sysop) + record(2) + record(1)}, 0, {1, 2, 3, 4}, {10, 99, 99, 99}, {2, 3, 4},
+       {4, 2, 1}},
+      {"collapsed callers among them", {{record(1), 10}},
+       {record(5, sysop) + record(4, sysop) + record(3) + record(2, sysop) + record(1)}, 10, {1, 2, 3, 5},
+       {10, 99, 99, 99}, {2, 3, 4, 5}, {3, 1}},
+      {"a history at its bound", full, {laston({103, 102, 101, 100})}, 0, {}, {}, {101, 102, 103}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    History history = parseHistory(newLayout(c.before));
+    HistoryMerge merge;
+    for (std::size_t run = 0; run < c.runs.size(); ++run) {
+      merge = mergeCallers(history, c.runs[run], 99 + static_cast<std::int64_t>(run), c.collapse);
+    }
+    std::vector<std::int32_t> news;
+    for (const HistoryEntry& e : merge.news) {
+      news.push_back(decodeCallerRecord({e.record.data(), e.record.size()}).callerNumber);
+    }
+    EXPECT_EQ(news, c.news);
+    History written = parseHistory(historyBytes(history));
+    if (c.numbers.empty()) {
+      // The newest hundred: the three new callers pushed out the three oldest.
+      std::vector<std::int32_t> kept = numbers(written);
+      ASSERT_EQ(kept.size(), 100u);
+      EXPECT_EQ(kept.front(), 4);
+      EXPECT_EQ(kept.back(), 103);
+      EXPECT_EQ(moments(written).back(), 99);
+      continue;
+    }
+    EXPECT_EQ(numbers(written), c.numbers);
+    EXPECT_EQ(moments(written), c.seen);
+    EXPECT_EQ(numbers(listedCallers(written, {sysop}, 15)), c.listed);
   }
 }
 
@@ -178,15 +258,17 @@ TEST(History, RepeatCallsWithinTheWindowAreOneEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    History history;
-    for (const auto& [laston, now] : c.calls) EXPECT_TRUE(addCaller(history, laston, now, c.collapse));
+    // After a caller of long ago, so that each call is seen at its moment.
+    History history = parseHistory(newLayout({{record(0, "MARY"), -10000}}));
+    for (const auto& [laston, now] : c.calls) EXPECT_TRUE(mergeCallers(history, laston, now, c.collapse).changed);
+    history.entries.erase(history.entries.begin());
     EXPECT_EQ(numbers(history), c.numbers);
     EXPECT_EQ(moments(history), c.seen);
   }
 
   // A newest entry of unknown date, as the seeded ones are, is never folded.
   History seeded = parseHistory(firstLayout({sysop1}));
-  EXPECT_TRUE(addCaller(seeded, sysop2, 60, 10));
+  EXPECT_TRUE(mergeCallers(seeded, sysop2, 60, 10).changed);
   EXPECT_EQ(numbers(seeded), (std::vector<std::int32_t>{1, 2}));
 }
 
@@ -201,36 +283,36 @@ TEST(History, StartedFromEveryWholeRecordOfLaston) {
       {"a part record at the end is not read", record(2) + record(1) + "part", {1, 2}},
       {"equal neighbours are one caller", record(2) + record(2) + record(1) + record(2), {2, 1, 2}},
       {"one record", record(1), {1}},
-      {"less than a record", record(1).substr(0, 91), {}},
+      {"less than a record is record 1, padded", record(1).substr(0, 91), {1}},
       {"empty", "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     History history;
-    EXPECT_EQ(seedHistory(history, c.laston, 5), !c.numbers.empty());
+    HistoryMerge merge = mergeCallers(history, c.laston, 5);
+    EXPECT_EQ(merge.changed, !c.numbers.empty());
     EXPECT_EQ(numbers(history), c.numbers);
     EXPECT_EQ(moments(history), std::vector<std::int64_t>(c.numbers.size(), kUnknown));
+    // Only record 1 is new to the board: the others may have called long ago.
+    EXPECT_EQ(merge.news.size(), c.numbers.empty() ? 0u : 1u);
   }
 
-  // At most the newest 100; and only a history with no entry is started.
+  // At most the newest 100.
   std::string laston;
   for (int n = 150; n >= 1; --n) laston += record(n);
   History history;
-  EXPECT_TRUE(seedHistory(history, laston, 5));
+  EXPECT_TRUE(mergeCallers(history, laston, 5).changed);
   ASSERT_EQ(history.entries.size(), 100u);
   EXPECT_EQ(numbers(history).front(), 51);
   EXPECT_EQ(numbers(history).back(), 150);
   EXPECT_EQ(history.changed, 5);
-  History kept = parseHistory(newLayout({{record(7), 1}}));
-  EXPECT_FALSE(seedHistory(kept, laston, 5));
-  EXPECT_EQ(numbers(kept), (std::vector<std::int32_t>{7}));
 }
 
 TEST(History, TheHundredAndFirstCallerPushesOutTheFirst) {
   History history;
-  for (int n = 1; n <= 100; ++n) addCaller(history, record(n), n);
+  for (int n = 1; n <= 100; ++n) mergeCallers(history, record(n), n);
   EXPECT_EQ(numbers(parseHistory(historyBytes(history))).size(), 100u);
-  EXPECT_TRUE(addCaller(history, record(101), 101));
+  EXPECT_TRUE(mergeCallers(history, record(101), 101).changed);
   std::vector<std::int32_t> kept = numbers(parseHistory(historyBytes(history)));
   ASSERT_EQ(kept.size(), 100u);
   EXPECT_EQ(kept.front(), 2);
@@ -240,7 +322,7 @@ TEST(History, TheHundredAndFirstCallerPushesOutTheFirst) {
   std::string joined;
   for (int n = 1; n <= 105; ++n) joined += record(n);
   History longer = parseHistory(joined);
-  EXPECT_TRUE(addCaller(longer, record(105), 200));
+  EXPECT_TRUE(mergeCallers(longer, record(105), 200).changed);
   kept = numbers(parseHistory(historyBytes(longer)));
   ASSERT_EQ(kept.size(), 100u);
   EXPECT_EQ(kept.front(), 6);
