@@ -279,9 +279,7 @@ ReplacementPlan::ReplacementPlan(ReplacementPlan&&) noexcept = default;
 ReplacementPlan& ReplacementPlan::operator=(ReplacementPlan&&) noexcept = default;
 ReplacementPlan::~ReplacementPlan() = default;
 
-bool ReplacementPlan::sameFile(std::size_t i, std::size_t j) const {
-  // Names of different lengths are never one name, by either system's rule.
-  if (looks_[i].name.size() != looks_[j].name.size()) return false;
+bool ReplacementPlan::sameNamedFile(std::size_t i, std::size_t j) const {
   return planned_[i].replace.sameFile(planned_[j].replace);
 }
 

@@ -244,8 +244,12 @@ class ReplacementPlan {
   const ReplacementLook& look(std::size_t i) const { return looks_[i]; }
   // Whether files `i` and `j` are one: the same last name in the same
   // directory, as their replacements reach them (the links they follow
-  // followed). Fails when the system can not tell.
-  bool sameFile(std::size_t i, std::size_t j) const;
+  // followed). Fails when the system can not tell. Names of different
+  // lengths are never one name, by either system's rule: those are told
+  // apart here.
+  bool sameFile(std::size_t i, std::size_t j) const {
+    return looks_[i].name.size() == looks_[j].name.size() && sameNamedFile(i, j);
+  }
   // Whether file `i` is the one `path` names: its last name, as given, in
   // the directory its walk reaches (false when that is not there).
   bool isFile(std::size_t i, const std::string& path) const;
@@ -261,6 +265,8 @@ class ReplacementPlan {
   std::vector<bool> commit();
 
  private:
+  // sameFile of two names of one length.
+  bool sameNamedFile(std::size_t i, std::size_t j) const;
   struct Planned;
   std::vector<FileBytes> files_;
   std::vector<ReplacementLook> looks_;
