@@ -99,6 +99,9 @@ class DirectoryReader {
 
  private:
   struct Walked {
+    Walked(std::string_view dir, FileHandle handle, bool missing)
+        : dir(dir), handle(std::move(handle)), missing(missing) {}
+
     std::string dir;    // the path up to its last slash
     FileHandle handle;  // open on the directory; not open for the working directory
     bool missing;       // it was not there
@@ -203,6 +206,9 @@ inline constexpr std::chrono::milliseconds kReplaceRetry{10000};
 
 // A file to replace and its new bytes.
 struct FileBytes {
+  FileBytes(const std::string& path, std::string_view bytes, Durability durability = Durability::renamed)
+      : path(path), bytes(bytes), durability(durability) {}
+
   std::string path;
   std::string_view bytes;
   Durability durability = Durability::renamed;

@@ -361,7 +361,7 @@ const DirectoryReader::Walked& DirectoryReader::walkAnew(const std::string& path
   Place place = walkTo(path, LastName::unlooked, operation, WayErrors::fail, false);
   // A board's files are in a few directories: room for them at once.
   if (walked_.capacity() == 0) walked_.reserve(4);
-  return walked_.emplace_back(std::string(dir), std::move(place.dir), place.missingDirectory);
+  return walked_.emplace_back(dir, std::move(place.dir), place.missingDirectory);
 }
 
 bool lookAtLastName(int at, std::string_view name, const std::string& requested, const char* operation,

@@ -84,15 +84,20 @@ std::vector<BoardFile> boardFiles(const BoardSettings& board) {
   for (const BoardFileMaker::Rows::Row& row : BoardFileMaker::Rows::kAll) {
     std::string path = row.path(board);
     if (path.empty()) continue;
+    // Each file is made where the list keeps it.
     if (!row.kind.forms) {
-      files.emplace_back(&row.kind, ArtForm::asc, std::move(path));
+      BoardFile& file = files.emplace_back();
+      file.kind = &row.kind;
+      file.form = ArtForm::asc;
+      file.path = std::move(path);
       continue;
     }
     for (ArtForm form : kArtForms) {
-      std::string named;
-      named.reserve(path.size() + 4);
-      named.append(path).append(".").append(artExtension(form));
-      files.emplace_back(&row.kind, form, std::move(named));
+      BoardFile& file = files.emplace_back();
+      file.kind = &row.kind;
+      file.form = form;
+      file.path.reserve(path.size() + 4);
+      file.path.append(path).append(".").append(artExtension(form));
     }
   }
   return files;
