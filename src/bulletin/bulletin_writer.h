@@ -24,6 +24,8 @@ class BulletinWriter {
   void writeRipHarmless(std::string_view bytes);
   // `bytes` RIP-escaped (ripEscaped).
   void writeRipEscaped(std::string_view bytes);
+  // `value` (0 to 1295) as the two base-36 digits of a RIPscrip parameter.
+  void ripNumber(int value);
   // CR LF.
   void endLine() { bytes_ += "\r\n"; }
   // `bytes` and CR LF.
