@@ -35,6 +35,9 @@ struct Board {
 // that the history is listed as it stands.
 // full LASTON.DAT: no history yet, and the example board's dozen callers in
 // LASTON.DAT, newest first: the list starts with all twelve.
+// widest: the widest texts the record holds in the fonts of the RIP
+// scenes (a 36-letter one-word handle of W, a place of 30 bytes ECh),
+// numbers beyond the masks, a board name of 30 W, and a list of one.
 const Board kBoards[] = {
     {"example board", "examples/board/BRISKOLE.CFG", "examples/board/LASTON.DAT", "examples/board/briskole.his",
      "tests/golden/example-board",
@@ -45,6 +48,8 @@ const Board kBoards[] = {
      "tests/golden/hostile", {"lastten.rip", "lastten.ans", "lastten.asc"}},
     {"full LASTON.DAT", "tests/golden/full-laston/BRISKOLE.CFG", "tests/golden/full-laston/LASTON.DAT", nullptr,
      "tests/golden/full-laston", {"lastten.rip", "lastten.ans", "lastten.asc"}},
+    {"widest", "tests/golden/widest/BRISKOLE.CFG", "tests/golden/widest/LASTON.DAT", nullptr, "tests/golden/widest",
+     {"lastcall.rip", "lastcall.ans", "lastcall.asc", "lastten.rip", "lastten.ans", "lastten.asc"}},
 };
 
 // The entries of a history file, of either layout.
