@@ -90,8 +90,9 @@ TEST_F(ArtRun, ABadTemplateLeavesEveryBulletinAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcessResult r = run(c.lines);
-    EXPECT_EQ(r.status, 4);
-    EXPECT_NE(r.err.find("Can't find the path to your output files...."), std::string::npos) << r.err;
+    // A template is read with the settings that name it.
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("Please run BRISKOLE CONFIG, you config file is corrupt/old"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("briskole: " + c.cause), std::string::npos) << r.err;
     EXPECT_EQ(dir.listing("text"), "lastcall.ans lastcall.asc lastcall.rip lastten.ans");
     EXPECT_EQ(dir.read("text/lastcall.rip"), "old");
@@ -106,7 +107,7 @@ TEST_F(ArtRun, AFifoIsNotWaitedOn) {
 #else
   ASSERT_EQ(mkfifo(dir.file("art/fifo.asc").c_str(), 0600), 0);
   ProcessResult r = run("art=art/fifo\r\n");
-  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.status, 3);
   EXPECT_FALSE(r.timedOut);
   EXPECT_NE(r.err.find("briskole: art/fifo.asc: "), std::string::npos) << r.err;
   EXPECT_EQ(dir.listing("text"), "");

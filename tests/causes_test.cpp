@@ -64,7 +64,7 @@ void expectCause(const Case& c) {
     for (const char* file : {"", "/briskole.cfg", "/LASTON.DAT", "/text"}) {
       ASSERT_EQ(chown((dir.path() + file).c_str(), kOtherUser, kOtherUser), 0);
     }
-    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    argv = asUser(kOtherUser, {});
   }
   c.setup(dir);
   command.insert(command.end(), c.args.begin(), c.args.end());

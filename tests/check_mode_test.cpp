@@ -1,6 +1,7 @@
-// briskole CHECK on a board in a temporary directory: a good board passes,
-// each fault gives its failing line and status 1, and no run of it changes
-// a file, creates one or leaves one behind.
+// briskole CHECK on a board in a temporary directory: its lines, a run's
+// steps, up to the failure that would stop a run; and, over many broken
+// boards, run as root and as the BBS's account, CHECK failing exactly
+// where the run fails, naming the same cause, and changing nothing.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/board.h"
 #include "support/golden.h"
+#include "support/jam_area.h"
 #include "support/process.h"
+#include "support/record.h"
+#include "support/running_process.h"
 #include "support/temp_dir.h"
 
 namespace briskole {
@@ -17,9 +22,21 @@ namespace {
 
 using namespace briskole::testing;
 
-constexpr uid_t kOtherUser = 65534;  // nobody
+constexpr uid_t kBbs = 64541;       // owns the board, as the README sets it up
+constexpr uid_t kStranger = 64542;  // another account of the machine
 
 const char kFour[] = "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\n";
+
+// Every name under `dir` with its type, owner, mode and modification time.
+std::string snapshot(const std::string& dir) {
+  return shell("cd " + shellQuote(dir) + " && find . -printf '%p %y %U %m %T@\\n' | sort");
+}
+
+// The first FAIL line of CHECK's output, "" when there is none.
+std::string failLine(const std::string& out) {
+  std::size_t fail = out.find("FAIL ");
+  return fail == std::string::npos ? "" : out.substr(fail, out.find('\n', fail) - fail);
+}
 
 // The example board: a list, a history and one caller.
 void goodBoard(const TempDir& dir) {
@@ -31,15 +48,10 @@ void goodBoard(const TempDir& dir) {
   dir.write("text/lastcall.rip", "old");
 }
 
-// Every name under the board with its type and modification time.
-std::string snapshot(const TempDir& dir) {
-  return shell("cd " + shellQuote(dir.path()) + " && find . -printf '%p %y %T@\\n' | sort");
-}
-
 struct Case {
   const char* row;
   std::function<void(const TempDir&)> fault;
-  std::string failing;  // the first failing line; empty for none
+  std::string failing;  // the FAIL line; empty for none
   std::string shown{};  // a line the output holds as well
 };
 
@@ -47,15 +59,15 @@ void expectCheck(const Case& c) {
   TempDir dir;
   goodBoard(dir);
   c.fault(dir);
-  std::string before = snapshot(dir);
+  std::string before = snapshot(dir.path());
   ProcessResult r = runBriskole({"CHECK"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
   EXPECT_EQ(r.status, c.failing.empty() ? 0 : 1);
   EXPECT_EQ(r.err, "");
-  std::size_t fail = r.out.find("FAIL ");
-  std::string first = fail == std::string::npos ? "" : r.out.substr(fail, r.out.find('\n', fail) - fail);
-  EXPECT_EQ(first, c.failing) << r.out;
+  EXPECT_EQ(failLine(r.out), c.failing) << r.out;
+  // A run stops at its first failure, and so does CHECK.
+  if (!c.failing.empty()) EXPECT_EQ(r.out.substr(r.out.size() - c.failing.size() - 1), c.failing + "\n");
   if (!c.shown.empty()) EXPECT_NE(r.out.find("\n" + c.shown + "\n"), std::string::npos) << r.out;
-  EXPECT_EQ(snapshot(dir), before);
+  EXPECT_EQ(snapshot(dir.path()), before);
 }
 
 TEST(Check, AGoodBoardAndEachFault) {
@@ -63,7 +75,7 @@ TEST(Check, AGoodBoardAndEachFault) {
   std::string badSpeed = record;
   badSpeed.replace(74, 6, std::string("\x04" "9E99\0", 6));
   const Case cases[] = {
-      {"a good board", [](const TempDir&) {}, ""},
+      {"a good board", [](const TempDir&) {}, "", "ok   lists/lastten.asc: not there yet; a run writes it"},
       {"no briskole.cfg", [](const TempDir& d) { unlink(d.file("briskole.cfg").c_str()); },
        "FAIL briskole.cfg: No such file or directory (run briskole CONFIG here, in the board's directory)"},
       {"three settings", [](const TempDir& d) { d.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\n"); },
@@ -73,41 +85,42 @@ TEST(Check, AGoodBoardAndEachFault) {
        "FAIL briskole.cfg: line 6: unknown setting \"lst\" (edit line 6; CONFIG keeps it)"},
       {"the list named as the bulletins",
        [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "list=text/lastcall\r\n"); },
-       "FAIL list: the bulletins' own name text/lastcall (edit the list= line; CONFIG keeps it)"},
+       "FAIL briskole.cfg: the list \"text/lastcall.rip\" is the bulletin \"text/lastcall.rip\" (edit the list= "
+       "line; CONFIG keeps it)"},
       {"no bulletin name", [](const TempDir& d) { d.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\ntext/\r\ny\r\n"); },
-       "FAIL bulletins: the name ends in \"/\" (run briskole CONFIG)"},
-      {"no LASTON.DAT, which is not created", [](const TempDir& d) { unlink(d.file("LASTON.DAT").c_str()); },
-       "FAIL LASTON.DAT: not there; a run would create it empty (check that the path is the BBS's own, or give "
-       "CONFIG the right one)"},
+       "FAIL text/: the bulletin name is empty or ends in \"/\""},
+      {"no LASTON.DAT, which is not created", [](const TempDir& d) { unlink(d.file("LASTON.DAT").c_str()); }, "",
+       "warn LASTON.DAT: not there; a run creates it empty (check that the path is the BBS's own, or give CONFIG "
+       "the right one)"},
       {"the last-callers directory missing",
        [](const TempDir& d) { d.write("briskole.cfg", "My BBS\r\nbbs/LASTON.DAT\r\ntext/lastcall\r\ny\r\n"); },
-       "FAIL bbs/LASTON.DAT: the directory bbs does not exist (create it, or give CONFIG the BBS's own path)"},
+       "FAIL bbs/LASTON.DAT: No such file or directory (create the directory bbs, or give CONFIG the BBS's own "
+       "path)"},
       {"LASTON.DAT a FIFO, not waited on",
        [](const TempDir& d) {
          unlink(d.file("LASTON.DAT").c_str());
          mkfifo(d.file("LASTON.DAT").c_str(), 0600);
        },
        "FAIL LASTON.DAT: not a regular file (a FIFO)"},
-      {"LASTON.DAT not whole records", [](const TempDir& d) { d.write("LASTON.DAT", std::string(100, '\0')); },
-       "FAIL LASTON.DAT: a regular file, readable, 100 bytes, not a whole number of 92-byte records (check that it "
+      {"LASTON.DAT not whole records", [](const TempDir& d) { d.write("LASTON.DAT", std::string(100, '\0')); }, "",
+       "warn LASTON.DAT: a regular file, readable, 100 bytes, not a whole number of 92-byte records (check that it "
        "is the BBS's own last-callers file)"},
       {"a speed too large", [&](const TempDir& d) { d.write("LASTON.DAT", badSpeed); },
        "FAIL LASTON.DAT: the speed \"9E99\" is too large"},
       {"the bulletin directory missing", [](const TempDir& d) { shell("rm -r " + shellQuote(d.file("text"))); },
-       "FAIL bulletin directory text: create the directory text"},
+       "FAIL text/lastcall.rip: No such file or directory (create the directory text)"},
       {"a bulletin that is a directory", [](const TempDir& d) { d.makeDir("text/lastcall.ans"); },
-       "FAIL text/lastcall.ans: a directory, which a run can not replace (move it away)"},
-      {"a bulletin that is a FIFO", [](const TempDir& d) { mkfifo(d.file("text/lastcall.asc").c_str(), 0600); },
-       "FAIL text/lastcall.asc: not a regular file (move it away; a run would put a file in its place)"},
-      {"a bulletin that is the user's own link", [](const TempDir& d) {
-         ASSERT_EQ(symlink("../lists/shown.ans", d.file("text/lastcall.ans").c_str()), 0);
-       }, ""},
+       "FAIL text/lastcall.ans: Is a directory"},
+      {"a bulletin that is a FIFO", [](const TempDir& d) { mkfifo(d.file("text/lastcall.asc").c_str(), 0600); }, "",
+       "warn text/lastcall.asc: not a regular file, which a run puts a file in place of (move it away)"},
+      {"a bulletin that is the user's own link",
+       [](const TempDir& d) { ASSERT_EQ(symlink("../lists/shown.ans", d.file("text/lastcall.ans").c_str()), 0); },
+       "", "ok   text/lastcall.ans (a link to ../lists/shown.ans, which is followed): not there yet; a run writes it"},
       {"the list directory missing", [](const TempDir& d) { rmdir(d.file("lists").c_str()); },
-       "FAIL list directory lists: create the directory lists"},
+       "FAIL lists/lastten.rip: No such file or directory (create the directory lists)"},
       {"a damaged history",
-       [](const TempDir& d) { d.write("briskole.his", readSourceFile("examples/board/briskole.his") + "12345"); },
-       "FAIL briskole.his: 12 whole records (of the first layout: the next run that writes converts it), then 5 damaged bytes (the next run keeps the whole records and drops "
-       "the rest)"},
+       [](const TempDir& d) { d.write("briskole.his", readSourceFile("examples/board/briskole.his") + "12345"); }, "",
+       "warn briskole.his was damaged (5 bytes after its last whole record); kept its 12 whole records"},
       {"art with another BBS's code and a typing error",
        [](const TempDir& d) {
          d.write("briskole.cfg", std::string(kFour) + "art=art/last\r\n");
@@ -119,16 +132,32 @@ TEST(Check, AGoodBoardAndEachFault) {
        [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "art=art/last\r\n"); },
        "FAIL art/last.rip: the art's directory does not exist (edit the art= line, or mend the file; CONFIG keeps "
        "it)"},
+      {"InterBBS art of the list's codes",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + "ilcarea=echo/ilc\r\nilclist=text/ilc\r\nilcart=art/ilc\r\n");
+         d.makeDir("art");
+         d.makeDir("echo");
+         makeJamArea(d.file("echo/ilc"));
+         d.write("art/ilc.mid.asc", "@USER@ @BBSNAME@ @SYSTEM@ @NAME@");
+       },
+       "", "ok   art/ilc.mid.asc: a template with 4 codes; kept as they stand: @NAME@"},
       {"a feed whose directory is missing",
        [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "json=web/callers.json\r\n"); },
-       "FAIL JSON feed directory web: create the directory web", "ok   web/callers.json: not there yet"},
-      {"an InterBBS area that is not there",
+       "FAIL web/callers.json: No such file or directory (create the directory web)",
+       "ok   briskole.his: 12 whole records (of the first layout: the next run that writes converts it)"},
+      {"an InterBBS area that is not there, for posts only",
        [](const TempDir& d) {
          d.write("briskole.cfg", std::string(kFour) + "ilcarea=msgbase/fsx\r\nilcaddress=21:1/100\r\nilcpost=yes\r\n");
+         d.makeDir("msgbase");
        },
-       "FAIL InterBBS area msgbase/fsx: msgbase/fsx.jhr: no such file: the echo area does not exist (the tosser's "
-       "configuration creates it)",
-       "ok   history directory (the current directory): there, and files may be created in it"},
+       "",
+       "warn a new caller would not be posted to the InterBBS area: msgbase/fsx.jhr: no such file: the echo area "
+       "does not exist (the tosser's configuration creates it)"},
+      {"an InterBBS area that is not there, for the list",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + "ilcarea=msgbase/fsx\r\nilclist=text/ilc\r\n");
+       },
+       "FAIL msgbase/fsx.jhr: no such file: the echo area does not exist (the tosser's configuration creates it)"},
       {"a list template too large",
        [](const TempDir& d) {
          d.write("briskole.cfg", std::string(kFour) + "list=lists/lastten\r\nlistart=art/ten\r\n");
@@ -145,8 +174,22 @@ TEST(Check, AGoodBoardAndEachFault) {
   }
 }
 
-// As a unit's ExecStartPre= runs it: the FAIL lines alone, for the journal.
-TEST(Check, QuietSaysOnlyWhatFails) {
+TEST(Check, AHeldLockIsToldButIsNoFailure) {
+  TempDir dir;
+  goodBoard(dir);
+  dir.write(".briskole.lock", "");
+  RunningProcess holder({"flock", ".briskole.lock", "sh", "-c", "echo held; sleep 5"}, {.dir = dir.path()});
+  ASSERT_EQ(holder.nextLine(), "out: held");
+  ProcessResult r = runBriskole({"CHECK"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\nok   .briskole.lock: held by another run now, which a run waits for (up to 10 s)\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// As a unit's ExecStartPre= runs it: the warn and FAIL lines alone, for the
+// journal.
+TEST(Check, QuietSaysOnlyWhatARunWouldTellOrFailOn) {
   struct Case {
     const char* row;
     std::function<void(const TempDir&)> fault;
@@ -154,8 +197,12 @@ TEST(Check, QuietSaysOnlyWhatFails) {
     std::string err;
   } cases[] = {
       {"a good board", [](const TempDir&) {}, 0, ""},
-      {"two faults", [](const TempDir& d) { shell("rm -r " + shellQuote(d.file("text")) + " " + shellQuote(d.file("lists"))); },
-       1, "FAIL bulletin directory text: create the directory text\nFAIL list directory lists: create the directory lists\n"},
+      {"no LASTON.DAT", [](const TempDir& d) { unlink(d.file("LASTON.DAT").c_str()); }, 0,
+       "warn LASTON.DAT: not there; a run creates it empty (check that the path is the BBS's own, or give CONFIG the "
+       "right one)\n"},
+      {"two faults, of which a run meets the first",
+       [](const TempDir& d) { shell("rm -r " + shellQuote(d.file("text")) + " " + shellQuote(d.file("lists"))); }, 1,
+       "FAIL text/lastcall.rip: No such file or directory (create the directory text)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -169,16 +216,215 @@ TEST(Check, QuietSaysOnlyWhatFails) {
   }
 }
 
-TEST(CheckAsRoot, ALinkOfAnotherUserAtABulletin) {
-  if (windowsProgram()) GTEST_SKIP() << "the link rule is POSIX's";
+TEST(CheckAsRoot, ALinkOfAnotherUserAtABulletinIsReplacedAsARunReplacesIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
   expectCheck({"a link of another user at a bulletin",
                [](const TempDir& d) {
                  ASSERT_EQ(symlink("/etc/passwd", d.file("text/lastcall.ans").c_str()), 0);
-                 ASSERT_EQ(lchown(d.file("text/lastcall.ans").c_str(), kOtherUser, kOtherUser), 0);
+                 ASSERT_EQ(lchown(d.file("text/lastcall.ans").c_str(), kStranger, kStranger), 0);
                },
-               "FAIL text/lastcall.ans: a link of another user, which a run replaces instead of following (remove "
-               "it, or let the user that runs briskole own it)"});
+               "",
+               "warn text/lastcall.ans: a link of another user, which a run replaces instead of following (remove it, "
+               "or let the user that runs briskole own it)"});
+}
+
+// A board of the BBS's account, as the README sets it up, that root and
+// that account both run: a list, the feed, the sysop's art of every kind,
+// and the InterBBS area the board posts to and lists.
+class BrokenBoard {
+ public:
+  enum class Runner { root, bbs };
+
+  BrokenBoard() {
+    board_.withSettings(kTestSettings,
+                        "list=text/lastten\r\njson=web/callers.json\r\nart=art/last\r\nlistart=art/ten\r\n"
+                        "ilcarea=echo/ilc\r\nilcaddress=21:1/100\r\nilcpost=yes\r\nilclist=text/ilc\r\n"
+                        "ilcart=art/ilc\r\n")
+        .withLastCallers(recordBytes());
+    const TempDir& d = board_.dir();
+    for (const char* dir : {"web", "art", "echo"}) d.makeDir(dir);
+    for (const char* file : {"art/last.ans", "art/ten.mid.asc", "art/ilc.mid.rip"}) d.write(file, "@NAME@ @USER@\r\n");
+    makeJamArea(d.file("echo/ilc"));
+    shell("chown -R " + std::to_string(kBbs) + ":" + std::to_string(kBbs) + " " + shellQuote(d.path()) +
+          " && chmod 0755 " + shellQuote(d.path()));
+    // Where a stranger's links lead and what only root may read.
+    elsewhere_.makeDir("secret");
+    elsewhere_.write("secret/private", "ROOT ONLY");
+    chmod(elsewhere_.file("secret/private").c_str(), 0600);
+    chmod(elsewhere_.path().c_str(), 0755);
+    command_ = briskoleCommandCopiedTo(bin_.path());
+    chmod(bin_.path().c_str(), 0755);
+  }
+
+  const TempDir& dir() const { return board_.dir(); }
+  std::string file(std::string_view name) const { return board_.file(name); }
+  std::string elsewhere(std::string_view name) const { return elsewhere_.file(name); }
+  void settings(const std::string& ownLines) const {
+    dir().write("briskole.cfg", std::string(kFour) + ownLines);
+    chown(file("briskole.cfg").c_str(), kBbs, kBbs);
+  }
+  // The program run by `runner` in the board; with `readOnly`, that
+  // directory of the board is a read-only mount for the run.
+  ProcessResult run(Runner runner, const std::vector<std::string>& args, const std::string& readOnly) const {
+    std::vector<std::string> argv = command_;
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (runner == Runner::bbs) argv = asUser(kBbs, argv);
+    if (!readOnly.empty()) {
+      std::vector<std::string> mount = {"unshare", "-m", "sh", "-c",
+                                        "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"",
+                                        readOnly};
+      argv.insert(argv.begin(), mount.begin(), mount.end());
+    }
+    return runProcess(argv, ProcessOptions{.dir = board_.path(), .closedInput = true});
+  }
+
+ private:
+  Board board_;
+  TempDir elsewhere_;
+  TempDir bin_;
+  std::vector<std::string> command_;
+};
+
+// A link of a stranger at `name` in the board, to `target`.
+void strangersLink(const BrokenBoard& b, const std::string& name, const std::string& target) {
+  shell("rm -rf " + shellQuote(b.file(name)));
+  ASSERT_EQ(symlink(target.c_str(), b.file(name).c_str()), 0);
+  ASSERT_EQ(lchown(b.file(name).c_str(), kStranger, kStranger), 0);
+}
+
+// `name` in the board made a hard link to a file only root may read.
+void rootsHardLink(const BrokenBoard& b, const std::string& name) {
+  unlink(b.file(name).c_str());
+  ASSERT_EQ(link(b.elsewhere("secret/private").c_str(), b.file(name).c_str()), 0);
+}
+
+struct Broken {
+  const char* row;
+  std::function<void(const BrokenBoard&)> fault;
+  int asBbs, asRoot;  // the run's status as the BBS's account and as root
+  std::string readOnly{};  // a directory of the board mounted read-only
+};
+
+TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as the BBS's account and to mount";
+  const Broken cases[] = {
+      {"a good board", [](const BrokenBoard&) {}, 0, 0},
+      {"a good board of the four settings alone", [](const BrokenBoard& b) { b.settings(""); }, 0, 0},
+      {"templates missing in their directory",
+       [](const BrokenBoard& b) { shell("rm " + shellQuote(b.file("art")) + "/*"); }, 0, 0},
+      {"a lock file of another account, 0600",
+       [](const BrokenBoard& b) {
+         b.dir().write(".briskole.lock", "");
+         chown(b.file(".briskole.lock").c_str(), kStranger, kStranger);
+         chmod(b.file(".briskole.lock").c_str(), 0600);
+       },
+       3, 3},
+      {"no lock file, in a board directory the runner may not write",
+       [](const BrokenBoard& b) { chmod(b.file("").c_str(), 0555); }, 3, 0},
+      {"LASTON.DAT missing, in a directory the runner may not write",
+       [](const BrokenBoard& b) {
+         unlink(b.file("LASTON.DAT").c_str());
+         b.dir().write(".briskole.lock", "");
+         chown(b.file(".briskole.lock").c_str(), kBbs, kBbs);
+         chmod(b.file(".briskole.lock").c_str(), 0600);
+         chmod(b.file("").c_str(), 0555);
+       },
+       3, 0},
+      {"LASTON.DAT missing, which a run creates", [](const BrokenBoard& b) { unlink(b.file("LASTON.DAT").c_str()); },
+       0, 0},
+      {"LASTON.DAT unreadable", [](const BrokenBoard& b) { chmod(b.file("LASTON.DAT").c_str(), 0); }, 3, 0},
+      {"another user's link at the bulletins' directory",
+       [](const BrokenBoard& b) { strangersLink(b, "text", b.elsewhere("secret")); }, 4, 4},
+      {"the list as the bulletins by another spelling, on the first run",
+       [](const BrokenBoard& b) { b.settings("list=text/../text/lastcall\r\n"); }, 3, 3},
+      {"the list as the bulletins by an absolute path, on the first run",
+       [](const BrokenBoard& b) { b.settings("list=" + b.file("text/lastcall") + "\r\n"); }, 3, 3},
+      {"the feed as LASTON.DAT", [](const BrokenBoard& b) { b.settings("json=LASTON.DAT\r\n"); }, 3, 3},
+      {"the feed as a file of the InterBBS list",
+       [](const BrokenBoard& b) { b.settings("json=text/ilc.asc\r\nilcarea=echo/ilc\r\nilclist=text/ilc\r\n"); }, 3,
+       3},
+      {"a bulletin template unreadable", [](const BrokenBoard& b) { chmod(b.file("art/last.ans").c_str(), 0); }, 3, 0},
+      {"a bulletin template's directory missing", [](const BrokenBoard& b) { b.settings("art=nowhere/last\r\n"); }, 3,
+       3},
+      {"a list template unreadable", [](const BrokenBoard& b) { chmod(b.file("art/ten.mid.asc").c_str(), 0); }, 3, 0},
+      {"a list template that is a directory",
+       [](const BrokenBoard& b) { b.dir().makeDir("art/ten.top.rip"); }, 3, 3},
+      {"an InterBBS template unreadable", [](const BrokenBoard& b) { chmod(b.file("art/ilc.mid.rip").c_str(), 0); },
+       3, 0},
+      {"an InterBBS template too large",
+       [](const BrokenBoard& b) { b.dir().write("art/ilc.bot.ans", std::string(64 * 1024 + 1, 'x')); }, 3, 3},
+      {"an InterBBS template's directory missing",
+       [](const BrokenBoard& b) {
+         b.settings("ilcarea=echo/ilc\r\nilclist=text/ilc\r\nilcart=nowhere/ilc\r\n");
+       },
+       3, 3},
+      {"the bulletins' directory missing", [](const BrokenBoard& b) { rmdir(b.file("text").c_str()); }, 4, 4},
+      {"the bulletins' directory read-only", [](const BrokenBoard& b) { chmod(b.file("text").c_str(), 0555); }, 4, 0},
+      {"a read-only mount under the bulletins", [](const BrokenBoard&) {}, 4, 4, "text"},
+      {"a bulletin of another account in a sticky directory anyone may write",
+       [](const BrokenBoard& b) {
+         b.dir().write("text/lastcall.ans", "old");
+         chown(b.file("text/lastcall.ans").c_str(), kStranger, kStranger);
+         chown(b.file("text").c_str(), 0, 0);
+         chmod(b.file("text").c_str(), 01777);
+       },
+       4, 0},
+      {"nothing new, in directories the runner may not write",
+       [](const BrokenBoard& b) {
+         // Run once, so that every file holds what the next run makes:
+         // the InterBBS list too, which showed the post before it was sent.
+         ASSERT_EQ(b.run(BrokenBoard::Runner::bbs, {"-q"}, "").status, 0);
+         for (const char* dir : {"", "text", "web"}) chmod(b.file(dir).c_str(), 0555);
+       },
+       0, 0},
+      {"the feed's directory unwritable", [](const BrokenBoard& b) { chmod(b.file("web").c_str(), 0555); }, 4, 0},
+      {"the feed's directory missing", [](const BrokenBoard& b) { rmdir(b.file("web").c_str()); }, 4, 4},
+      {"a history of another version",
+       [](const BrokenBoard& b) { b.dir().write("briskole.his", "BRISKOLE.HIS v9\x1a" + std::string(8, '\0')); }, 4,
+       4},
+      {"a damaged history, which a run mends",
+       [](const BrokenBoard& b) { b.dir().write("briskole.his", "12345"); }, 0, 0},
+      {"the InterBBS area missing", [](const BrokenBoard& b) { shell("rm " + shellQuote(b.file("echo")) + "/*"); }, 4,
+       4},
+      {"the InterBBS area through another user's link",
+       [](const BrokenBoard& b) {
+         makeJamArea(b.elsewhere("ilc"));
+         strangersLink(b, "echo", b.elsewhere(""));
+       },
+       4, 4},
+      {"the InterBBS area unwritable, for posts only",
+       [](const BrokenBoard& b) {
+         b.settings("ilcarea=echo/ilc\r\nilcaddress=21:1/100\r\nilcpost=yes\r\n");
+         chmod(b.file("echo/ilc.jdt").c_str(), 0444);
+       },
+       0, 0},
+      {"a hard link at LASTON.DAT", [](const BrokenBoard& b) { rootsHardLink(b, "LASTON.DAT"); }, 3, 3},
+      {"a hard link at a template", [](const BrokenBoard& b) { rootsHardLink(b, "art/last.ans"); }, 3, 3},
+      {"a hard link at the history", [](const BrokenBoard& b) { rootsHardLink(b, "briskole.his"); }, 4, 4},
+      {"a hard link at the lock file", [](const BrokenBoard& b) { rootsHardLink(b, ".briskole.lock"); }, 3, 3},
+      {"a hard link at the .jdt", [](const BrokenBoard& b) { rootsHardLink(b, "echo/ilc.jdt"); }, 4, 4},
+  };
+  for (const Broken& c : cases) {
+    for (BrokenBoard::Runner runner : {BrokenBoard::Runner::bbs, BrokenBoard::Runner::root}) {
+      bool bbs = runner == BrokenBoard::Runner::bbs;
+      SCOPED_TRACE(std::string(c.row) + (bbs ? ", as the BBS's account" : ", as root"));
+      BrokenBoard board;
+      c.fault(board);
+      std::string before = snapshot(board.dir().path());
+      ProcessResult check = board.run(runner, {"CHECK"}, c.readOnly);
+      EXPECT_EQ(snapshot(board.dir().path()), before);
+      ProcessResult run = board.run(runner, {"-q"}, c.readOnly);
+      EXPECT_EQ(check.status == 0, run.status == 0) << check.out << run.err;
+      EXPECT_EQ(check.status, run.status == 0 ? 0 : 1) << check.out << check.err;
+      EXPECT_EQ(run.status, bbs ? c.asBbs : c.asRoot) << run.err;
+      if (run.status == 0) continue;
+      // The run's cause is its second line; CHECK's FAIL line starts with it.
+      std::size_t cause = run.err.find("\nbriskole: ");
+      ASSERT_NE(cause, std::string::npos) << run.err;
+      std::string runCause = run.err.substr(cause + 11, run.err.find('\n', cause + 1) - cause - 11);
+      EXPECT_EQ(failLine(check.out).rfind("FAIL " + runCause, 0), 0u) << check.out << run.err;
+    }
+  }
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ TEST(ScriptedConfig, SaysWhichOutputDirectoryIsNotThereYet) {
       {"both", "news/lastcall", "list=lists/lastten\r\n",
        "briskole: news does not exist yet; create it before the first run\n"
        "briskole: lists does not exist yet; create it before the first run\n"},
+      {"the feed's and the InterBBS list's", "text/lastcall",
+       "json=web/callers.json\r\nilcarea=echo/ilc\r\nilclist=ilc/list\r\n",
+       "briskole: web does not exist yet; create it before the first run\n"
+       "briskole: ilc does not exist yet; create it before the first run\n"},
       {"bad own lines say nothing of the list", "text/lastcall", "lst=lists/lastten\r\n", ""},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 
 #include "app/interbbs_update.h"
 #include "app/packet_drop.h"
+#include "bulletin/ilc_list.h"
 #include "caller/caller_record.h"
 #include "caller/ftn_packet.h"
 #include "caller/interbbs.h"
@@ -116,13 +117,11 @@ TEST_F(PacketLab, APostTossedAtNodeAReachesNodeBAsPosted) {
   }
 
   // Node b's InterBBS list names the caller and the board.
-  IlcSettings atB;
-  atB.area = lab->area("b");
-  std::vector<std::string> notices;
-  std::string list = ilcListFiles(Settings{"Quiet Modem", "LASTON.DAT", "lastcall", "n"}, atB, {}, notices)[2];
+  IlcRead atB = readIlcArea(lab->area("b"), std::time(nullptr));
+  std::string list = asciiIlcList(Settings{"Quiet Modem", "LASTON.DAT", "lastcall", "n"}, atB.entries);
   EXPECT_NE(list.find("Alice Anders"), std::string::npos) << list;
   EXPECT_NE(list.find("Harbour Light"), std::string::npos) << list;
-  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(atB.damage.empty());
 }
 
 TEST_F(PacketLab, WhatTheTosserTurnsAway) {

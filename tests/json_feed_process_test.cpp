@@ -144,12 +144,24 @@ TEST_F(JsonFeedRun, WithoutAListTheLastCallerOnly) {
 
 TEST_F(JsonFeedRun, AFeedNamedAsAnotherFileFails) {
   dir.write("LASTON.DAT", recordBytes({.number = 1, .name = "MARY"}));
-  for (const char* json : {"text/lastcall.asc", "LASTON.DAT", "briskole.his", "text/lastten.rip", "briskole.cfg"}) {
-    SCOPED_TRACE(json);
-    dir.write("briskole.cfg", std::string(kFour) + "list=text/lastten\r\njson=" + json + "\r\n");
+  const struct {
+    const char* json;
+    std::string other;
+  } cases[] = {
+      {"text/lastcall.asc", "the bulletin \"text/lastcall.asc\""},
+      {"LASTON.DAT", "the last-callers file \"LASTON.DAT\""},
+      {"briskole.his", "the history \"briskole.his\""},
+      {"text/lastten.rip", "the list \"text/lastten.rip\""},
+      {"briskole.cfg", "the settings file \"briskole.cfg\""},
+      {".briskole.lock", "the board's lock file \".briskole.lock\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    dir.write("briskole.cfg", std::string(kFour) + "list=text/lastten\r\njson=" + c.json + "\r\n");
     ProcessResult r = run();
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("briskole.cfg: the JSON feed has the name of \"" + std::string(json) + "\""),
+    EXPECT_NE(r.err.find("briskole.cfg: the JSON feed \"" + std::string(c.json) + "\" is " + c.other +
+                         " (edit the json= line; CONFIG keeps it)"),
               std::string::npos)
         << r.err;
   }

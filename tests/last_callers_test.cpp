@@ -197,10 +197,16 @@ TEST_F(LastCallers, BadListSettingsStopTheRunNamingTheLine) {
       {"# mine\r\nlst=text/lastten\r\n",
        "briskole: briskole.cfg: line 6: unknown setting \"lst\" (edit line 6; CONFIG keeps it)\n"},
       {"count=16\r\n", "briskole: briskole.cfg: line 5: "},
-      {"list=text/lastcall\r\n", "briskole: briskole.cfg: the list has the bulletins' own name \"text/lastcall\" "
-                                  "(edit the list= line; CONFIG keeps it)\n"},
-      {"list=./text//./lastcall\r\n", "briskole: briskole.cfg: the list has the bulletins' own name "
-                                        "\"./text//./lastcall\" (edit the list= line; CONFIG keeps it)\n"},
+      {"list=text/lastcall\r\n", "briskole: briskole.cfg: the list \"text/lastcall.rip\" is the bulletin "
+                                  "\"text/lastcall.rip\" (edit the list= line; CONFIG keeps it)\n"},
+      // Other spellings of the bulletins' names, on a board's first run too.
+      {"list=./text//./lastcall\r\n", "briskole: briskole.cfg: the list \"./text//./lastcall.rip\" is the bulletin "
+                                        "\"text/lastcall.rip\" (edit the list= line; CONFIG keeps it)\n"},
+      {"list=text/../text/lastcall\r\n", "briskole: briskole.cfg: the list \"text/../text/lastcall.rip\" is the "
+                                           "bulletin \"text/lastcall.rip\" (edit the list= line; CONFIG keeps it)\n"},
+      {"list=" + dir.file("text/lastcall") + "\r\n",
+       "briskole: briskole.cfg: the list \"" + dir.file("text/lastcall.rip") +
+           "\" is the bulletin \"text/lastcall.rip\" (edit the list= line; CONFIG keeps it)\n"},
   };
   dir.write("LASTON.DAT", callerRecords(1, 1));
   for (const Case& c : cases) {
@@ -221,10 +227,10 @@ TEST_F(LastCallers, AListWhoseFilesAreTheBulletinsIsRefusedAndTheBulletinsStay) 
   dir.write("text/lastcall.rip", "old bulletin");
   ProcessResult r = run();
   std::string bulletin = dir.read("text/lastcall.rip");
-  EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "Can't find the path to your output files....\n"
-                   "briskole: other/lastcall.rip: it is the bulletin text/lastcall.rip (edit the list= line; "
-                   "CONFIG keeps it)\n");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "Please run BRISKOLE CONFIG, you config file is corrupt/old\n"
+                   "briskole: briskole.cfg: the list \"other/lastcall.rip\" is the bulletin \"text/lastcall.rip\" "
+                   "(edit the list= line; CONFIG keeps it)\n");
   // Found before anything is written: the old set stays whole.
   EXPECT_EQ(bulletin, "old bulletin");
   EXPECT_EQ(dir.listing("text"), "lastcall.rip");

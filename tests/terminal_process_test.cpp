@@ -158,20 +158,25 @@ TEST(Terminal, TheAnsiBulletinKeepsItsTopRow) {
 TEST(Terminal, CheckColoursItsWords) {
   REQUIRE_TMUX();
   TempDir dir;
-  dir.write("LASTON.DAT", "");
   dir.write("briskole.cfg", "My BBS\r\nLASTON.DAT\r\nnowhere/lastcall\r\nn\r\n");
   TmuxSession t(dir.path(), {"CHECK"});
   EXPECT_EQ(t.waitForExit(), 1);
   AnsiScreen s = t.screen();
   expectCells(s, 1, 1, "ok", 0x02);
   EXPECT_EQ(s.row(1), "ok   briskole.cfg: found");
-  int failRow = 0;
-  for (int row = 1; row <= 25 && failRow == 0; ++row) {
-    if (s.row(row).rfind("FAIL bulletin directory nowhere", 0) == 0) failRow = row;
-  }
+  auto rowStarting = [&](const std::string& start) {
+    for (int row = 1; row <= 25; ++row) {
+      if (s.row(row).rfind(start, 0) == 0) return row;
+    }
+    return 0;
+  };
+  int warnRow = rowStarting("warn LASTON.DAT: not there");
+  ASSERT_NE(warnRow, 0);
+  expectCells(s, warnRow, 1, "warn", 0x06);
+  int failRow = rowStarting("FAIL nowhere/lastcall.rip");
   ASSERT_NE(failRow, 0);
   expectCells(s, failRow, 1, "FAIL", 0x0C);
-  expectCells(s, failRow, 6, "bulletin", 0x07);
+  expectCells(s, failRow, 6, "nowhere", 0x07);
 }
 
 TEST(Terminal, ThePathIsShownAsTextNotAsControls) {

@@ -154,6 +154,26 @@ TEST_F(WatchMode, AStopInTheMiddleOfAnUpdateWaitsForItsEnd) {
   EXPECT_EQ(runProcess({"ls", "-A", dir.file("text")}, {}).out, "lastcall.ans\nlastcall.asc\nlastcall.rip\n");
 }
 
+TEST_F(WatchMode, AnUpdateUsesTheSettingsReadWhenTheyChangedAndOpensNoSettingsFile) {
+  if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  TempDir log;
+  RunningProcess watching =
+      watch(dir.path(), {"strace", "-f", "-qq", "-o", log.file("trace"), "-e", "trace=openat,open"});
+  EXPECT_EQ(next(watching), kStarted);
+  EXPECT_EQ(next(watching), kWroteJohn);
+  dir.write("LASTON.DAT", record(4711, "MARY SMITH"));
+  EXPECT_EQ(next(watching), "out: MARY SMITH, caller 4,711: wrote lastcall.rip, lastcall.ans, lastcall.asc");
+  watching.signal(SIGTERM, true);
+  EXPECT_EQ(status(watching), 0);
+  std::string trace = log.read("trace");
+  std::size_t opens = 0;
+  for (std::size_t at = trace.find("\"briskole.cfg\""); at != std::string::npos;
+       at = trace.find("\"briskole.cfg\"", at + 1)) {
+    ++opens;
+  }
+  EXPECT_EQ(opens, 1u) << trace;  // when the watch started
+}
+
 TEST_F(WatchMode, ACorruptRecordIsLoggedAndTheNextGoodOneWritten) {
   RunningProcess watching = start();
   const std::string johns = bulletins();

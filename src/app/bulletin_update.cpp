@@ -2,37 +2,21 @@
 
 #include <algorithm>
 #include <ctime>
-#include <functional>
 #include <memory>
 
-#include "app/interbbs_update.h"
-#include "base/ascii.h"
 #include "app/output_fixes.h"
+#include "base/ascii.h"
 #include "base/held_signals.h"
-#include "base/platform.h"
-#include "bulletin/board_art.h"
-#include "bulletin/bulletins.h"
-#include "bulletin/date_codes.h"
-#include "bulletin/json_feed.h"
-#include "bulletin/list_bulletins.h"
-#include "caller/caller_record.h"
 #include "caller/history.h"
 
 namespace briskole {
 namespace {
 
-// The extensions need a name to go on.
-void checkBaseName(const std::string& base, const std::string& what) {
-  if (base.empty() || kPathStyle.isSeparator(base.back())) {
-    fail(base.empty() ? std::string(kSettingsFileName) : base, "name the " + what,
-         "the " + what + " name is empty or ends in \"" + std::string(1, base.empty() ? '/' : base.back()) + "\"");
-  }
-}
-
 // The history as it is on disk: none yet is no caller yet. A damaged file
 // keeps its whole entries; `damage` says what was dropped, "" when nothing.
-// A header of another version fails.
-History readHistory(std::string& damage) {
+// `found` is the name it was found under, empty for none. A header of
+// another version fails.
+History readHistory(std::string& damage, std::string& found) {
   FileHandle file;
   // Another user's link here is not read: it is replaced with the new history.
   if (openForReading(kHistoryFileName, file, ForeignLink::isMissing) != LookupResult::opened) return History{};
@@ -53,6 +37,7 @@ History readHistory(std::string& damage) {
   file.close();
   // Closing keeps the name.
   const std::string& name = file.path();
+  found = name;
   bool cut = got > kHistoryReadLimit;
   History history =
       withFile(name, [&] { return parseHistory(std::string_view(bytes, std::min(got, kHistoryReadLimit))); });
@@ -73,269 +58,261 @@ std::string damageNotice(const std::string& damage, std::size_t read, std::size_
   return damage + "; kept the newest " + std::to_string(kept) + " of its " + std::to_string(read) + records;
 }
 
-// The listed callers as the lists show them: with `cells` their cells,
-// for the built-in lists, and with `fields` their fields and moments too,
-// for the sysop's art. A record in the history whose speed can not be
-// shown is left out of the list, with a notice, rather than keeping every
-// list from being written until it has aged out; that is decided by the
-// speed alone, so a list drawn only by the sysop makes no cells.
-struct ListedShown {
-  std::vector<ListCells> cells;
-  std::vector<CallerFields> fields;
-  std::vector<std::int64_t> seen;
-};
-
-ListedShown listedShown(const std::vector<ListedCaller>& callers, const Settings& settings, bool cells, bool fields,
-                        std::vector<std::string>& notices) {
-  ListedShown shown;
-  if (cells) shown.cells.reserve(callers.size());
-  if (fields) shown.fields.reserve(callers.size());
-  shown.seen.reserve(callers.size());
-  for (const ListedCaller& caller : callers) {
-    try {
-      // Each of these fails on the speed as bpsRateOf does, so either both
-      // are kept or neither.
-      if (fields) {
-        // Made in place rather than moved in.
-        CallerFields& derived = shown.fields.emplace_back();
-        try {
-          deriveCallerFields(caller.record, settings, derived);
-        } catch (const Failure&) {
-          shown.fields.pop_back();
-          throw;
-        }
-        if (cells) shown.cells.push_back(listCells(caller.record));
-      } else if (cells) {
-        shown.cells.push_back(listCells(caller.record));
-      } else {
-        bpsRateOf(caller.record);
-      }
-      shown.seen.push_back(caller.seen);
-    } catch (const Failure& failure) {
-      notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(caller.record.callerNumber) +
-                        " left out of the list: " + failure.reason());
-    }
+// The history as the run leaves it, with the new caller in; `newCaller`
+// says whether one came, `rewrite` whether the file is written anew.
+History updatedHistory(const LastCaller& last, const OwnSettings& own, std::int64_t now, bool& newCaller,
+                       bool& rewrite, UpdateSteps& steps) {
+  std::string damage, found;
+  History history = readHistory(damage, found);
+  steps.historyRead(found.empty() ? std::string(kHistoryFileName) : found, found.empty() ? nullptr : &history);
+  const std::size_t read = history.entries.size();
+  const HistoryEntry newestRead = read > 0 ? history.entries.back() : HistoryEntry{};
+  rewrite = history.droppedBytes > 0 || history.firstLayout;
+  // The history's own rule tells a new caller: not the newest record again.
+  newCaller = seedHistory(history, last.bytes, now) || addCaller(history, last.bytes, now, own.collapse);
+  rewrite = rewrite || newCaller;
+  if (!damage.empty()) {
+    // A new caller is an entry more than the ones read that are kept.
+    bool appended = !history.entries.empty() && (read == 0 || !(history.entries.back() == newestRead));
+    std::size_t kept = std::min(history.entries.size(), kHistoryLength) - (appended ? 1 : 0);
+    steps.notice(damageNotice(damage, read, std::min(kept, read)));
   }
-  return shown;
+  if (rewrite && history.changed == kUnknownMoment) history.changed = now;
+  return history;
 }
 
-}  // namespace
+// How a cause names `file`.
+std::string fileNamed(const BoardFile& file) { return "the " + std::string(file.kind->what) + " " + quoted(file.path); }
 
-BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps,
-                               std::vector<std::string>& notices) {
-  const Settings& settings = board.settings;
-  const OwnSettings& own = board.own;
-  const IlcSettings& ilc = own.ilc;
-  traps.armTrap(ErrorTrap::settingsCorrupt);
-  BulletinUpdate update;
+// Fails when two of the files to write are one, or one is a file the run
+// reads, whatever the spelling of their names: each is compared by the
+// directory its walk reaches and its last name. The line to edit is the
+// later file's, or else the earlier one's.
+void checkNoFileTwice(const BoardPlan& plan) {
+  const ReplacementPlan& set = *plan.replacements;
+  auto clash = [](const std::string& earlier, const char* earlierSetting, const std::string& later,
+                  const char* laterSetting) {
+    // The cause starts with the file whose line is to be edited.
+    bool laterToEdit = laterSetting != nullptr || earlierSetting == nullptr;
+    Failure failure(kSettingsFileName, "read",
+                    laterToEdit ? later + " is " + earlier : earlier + " is " + later);
+    const char* setting = laterToEdit ? laterSetting : earlierSetting;
+    if (setting == nullptr) throw failure;
+    throw failure.withFix("edit the " + std::string(setting) + "= line; CONFIG keeps it");
+  };
+  struct Read {
+    const char* what;
+    std::string path;
+    std::string dir{}, name{};
+  } reads[] = {{"the settings file", kSettingsFileName},
+               {"the board's lock file", kBoardLockFileName},
+               {"the last-callers file", plan.board->settings.lastonPath}};
+  for (Read& read : reads) splitPath(read.path, read.dir, read.name);
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    const BoardFile& file = plan.files[i];
+    for (const Read& read : reads) {
+      // The files read are found in any a-z case.
+      if (!sameIgnoringCase(set.look(i).name, read.name)) continue;
+      if (set.isFile(i, existingNameOrSelf(read.path))) {
+        clash(std::string(read.what) + " " + quoted(read.path), nullptr, fileNamed(file), file.kind->setting);
+      }
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (set.sameFile(j, i)) {
+        clash(fileNamed(plan.files[j]), plan.files[j].kind->setting, fileNamed(file), file.kind->setting);
+      }
+    }
+  }
+}
+
+// The record of the last caller, and the records after it that start a
+// history; a missing file is judged as one the commit may create.
+LastCaller readRecord(BoardPlan& plan, UpdateSteps& steps) {
+  const Settings& settings = plan.board->settings;
   steps.readingRecord(settings.lastonPath);
   // The history keeps what the list and the feed show, and tells a caller
   // to post from one seen before; a history not started yet is started
   // from every record the BBS keeps.
-  const bool keepsHistory = !own.list.empty() || !own.json.empty() || ilc.post;
-  LastCaller last = readLastCaller(settings.lastonPath, keepsHistory ? kHistoryLength : 1);
-  if (last.created) notices.push_back(settings.lastonPath + " did not exist; created it empty");
-  withFile(settings.lastonPath, [&] { deriveCallerFields(last.record(), settings, update.fields); });
+  LastCaller last = readLastCaller(settings.lastonPath, keepsHistory(plan.board->own) ? kHistoryLength : 1);
+  if (last.missing) requireCreatable(settings.lastonPath, "create");
+  plan.createLaston = last.missing;
+  withFile(settings.lastonPath, [&] { deriveCallerFields(last.record(), settings, plan.inputs.fields); });
+  steps.recordRead(settings.lastonPath, last, plan.inputs.fields);
+  return last;
+}
+
+// The sysop's templates of every kind.
+BoardArt readTemplates(const OwnSettings& own, UpdateSteps& steps) {
+  return readBoardArt(own, [&](const std::string& path, std::string_view setting, std::string_view part,
+                               const std::optional<ArtTemplate>& art) { steps.templateRead(path, setting, part, art); });
+}
+
+// The history brought up to date in memory, for a board that keeps one,
+// and the callers the lists and the feed show: the bulletins' art tells
+// when their caller was first seen. True when the caller is new.
+bool planHistory(BoardPlan& plan, const LastCaller& last, std::time_t now, UpdateSteps& steps) {
+  const OwnSettings& own = plan.board->own;
+  BoardInputs& in = plan.inputs;
+  in.seen = now;
+  in.seenKnown = true;
+  if (!keepsHistory(own)) return false;
+  if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
+  bool newCaller = false;
+  in.history = updatedHistory(last, own, now, newCaller, plan.writeHistory, steps);
+  // The newest entry's moment, or the run's own without one.
+  if (!in.history.entries.empty()) {
+    in.seen = in.history.entries.back().seen;
+    in.seenKnown = in.seen != kUnknownMoment;
+  }
+  // Without a list, the feed is of the last caller only.
+  in.listed = listedCallers(in.history, own.hide, own.list.empty() ? 1 : own.count);
+  return newCaller;
+}
+
+// The bytes of every file, made in memory, each after its screen line.
+void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
+  std::vector<std::string> notices;
+  BoardFileMaker maker(plan.inputs, notices);
+  for (std::string& text : notices) steps.notice(std::move(text));
+  std::vector<BoardFile> files = boardFiles(*plan.board);
+  plan.names.reserve(files.size());
+  plan.files.reserve(files.size());
+  plan.bytes.reserve(files.size());
+  for (BoardFile& file : files) {
+    plan.names.push_back(file.path);
+    // A board without a list, a feed or posts keeps whatever history an
+    // earlier one left; an unchanged one is not written.
+    if (file.kind->type == BoardFileType::history && !plan.writeHistory) continue;
+    if (file.kind->type == BoardFileType::bulletins) {
+      constexpr UpdateSteps::Bulletin kSteps[] = {UpdateSteps::Bulletin::rip, UpdateSteps::Bulletin::ans,
+                                                  UpdateSteps::Bulletin::asc};
+      steps.writing(kSteps[static_cast<std::size_t>(file.form)]);
+    } else if (file.kind->type == BoardFileType::interbbs && file.form == kArtForms[0]) {
+      steps.writing(UpdateSteps::Bulletin::interbbs);
+    }
+    plan.bytes.push_back(maker.bytes(file));
+    plan.files.push_back(std::move(file));
+  }
+}
+
+// Where each file goes, judged as the write will meet it.
+void placeFiles(BoardPlan& plan, UpdateSteps& steps) {
+  std::vector<FileBytes> set;
+  set.reserve(plan.files.size());
+  for (std::size_t i = 0; i < plan.files.size(); ++i) {
+    // Last, and on the disk before the run ends, since nothing makes it
+    // again: a set that fails before it is moved is made again from the
+    // old history by the next run.
+    const bool last = plan.files[i].kind->type == BoardFileType::history;
+    set.push_back({last ? existingNameOrSelf(plan.files[i].path) : plan.files[i].path, plan.bytes[i],
+                   last ? Durability::synced : Durability::renamed});
+  }
+  plan.replacements.emplace(withOutputFix([&] { return ReplacementPlan(std::move(set), *plan.directories); }));
+  for (std::size_t i = 0; i < plan.files.size(); ++i) steps.filePlanned(plan.files[i], plan.replacements->look(i));
+}
+
+// Creates the missing last-callers file of `plan`; false when another
+// node's BBS has made it since the plan read it, which then stays.
+bool createLastCallers(BoardPlan& plan, TrapState& traps, UpdateSteps& steps) {
+  const std::string& path = plan.board->settings.lastonPath;
+  traps.armTrap(ErrorTrap::settingsCorrupt);
+  plan.createLaston = false;
+  if (!createEmptyFile(path)) return false;
+  steps.notice(path + " did not exist; created it empty");
+  return true;
+}
+
+}  // namespace
+
+BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& steps) {
+  BoardPlan plan;
+  plan.board = &board;
+  plan.inputs.board = &board;
+  // The files the settings name are read with them, whole, before anything
+  // is written, so that a bad one leaves every file as it was.
+  traps.armTrap(ErrorTrap::settingsCorrupt);
+  LastCaller last = readRecord(plan, steps);
+  plan.inputs.art = readTemplates(board.own, steps);
 
   traps.armTrap(ErrorTrap::outputPathBad);
-  checkBaseName(settings.bulletinBase, "bulletin");
-  // The names of BRISKOLE's own lines, which CONFIG keeps as they are.
-  auto checkOwnName = [](const std::string& base, const std::string& what, const char* setting) {
-    try {
-      checkBaseName(base, what);
-    } catch (const Failure& failure) {
-      throw failure.withFix("edit the " + std::string(setting) + "= line; CONFIG keeps it");
-    }
-  };
-  if (!own.list.empty()) checkOwnName(own.list, "list", "list");
-  if (!ilc.list.empty()) checkOwnName(ilc.list, "InterBBS list", "ilclist");
-  if (!own.json.empty()) checkOwnName(own.json, "JSON feed", "json");
-  if (!own.list.empty()) {
-    // Names apart may still lead to one file (a link, "..", a second
-    // mount): the lists would overwrite the bulletins on every run.
-    // The two names are made once, and only their extensions change.
-    std::string list = own.list;
-    std::string bulletin = settings.bulletinBase;
-    for (std::string_view extension : {".rip", ".ans", ".asc"}) {
-      list.resize(own.list.size());
-      list += extension;
-      bulletin.resize(settings.bulletinBase.size());
-      bulletin += extension;
-      if (sameExistingFile(list, bulletin)) {
-        throw Failure(list, "write", "it is the bulletin " + bulletin).withFix("edit the list= line; CONFIG keeps it");
-      }
-    }
-  }
-  // The sysop's art is read whole before anything is written, so that a bad
-  // template leaves every bulletin as it was.
-  BoardArt art = readBoardArt(own);
-  std::string date = own.sauce ? localDateText() : "";
+  checkBoardFileNames(board);
+  const std::time_t now = std::time(nullptr);
+  bool newCaller = planHistory(plan, last, now, steps);
+  IlcPlan ilc = planInterBbs(board, last.record(), newCaller, now, steps);
+  plan.post = std::move(ilc.post);
+  plan.inputs.ilcEntries = std::move(ilc.entries);
+  if (board.own.sauce) plan.inputs.sauceDate = localDateText();
+  makeFiles(plan, steps);
+  placeFiles(plan, steps);
 
-  // The history is brought up to date in memory before anything is
-  // written: the bulletins' art tells when their caller was first seen.
-  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-  History history;
-  bool newCaller = false;
-  bool rewrite = false;
-  if (keepsHistory) {
-    if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
-    std::string damage;
-    history = readHistory(damage);
-    const std::size_t read = history.entries.size();
-    const HistoryEntry newestRead = read > 0 ? history.entries.back() : HistoryEntry{};
-    rewrite = history.droppedBytes > 0 || history.firstLayout;
-    // The history's own rule tells a new caller: not the newest record again.
-    newCaller = seedHistory(history, last.bytes, now) || addCaller(history, last.bytes, now, own.collapse);
-    rewrite = rewrite || newCaller;
-    if (!damage.empty()) {
-      // A new caller is an entry more than the ones read that are kept.
-      bool appended = !history.entries.empty() && (read == 0 || !(history.entries.back() == newestRead));
-      std::size_t kept = std::min(history.entries.size(), kHistoryLength) - (appended ? 1 : 0);
-      notices.push_back(damageNotice(damage, read, std::min(kept, read)));
-    }
-    if (rewrite && history.changed == kUnknownMoment) history.changed = now;
-  }
-  // The newest entry's moment, or the run's own without a history.
-  bool seenKnown = true;
-  std::int64_t seen = now;
-  if (keepsHistory && !history.entries.empty()) {
-    seen = history.entries.back().seen;
-    seenKnown = seen != kUnknownMoment;
-  }
+  traps.armTrap(ErrorTrap::settingsCorrupt);
+  checkNoFileTwice(plan);
+  traps.armTrap(ErrorTrap::outputPathBad);
+  return plan;
+}
 
-  // Every new file is written before the first is moved into place (see
-  // replaceFiles), so that a failure leaves the old set whole.
-  std::vector<FileBytes> files;
-  std::vector<std::string> contents;
-  // The three bulletins, three lists, the feed and the history.
-  files.reserve(8);
-  contents.reserve(8);
-  auto add = [&](std::string path, std::string bytes, Durability durability = Durability::renamed) {
-    files.push_back({std::move(path), {}, durability});
-    contents.push_back(std::move(bytes));
-  };
-  // The files named in update.written: all but the history.
-  std::size_t shown = 0;
-  // Each output directory is walked once, for every set and for the look
-  // for left temporary files after them.
-  DirectoryReader directories;
-  auto replaceAll = [&] {
-    for (std::size_t i = 0; i < files.size(); ++i) files[i].bytes = contents[i];
-    std::vector<bool> replaced = withOutputFix([&] { return replaceFiles(files, directories); });
-    for (std::size_t i = 0; i < shown; ++i) {
-      if (replaced[i]) update.written.push_back(std::move(files[i].path));
+BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& steps) {
+  const BoardSettings& board = *plan.board;
+  BulletinUpdate update;
+  update.fields = plan.inputs.fields;
+  if (plan.createLaston) createLastCallers(plan, traps, steps);
+  traps.armTrap(ErrorTrap::outputPathBad);
+  ReplacementPlan& set = *plan.replacements;
+  // The hold names the first file it guards.
+  std::optional<std::string_view> first;
+  if (plan.post) first = board.own.ilc.area;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (set.look(i).changes) {
+      first = set.look(i).named;
+      break;
     }
-    files.clear();
-    contents.clear();
-  };
-  // A kill from outside waits until every file is in place, so that the
-  // set is never half of one caller and half of another.
-  HeldSignals held(settings.bulletinBase + ".rip");
-  const struct {
-    UpdateSteps::Bulletin step;
-    const char* extension;
-    std::string (*writer)(const Settings&, const CallerFields&);
-  } bulletins[] = {{UpdateSteps::Bulletin::rip, ".rip", ripBulletin},
-                   {UpdateSteps::Bulletin::ans, ".ans", ansiBulletin},
-                   {UpdateSteps::Bulletin::asc, ".asc", asciiBulletin}};
-  // Only the codes that the sysop's bulletins show are made.
-  CallerCodes bulletinCodes = 0;
-  for (const std::optional<ArtTemplate>& bulletinArt : art.bulletins) {
-    if (bulletinArt) bulletinCodes |= callerCodesIn(*bulletinArt);
   }
-  ArtValues codes = callerArtValues(settings, update.fields, bulletinCodes);
-  addDateCodes(codes, own, seen, seenKnown, bulletinCodes);
-  for (const auto& bulletin : bulletins) {
-    steps.writing(bulletin.step);
-    std::size_t form = static_cast<std::size_t>(&bulletin - bulletins);
-    std::string bytes =
-        art.bulletins[form]
-            ? artBulletin(*art.bulletins[form], kArtForms[form], settings, codes)
-            : withFile(kSettingsFileName, [&] { return bulletin.writer(settings, update.fields); });
-    add(settings.bulletinBase + bulletin.extension,
-        withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last caller", date));
+  // A kill from outside waits until every file is in place and the caller
+  // is posted, so that the set is never half of one caller and half of
+  // another, and a caller in the history is a caller posted.
+  std::optional<HeldSignals> held;
+  if (first) held.emplace(std::string(*first));
+  std::vector<bool> replaced = withOutputFix([&] { return set.commit(); });
+  bool anyReplaced = false;
+  for (std::size_t i = 0; i < replaced.size(); ++i) {
+    anyReplaced = anyReplaced || replaced[i];
+    if (replaced[i] && plan.files[i].kind->type != BoardFileType::history) update.written.push_back(plan.files[i].path);
   }
-
-  // A board without a list, a feed or posts keeps whatever history an
-  // earlier one left.
-  if (keepsHistory) {
-    // Without a list, the feed is of the last caller only.
-    std::vector<ListedCaller> callers = listedCallers(history, own.hide, own.list.empty() ? 1 : own.count);
-    if (!own.list.empty()) {
-      bool drawn = art.lists[0] || art.lists[1] || art.lists[2];
-      bool builtIn = !art.lists[0] || !art.lists[1] || !art.lists[2];
-      ListedShown listed = listedShown(callers, settings, builtIn, drawn, notices);
-      // The callers' codes are reckoned once for the three forms, and only
-      // those that the sysop's middles show.
-      std::vector<ArtValues> callerCodes;
-      ArtValues listEnds;
-      if (drawn) {
-        CallerCodes wanted = 0;
-        for (const std::optional<ListArt>& listArt : art.lists) {
-          if (listArt) wanted |= callerCodesIn(listArt->mid);
-        }
-        callerCodes = listCallerArtValues(settings, listed.fields, wanted,
-                                          [&](ArtValues& values, const CallerFields&, std::size_t position) {
-                                            std::int64_t moment = listed.seen[position - 1];
-                                            addDateCodes(values, own, moment, moment != kUnknownMoment, wanted);
-                                          });
-        listEnds = listEndArtValues(settings, callerCodes.size());
-      }
-      for (std::size_t form = 0; form < kArtForms.size(); ++form) {
-        std::string bytes = art.lists[form]
-                                ? artListOfCodes(*art.lists[form], kArtForms[form], settings, callerCodes, listEnds)
-                                : listFile(kLastCallersList, kArtForms[form], settings, listed.cells);
-        add(own.list + "." + artExtension(kArtForms[form]),
-            withBoardSauce(std::move(bytes), kArtForms[form], own, settings, "Last callers", date));
-      }
-    }
-    if (!own.json.empty()) add(own.json, jsonFeed(settings.bbsName, history.changed, callers));
-  }
-  shown = files.size();
-  // Last, and on the disk before the run ends, since nothing makes it
-  // again: a set that fails before it is moved is made again from the old
-  // history by the next run.
-  if (rewrite) add(existingNameOrSelf(kHistoryFileName), historyBytes(history), Durability::synced);
-  replaceAll();
-
   // Posted once the history that names the caller is in place, so that a
-  // failed run never posts one caller twice; then the InterBBS list, which
-  // shows this board's own post too.
-  if (ilc.post && newCaller) postCaller(settings, own, last.record(), notices);
-  if (!ilc.list.empty()) {
-    steps.writing(UpdateSteps::Bulletin::interbbs);
-    std::array<std::string, 3> ilcFiles = ilcListFiles(settings, ilc, art.interbbs, notices);
-    for (std::size_t form = 0; form < kArtForms.size(); ++form) {
-      add(ilc.list + "." + artExtension(kArtForms[form]),
-          withBoardSauce(std::move(ilcFiles[form]), kArtForms[form], own, settings, "InterBBS callers", date));
+  // failed run never posts one caller twice.
+  if (plan.post) {
+    try {
+      sendIlcPost(board.own.ilc.area, *plan.post);
+    } catch (const Failure& failure) {
+      steps.postRefused(failure.cause(), true);
     }
-    shown = files.size();
-    replaceAll();
   }
   // What a run that could not finish (SIGKILL) left is cleared by the next
   // one that writes: it holds the board's lock, so no other run is writing
   // these names. A run with nothing new looks at no directory.
-  if (!update.written.empty()) {
-    std::vector<std::string> outputs;
-    outputs.reserve(11);
-    for (const std::string* base : {&settings.bulletinBase, &own.list, &ilc.list}) {
-      if (base->empty()) continue;
-      for (const char* extension : {".rip", ".ans", ".asc"}) outputs.push_back(*base + extension);
-    }
-    if (!own.json.empty()) outputs.push_back(own.json);
-    if (keepsHistory) outputs.push_back(kHistoryFileName);
-    removeLeftTemporaries(outputs, directories);
-  }
-  withOutputFix([&] { directories.close(); });
+  if (anyReplaced) removeLeftTemporaries(plan.names, *plan.directories);
+  withOutputFix([&] { plan.directories->close(); });
   // Every file is in place: a hold that can not end is told, but the
   // update stands.
-  try {
-    held.release();
-  } catch (const Failure& failure) {
-    notices.push_back(failure.cause());
-    update.signalsHeld = true;
+  if (held) {
+    try {
+      held->release();
+    } catch (const Failure& failure) {
+      steps.notice(failure.cause());
+      update.signalsHeld = true;
+    }
   }
   return update;
+}
+
+BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps) {
+  BoardPlan plan = planUpdate(board, traps, steps);
+  if (plan.createLaston && !createLastCallers(plan, traps, steps)) {
+    // Another node's BBS put its record there meanwhile: that caller is
+    // the one to show, so the update is planned again, once.
+    plan = planUpdate(board, traps, steps);
+  }
+  return commitUpdate(plan, traps, steps);
 }
 
 }  // namespace briskole

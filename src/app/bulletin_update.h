@@ -1,27 +1,53 @@
 #pragma once
-// What a run of any mode does once briskole.cfg is open and locked: read
-// the settings and the last caller, and bring the bulletins, the history
-// of callers and the lists of the last callers up to date. Run mode shows
-// its steps on the screen; watch mode logs what it wrote.
+// What a run of any mode does once the board's lock is held and its
+// settings are read, in two halves. The plan reads every input, finds and
+// judges every file it will write and makes their bytes in memory: it
+// writes, creates and changes nothing. The commit creates a missing
+// last-callers file, writes and moves the files as one set (the history
+// last), posts the caller to the InterBBS area and clears what an earlier
+// run left. Run mode and watch mode do both; CHECK makes the plan alone.
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/error_trap.h"
+#include "app/interbbs_update.h"
+#include "app/update_steps.h"
 #include "base/files.h"
-#include "caller/caller_fields.h"
+#include "bulletin/board_files.h"
+#include "caller/caller_record.h"
 #include "config/board_settings.h"
 
 namespace briskole {
 
-// The steps of an update that a screen shows, each before it is done.
-class UpdateSteps {
- public:
-  enum class Bulletin { rip, ans, asc, lists, interbbs };
-  virtual ~UpdateSteps() = default;
-  virtual void readingRecord(const std::string& lastonPath) { (void)lastonPath; }
-  virtual void writing(Bulletin bulletin) { (void)bulletin; }
+// An update planned: everything the commit does, decided.
+struct BoardPlan {
+  const BoardSettings* board = nullptr;
+  BoardInputs inputs;
+  bool createLaston = false;     // the last-callers file is missing: the commit creates it empty
+  bool writeHistory = false;     // the history changed (or is damaged, or of the first layout)
+  std::vector<std::string> names;  // of every file of the board, for the cleanup
+  std::vector<BoardFile> files;    // those written, in order, the history last
+  std::vector<std::string> bytes;
+  // The directories walked, kept for the commit and its cleanup.
+  std::unique_ptr<DirectoryReader> directories = std::make_unique<DirectoryReader>();
+  std::optional<ReplacementPlan> replacements;
+  std::optional<IlcPost> post;   // the caller to post once the history names them
 };
+
+// Plans the update of the board: reads the last caller (a missing file in
+// an existing directory is judged as one the commit may create), the
+// sysop's templates, the history and the InterBBS area; makes every file's
+// bytes; finds each file's place, compares it with the bytes in place and,
+// for each that changes, judges its directory writable; and fails when two
+// files are one, or a file to write is one the run reads. Fails with the
+// stage's trap armed in `traps`: settingsCorrupt while the record and the
+// templates are read and for two files that are one, outputPathBad for the
+// rest.
+BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& steps);
 
 // What one update did.
 struct BulletinUpdate {
@@ -32,15 +58,14 @@ struct BulletinUpdate {
   bool signalsHeld = false;
 };
 
-// Reads the last caller at the board's last-callers path and writes the
-// three bulletins and, when the board asks for them, the history and the
-// lists; a file whose bytes would not change is left as it is. Fails with
-// the stage's trap armed in `traps`: settingsCorrupt while the record is
-// read, outputPathBad from the first bulletin on. Lines for standard error
-// (a created last-callers file, a damaged history) are added to `notices`
-// as they happen, a failure after them too. The caller holds the settings
-// file's lock.
-BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps,
-                               std::vector<std::string>& notices);
+// Carries out `plan`: the files whose bytes change are written and moved
+// into place as one set, then the caller is posted, then an earlier run's
+// leftover temporary files are removed; a kill from outside waits for all
+// of it. Fails with outputPathBad armed (settingsCorrupt while a missing
+// last-callers file is created).
+BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& steps);
+
+// The plan and its commit. The caller holds the board's lock.
+BulletinUpdate updateBulletins(const BoardSettings& board, TrapState& traps, UpdateSteps& steps);
 
 }  // namespace briskole

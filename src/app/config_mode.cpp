@@ -7,6 +7,7 @@
 #include "app/output_fixes.h"
 
 #include "base/files.h"
+#include "bulletin/board_files.h"
 #include "config/own_settings.h"
 #include "base/ascii.h"
 #include "screen/crunched_image.h"
@@ -74,18 +75,19 @@ std::string shownCase(std::string_view text, const PathStyle& style) {
 }  // namespace
 
 std::vector<std::string> missingOutputDirectories(const std::string& bulletinBase, std::string_view ownLines) {
-  std::vector<std::string> missing;
-  auto note = [&](const std::string& base) {
-    std::string dir = directoryOf(base);
-    if (directoryState(dir) != DirectoryState::missing) return;
-    if (std::find(missing.begin(), missing.end(), dir) == missing.end()) missing.push_back(dir);
-  };
-  note(bulletinBase);
+  BoardSettings board;
+  board.settings.bulletinBase = bulletinBase;
   try {
-    OwnSettings own = parseOwnSettings(ownLines, 1);
-    if (!own.list.empty()) note(own.list);
+    board.own = parseOwnSettings(ownLines, 1);
   } catch (const Failure&) {
     // CONFIG keeps the lines as they are; the run names what is wrong in them.
+  }
+  std::vector<std::string> looked, missing;
+  for (const BoardFile& file : boardFiles(board)) {
+    std::string dir = directoryOf(file.path);
+    if (std::find(looked.begin(), looked.end(), dir) != looked.end()) continue;
+    looked.push_back(dir);
+    if (directoryState(dir) == DirectoryState::missing) missing.push_back(std::move(dir));
   }
   return missing;
 }

@@ -17,8 +17,8 @@ namespace briskole {
 // answers that ended too soon) are added to `notices`.
 void runConfigMode(Console& console, TrapState& traps, std::vector<std::string>& notices);
 
-// The directories of the bulletins and of the list (named by a list= line
-// among `ownLines`, the lines after the four settings) that are not there,
+// The directories of the board's files (the bulletins, and those that
+// `ownLines`, the lines after the four settings, name) that are not there,
 // each once.
 std::vector<std::string> missingOutputDirectories(const std::string& bulletinBase, std::string_view ownLines);
 

@@ -1,17 +1,12 @@
 #include "app/interbbs_update.h"
 
-#include "app/output_fixes.h"
-
 #include <algorithm>
-#include <ctime>
 
+#include "app/output_fixes.h"
 #include "base/ascii.h"
 #include "base/failure.h"
-#include "bulletin/board_art.h"
 #include "bulletin/caller_text.h"
 #include "bulletin/ilc_list.h"
-#include "caller/interbbs.h"
-#include "caller/jam_base.h"
 
 namespace briskole {
 namespace {
@@ -19,12 +14,14 @@ namespace {
 // A Unix time as this board's wall clock, for the records that carry one.
 std::int64_t localWallClockMinutes(std::int64_t unixTime) { return wallClockMinutes(localWallTime(unixTime)); }
 
-// The board's InterBBS area read now.
-IlcRead readIlcArea(const IlcSettings& ilc) {
-  JamArea area = readJamBase(
-      ilc.area, [](const JamMessage& message) { return isIlcMessage(message) ? JamWant::text : JamWant::nothing; },
-      kIlcReadLimits);
-  return ilcRead(area, IlcClock{wallClockMinutes(localNow()), localWallClockMinutes});
+// The post of `caller` at `now`; nullopt for a caller the board hides.
+std::optional<IlcPost> plannedPost(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
+                                   std::time_t now) {
+  std::string name = pascalToString(caller.callerName);
+  if (std::any_of(own.hide.begin(), own.hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); })) {
+    return std::nullopt;
+  }
+  return IlcPost{ilcPost(settings, own.ilc, caller, localWallTime(now)), static_cast<std::uint32_t>(now)};
 }
 
 }  // namespace
@@ -60,54 +57,62 @@ JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRe
   return post;
 }
 
-void postCaller(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
-                std::vector<std::string>& notices) {
-  std::string name = pascalToString(caller.callerName);
-  if (std::any_of(own.hide.begin(), own.hide.end(), [&](const std::string& h) { return sameIgnoringCase(name, h); })) {
-    return;
+IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
+                     UpdateSteps& steps) {
+  const IlcSettings& ilc = board.own.ilc;
+  IlcPlan plan;
+  if (ilc.post) {
+    if (newCaller) plan.post = plannedPost(board.settings, board.own, caller, now);
+    // Judged whether there is a caller to post or not, so that CHECK tells
+    // of an area that would refuse the next one.
+    try {
+      withOutputFix([&] { checkJamBaseTakesPosts(ilc.area); });
+      if (plan.post) steps.postPlanned(caller);
+    } catch (const Failure& failure) {
+      steps.postRefused(failure.cause(), plan.post.has_value());
+      plan.post.reset();
+    }
   }
-  std::time_t now = std::time(nullptr);
-  JamPost post = ilcPost(settings, own.ilc, caller, localWallTime(now));
-  try {
-    withOutputFix([&] { appendJamMessage(own.ilc.area, post, static_cast<std::uint32_t>(now)); });
-  } catch (const Failure& failure) {
-    notices.push_back("the caller was not posted to the InterBBS area: " + failure.cause());
-  }
+  if (ilc.list.empty()) return plan;
+  IlcRead read = readIlcArea(ilc.area, now, plan.post ? &plan.post->message : nullptr);
+  steps.areaRead(ilc.area, read, plan.post.has_value());
+  for (const std::string& damage : read.damage) steps.notice(ilc.area + ": " + damage);
+  if (std::string skipped = ilcSkipNotice(read.counts); !skipped.empty()) steps.notice(ilc.area + ": " + skipped);
+  plan.entries = std::move(read.entries);
+  if (plan.entries.size() > static_cast<std::size_t>(ilc.count)) plan.entries.resize(static_cast<std::size_t>(ilc.count));
+  return plan;
 }
 
-std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSettings& ilc,
-                                        const std::array<std::optional<ListArt>, 3>& art,
-                                        std::vector<std::string>& notices) {
-  IlcRead read = readIlcArea(ilc);
-  for (const std::string& damage : read.damage) notices.push_back(ilc.area + ": " + damage);
-  if (std::string skipped = ilcSkipNotice(read.counts); !skipped.empty()) notices.push_back(ilc.area + ": " + skipped);
-  std::vector<IlcEntry>& entries = read.entries;
-  if (entries.size() > static_cast<std::size_t>(ilc.count)) entries.resize(static_cast<std::size_t>(ilc.count));
-  std::array<std::string, 3> files;
-  for (std::size_t form = 0; form < files.size(); ++form) {
-    files[form] = ilcListFile(art[form], kArtForms[form], settings, entries);
-  }
-  return files;
+void sendIlcPost(const std::string& area, const IlcPost& post) {
+  withOutputFix([&] { appendJamMessage(area, post.message, post.serialFloor); });
 }
 
-std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc) {
-  if (ilc.area.empty()) return std::nullopt;
-  std::string name = "InterBBS area " + ilc.area + ": ";
-  IlcRead read;
-  try {
-    read = readIlcArea(ilc);
-  } catch (const Failure& failure) {
-    return IlcAreaCheck{false, name + failure.cause()};
+IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post) {
+  JamArea area = readJamBase(
+      base, [](const JamMessage& message) { return isIlcMessage(message) ? JamWant::text : JamWant::nothing; },
+      kIlcReadLimits);
+  if (post != nullptr) {
+    // The newest message, as the area holds it once the post is in.
+    JamMessage& posted = area.messages.emplace_back();
+    posted.attribute = post->attribute;
+    posted.dateWritten = post->dateWritten;
+    posted.sender = post->sender;
+    posted.receiver = post->receiver;
+    posted.subject = post->subject;
+    posted.text = post->text;
   }
-  std::string text = name + "found, " + ilcCountsText(read.counts);
+  return ilcRead(area, IlcClock{wallClockMinutes(localWallTime(now)), localWallClockMinutes});
+}
+
+std::string ilcAreaText(const std::string& base, const IlcRead& read) {
+  std::string text = "InterBBS area " + base + ": found, " + ilcCountsText(read.counts);
   if (!read.entries.empty()) {
     const IlcEntry& newest = read.entries.front();
     ListCells cells = ilcCells(newest);
     text += ", the newest " + harmless(newest.fields.user) + " of " + harmless(newest.fields.bbs) + " on " +
             std::string(cells[2].view()) + " " + std::string(cells[3].view());
   }
-  if (!read.damage.empty()) return IlcAreaCheck{false, text + "; damaged: " + read.damage.front()};
-  return IlcAreaCheck{true, text};
+  return text;
 }
 
 }  // namespace briskole

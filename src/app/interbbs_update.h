@@ -1,18 +1,22 @@
 #pragma once
-// The board's part in the network's InterBBS last callers: posting a new
-// caller into the echo area, and the list of every board's callers read
-// back from it.
+// The board's part in the network's InterBBS last callers: the post of a
+// new caller into the echo area, planned with the update and sent once the
+// history names the caller, and the entries of every board's callers read
+// from the area for the InterBBS list.
 
-#include <array>
+#include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/update_steps.h"
 #include "base/calendar.h"
 #include "base/version.h"
-#include "bulletin/art_bulletins.h"
 #include "caller/caller_record.h"
+#include "caller/interbbs.h"
 #include "caller/jam_base.h"
+#include "config/board_settings.h"
 #include "config/own_settings.h"
 #include "config/settings.h"
 
@@ -31,27 +35,39 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
 // written at the board's wall-clock time.
 JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const WallTime& now);
 
-// Posts `caller` into the area unless hidden. A failure is added to
-// `notices` and goes no further: the bulletins are the run's job.
-void postCaller(const Settings& settings, const OwnSettings& own, const CallerRecord& caller,
-                std::vector<std::string>& notices);
-
-// The three InterBBS list files' bytes, in the order of kArtForms, from the
-// area read now: each from the sysop's templates in `art` where there are
-// any, else the built-in list. Damage in the area is a notice; a missing
-// area fails.
-std::array<std::string, 3> ilcListFiles(const Settings& settings, const IlcSettings& ilc,
-                                        const std::array<std::optional<ListArt>, 3>& art,
-                                        std::vector<std::string>& notices);
-
-// What a look at the board's InterBBS area finds, for CHECK: whether it is
-// there, its messages, its InterBBS entries and the newest of them; not ok
-// when it is missing, can not be read or is damaged. Nullopt for a board
-// without ilcarea. Reads only.
-struct IlcAreaCheck {
-  bool ok = true;
-  std::string text;
+// A post of this board's caller, as the update sends it.
+struct IlcPost {
+  JamPost message;
+  std::uint32_t serialFloor = 0;  // the MSGID's serial is above it: the time of the post
 };
-std::optional<IlcAreaCheck> checkIlcArea(const IlcSettings& ilc);
+
+// The board's part of an update in its InterBBS area, planned at `now`.
+struct IlcPlan {
+  // The post of a new caller, once the history names them; none for a
+  // board that does not post, a caller who is not new or is hidden, or an
+  // area whose files can not take it (`steps` hears why).
+  std::optional<IlcPost> post;
+  // The InterBBS list's entries, newest first, at most ilccount: the area
+  // as it is, with the post in as it will be once sent. None without
+  // ilclist.
+  std::vector<IlcEntry> entries;
+};
+// Reads nothing but the area and writes nothing. Fails, with the cause,
+// when the list's area can not be read; damage in it is a notice.
+IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
+                     UpdateSteps& steps);
+
+// Appends `post` to the area; fails as appendJamMessage does, with the fix
+// of the area's directory.
+void sendIlcPost(const std::string& area, const IlcPost& post);
+
+// The board's InterBBS area read at `now` as its list shows it (the entries
+// newest first, every one); with `post`, as it will be once the post is in,
+// its message the area's newest. Fails when the area is missing or can
+// not be read; damage is in `damage`.
+IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post = nullptr);
+
+// CHECK's line for the area read: what was found, and the newest entry.
+std::string ilcAreaText(const std::string& base, const IlcRead& read);
 
 }  // namespace briskole

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
+#include "base/failure.h"
 #include "caller/interbbs.h"
 #include "caller/jam_base.h"
 #include "support/jam_area.h"
@@ -37,53 +40,81 @@ TEST(IlcPostText, AFieldOverTheBoundIsCutSoThatThePostStaysReadable) {
   EXPECT_EQ(record->fields.date, "01/07/26");
 }
 
-TEST(CheckIlcArea, SaysWhatTheAreaHolds) {
+TEST(IlcAreaText, SaysWhatTheAreaHolds) {
   TempDir dir;
   std::string base = dir.file("fsx_dat");
+  try {
+    readIlcArea(base, std::time(nullptr));
+    ADD_FAILURE() << "a missing area was read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.cause(), base + ".jhr: no such file: the echo area does not exist (the tosser's configuration "
+                                      "creates it)");
+  }
   struct Case {
     const char* name;
     void (*setUp)(const std::string& base);
-    bool ok;
     std::string text;
+    std::vector<std::string> damage;
   } cases[] = {
-      {"missing", [](const std::string&) {}, false,
-       "InterBBS area " + base + ": " + base + ".jhr: no such file: the echo area does not exist (the tosser's "
-                                               "configuration creates it)"},
-      {"empty", [](const std::string& b) { testing::makeJamArea(b); }, true,
+      {"empty", [](const std::string& b) { testing::makeJamArea(b); },
        "InterBBS area " + base +
            ": found, 0 messages read, 0 InterBBS entries (0 in seven lines, 0 in named fields; dated 0 month first, "
-           "0 day first, 0 by Unix time)"},
+           "0 day first, 0 by Unix time)",
+       {}},
       {"entries and other messages",
        [](const std::string& b) {
          post(b, kIlcSubject, {"Jane", "Quiet Modem", "12/20/26", "21:41", "Oslo", "Linux", "21:1/101"});
          post(b, "hello", {"Joe", "B", "12/21/26", "09:00a", "", "", ""});
          post(b, kIlcSubject, {"Ann\x1b", "Harbour", "19/12/26", "08:00a", "Kiel", "Linux", "21:1/100"});
        },
-       true,
        "InterBBS area " + base +
            ": found, 3 messages read, 2 InterBBS entries (2 in seven lines, 0 in named fields; dated 1 month first, "
-           "1 day first, 0 by Unix time), the newest Jane of Quiet Modem on 12/20/26 09:41p"},
-      {"damaged", [](const std::string& b) {
+           "1 day first, 0 by Unix time), the newest Jane of Quiet Modem on 12/20/26 09:41p",
+       {}},
+      {"damaged",
+       [](const std::string& b) {
          std::FILE* f = std::fopen((b + ".jdx").c_str(), "ab");
          std::fputs("xyz", f);
          std::fclose(f);
        },
-       false,
        "InterBBS area " + base +
            ": found, 3 messages read, 2 InterBBS entries (2 in seven lines, 0 in named fields; dated 1 month first, "
-           "1 day first, 0 by Unix time), the newest Jane of Quiet Modem on 12/20/26 09:41p; damaged: the .jdx ends "
-           "in a part record"},
+           "1 day first, 0 by Unix time), the newest Jane of Quiet Modem on 12/20/26 09:41p",
+       {"the .jdx ends in a part record"}},
   };
-  IlcSettings ilc;
-  EXPECT_FALSE(checkIlcArea(ilc).has_value());
-  ilc.area = base;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.setUp(base);
-    std::optional<IlcAreaCheck> got = checkIlcArea(ilc);
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->ok, c.ok);
-    EXPECT_EQ(got->text, c.text);
+    IlcRead read = readIlcArea(base, std::time(nullptr));
+    EXPECT_EQ(ilcAreaText(base, read), c.text);
+    EXPECT_EQ(read.damage, c.damage);
+  }
+}
+
+// The list is made before the post is sent: it reads the area as the post
+// will leave it.
+TEST(ReadIlcArea, WithAPostTheAreaIsReadAsThePostWillLeaveIt) {
+  TempDir dir;
+  std::string base = dir.file("fsx_dat");
+  testing::makeJamArea(base);
+  post(base, kIlcSubject, {"Jane", "Quiet Modem", "12/20/26", "21:41", "Oslo", "Linux", "21:1/101"});
+  Settings settings{"Harbour", "LASTON.DAT", "lastcall", "n"};
+  IlcSettings ilc;
+  ilc.address = "21:1/100";
+  std::time_t now = std::time(nullptr);
+  CallerRecord caller{};
+  caller.callerName[0] = 4;
+  std::copy_n("MARY", 4, caller.callerName.begin() + 1);
+  JamPost mary = ilcPost(settings, ilc, caller, localWallTime(now));
+  std::vector<IlcEntry> planned = readIlcArea(base, now, &mary).entries;
+  appendJamMessage(base, mary, static_cast<std::uint32_t>(now));
+  std::vector<IlcEntry> after = readIlcArea(base, now).entries;
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after.front().fields.user, "MARY");
+  ASSERT_EQ(planned.size(), after.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(planned[i].fields, after[i].fields);
+    EXPECT_EQ(planned[i].minutes, after[i].minutes);
   }
 }
 

@@ -10,7 +10,7 @@ namespace {
 // Each step's line in its colour, before the step.
 class ScreenSteps : public UpdateSteps {
  public:
-  explicit ScreenSteps(Console& console) : console_(console) {}
+  ScreenSteps(Console& console, std::vector<std::string>& notices) : UpdateSteps(notices), console_(console) {}
 
   void readingRecord(const std::string& lastonPath) override {
     console_.setColour(10);
@@ -65,8 +65,8 @@ void runRunMode(Console& console, TrapState& traps, std::vector<std::string>& no
   // always name the same caller.
   FileHandle lock = withOutputFix(lockBoard);
   BoardSettings board = readBoardSettings(settingsFile);
-  ScreenSteps steps(console);
-  updateBulletins(board, traps, steps, notices);
+  ScreenSteps steps(console, notices);
+  updateBulletins(board, traps, steps);
   // Under the trap that read it: the bulletins are all in place.
   traps.armTrap(ErrorTrap::settingsCorrupt);
   settingsFile.close();

@@ -69,15 +69,10 @@ bool logged(WatchLog& log, const TrapState& traps, Step step) {
   return false;
 }
 
-FileHandle openSettings(TrapState& traps) {
+BoardSettings loadSettings(TrapState& traps) {
   traps.armTrap(ErrorTrap::settingsMissing);
   FileHandle file = openSettingsFile();
   traps.armTrap(ErrorTrap::settingsCorrupt);
-  return file;
-}
-
-BoardSettings loadSettings(TrapState& traps) {
-  FileHandle file = openSettings(traps);
   return readBoardSettings(file);
 }
 
@@ -104,13 +99,8 @@ void adopt(BoardSettings& current, const BoardSettings& fresh, Watcher& watcher,
 // False when the watch can not go on: the signals that stop it stay held.
 bool update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
   TrapState traps;
-  FileHandle settingsFile;
-  try {
-    settingsFile = openSettings(traps);
-  } catch (const Failure&) {
-    // Said when briskole.cfg changed; without the file the last good
-    // settings serve.
-  }
+  // The lock under the trap that reads briskole.cfg, as in run mode.
+  traps.armTrap(ErrorTrap::settingsCorrupt);
   ErrorTrap trap{};
   std::string cause;
   auto failed = [&] {
@@ -121,17 +111,16 @@ bool update(const BoardSettings& current, WatchLog& log, UpdateRetry& retry) {
   };
   FileHandle lock;
   if (!attempt(traps, [&] { lock = withOutputFix(lockBoard); }, trap, cause)) return failed();
-  UpdateSteps quiet;
-  BulletinUpdate done;
   std::vector<std::string> notices;
+  UpdateSteps quiet(notices);
+  BulletinUpdate done;
   bool ok = attempt(
       traps,
       [&] {
         // The dates of a watch that runs for months follow a new zone.
         takeLocalZone();
-        done = updateBulletins(current, traps, quiet, notices);
-        traps.armTrap(ErrorTrap::settingsCorrupt);  // the trap that read it
-        if (settingsFile.isOpen()) settingsFile.close();
+        done = updateBulletins(current, traps, quiet);
+        traps.armTrap(ErrorTrap::settingsCorrupt);
         lock.close();  // the next run's turn, before the log is written
       },
       trap, cause);

@@ -200,21 +200,56 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files) {
 }
 
 std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryReader& directories) {
-  std::vector<bool> replaced(files.size(), false);
-  std::vector<std::unique_ptr<SystemReplace>> replaces(files.size());
+  return ReplacementPlan(files, directories).commit();
+}
+
+struct ReplacementPlan::Planned {
+  std::unique_ptr<SystemReplace> replace;
+  ReplacementLook look;
+};
+
+ReplacementPlan::ReplacementPlan(std::vector<FileBytes> files, DirectoryReader& directories)
+    : files_(std::move(files)), directories_(&directories) {
+  planned_.reserve(files_.size());
+  for (const FileBytes& file : files_) {
+    Planned& planned = planned_.emplace_back();
+    planned.replace = std::make_unique<SystemReplace>(file.path, directories);
+    SystemReplace& replace = *planned.replace;
+    planned.look = {replace.named(), replace.name(), replace.found(), !holdsAlready(replace, file.bytes)};
+    // A file that stays as it is needs nothing of its directory.
+    if (planned.look.changes) {
+      replace.judgeWritable();
+    } else {
+      replace.finish();
+    }
+  }
+}
+
+ReplacementPlan::ReplacementPlan(ReplacementPlan&&) noexcept = default;
+ReplacementPlan& ReplacementPlan::operator=(ReplacementPlan&&) noexcept = default;
+ReplacementPlan::~ReplacementPlan() = default;
+
+const ReplacementLook& ReplacementPlan::look(std::size_t i) const { return planned_[i].look; }
+
+bool ReplacementPlan::sameFile(std::size_t i, std::size_t j) const {
+  return planned_[i].replace->sameFile(*planned_[j].replace);
+}
+
+bool ReplacementPlan::isFile(std::size_t i, const std::string& path) const {
+  return planned_[i].replace->isFile(path, *directories_);
+}
+
+std::vector<bool> ReplacementPlan::commit() {
+  std::vector<bool> replaced(files_.size(), false);
   // The signals that end a run wait from the creation of the first
   // temporary file to the last move, so that a kill never leaves one behind.
   std::unique_ptr<HeldSignals> held;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    auto replace = std::make_unique<SystemReplace>(files[i].path, directories);
-    if (holdsAlready(*replace, files[i].bytes)) {
-      replace->finish();
-      continue;
-    }
-    if (!held) held = std::make_unique<HeldSignals>(replace->named());
-    createTemporary(*replace);
-    replace->writeTemporary(files[i].bytes, files[i].durability == Durability::synced);
-    replaces[i] = std::move(replace);
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (!planned_[i].look.changes) continue;
+    SystemReplace& replace = *planned_[i].replace;
+    if (!held) held = std::make_unique<HeldSignals>(replace.named());
+    createTemporary(replace);
+    replace.writeTemporary(files_[i].bytes, files_[i].durability == Durability::synced);
   }
   // Every new file is written; now each is moved into place. A file that
   // another program holds open is tried again until the deadline, the
@@ -223,15 +258,15 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryRea
   for (bool waiting = true; waiting;) {
     waiting = false;
     const bool lastTry = std::chrono::steady_clock::now() >= deadline;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      if (!replaces[i] || replaced[i]) continue;
-      replaced[i] = replaces[i]->moveIntoPlace(files[i].durability == Durability::synced, lastTry);
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      if (!planned_[i].look.changes || replaced[i]) continue;
+      replaced[i] = planned_[i].replace->moveIntoPlace(files_[i].durability == Durability::synced, lastTry);
       waiting = waiting || !replaced[i];
     }
     if (waiting) pauseFor(std::chrono::milliseconds(50));
   }
   if (held) held->release();
-  replaces.clear();
+  planned_.clear();
   return replaced;
 }
 

@@ -121,7 +121,11 @@ bool createEmptyFile(const std::string& path);
 // one the runner may not open, and anything but a regular file fail at
 // once, the cause naming its owner and the fix. A directory where the
 // runner may not create it fails with the way to make it once.
-FileHandle openLockFile(const std::string& path);
+// With LockFileMissing::judged (CHECK) one that is not there is not
+// created but judged as this runner would create it, failing as the
+// creation would, and the handle returned is not open.
+enum class LockFileMissing { created, judged };
+FileHandle openLockFile(const std::string& path, LockFileMissing missing = LockFileMissing::created);
 
 // Replaces `target` with `bytes` atomically: a temporary file with an
 // unguessable name in the same directory is written, closed and renamed over
@@ -142,6 +146,12 @@ FileHandle openLockFile(const std::string& path);
 enum class Durability { renamed, synced };
 bool replaceFile(const std::string& target, std::string_view bytes, Durability durability = Durability::renamed);
 
+// Fails, as creating `path` would, when the directory its walk reaches is
+// not there, or this process may not create files in it (judged as the
+// creation would meet it, a read-only mount included; on Windows only once
+// a file is created). Creates nothing.
+void requireCreatable(const std::string& path, const char* operation);
+
 // Puts `bytes` into the directory `directory` as a new file, for a program
 // that takes each file that appears there (a tosser's inbound): a
 // temporary file beside it is written, put on the disk and closed, then
@@ -157,11 +167,6 @@ bool replaceFile(const std::string& target, std::string_view bytes, Durability d
 // directory, and leaves no file behind.
 inline constexpr char kDropStandIn[] = "briskole";
 std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes);
-
-// True when `a` and `b` both lead to one existing file (following every
-// link: this only compares); false when either is not there. Any other
-// error fails.
-bool sameExistingFile(const std::string& a, const std::string& b);
 
 // Removes the temporary files that replaceFile makes for each of `targets`
 // (by their name pattern, nothing else) that a run ended without a chance
@@ -183,17 +188,71 @@ struct FileBytes {
   Durability durability = Durability::renamed;
 };
 
-// Replaces each of `files` as replaceFile does, as one set: every new file
-// is written first, then all are moved into place, so that a failure while
-// writing leaves every old file as it was. A move refused while another
-// program holds the file open is tried again for up to kReplaceRetry in
-// all, the other files moved meanwhile; a file still held then fails,
-// naming it, with the files moved so far in place. Returns, for each file,
-// whether it was replaced (false where it held these bytes already).
+// What the plan of a replacement found at the file's name.
+struct ReplacementLook {
+  enum class Found {
+    nothing,         // no file yet: the replacement creates it
+    file,            // a regular file
+    otherUsersLink,  // a link of another user, which is replaced, not followed
+    other,           // a FIFO, a device or a socket, which a file replaces
+  };
+  // Good until the commit.
+  std::string_view named;  // the name asked for, and where the links followed led
+  std::string_view name;   // the last name, in the directory reached
+  Found found = Found::nothing;
+  bool changes = true;  // it does not hold the new bytes: the commit writes it
+};
+
+// A set of replacements, planned before anything is written and then
+// committed. The plan finds each file's place as replaceFile does (the
+// directories walked through `directories`, the last name looked at, a
+// directory there failing), compares the file in place with its new bytes
+// and, for each file that changes, judges its directory as the write will
+// meet it: there and writable by this process (a read-only mount
+// included), and in a sticky directory the file in place this process's to
+// replace. Nothing is written, created or changed. The plan fails as the
+// write would, naming the file. `directories` and the bytes of `files`
+// must outlive the plan; the caller closes `directories`.
+class ReplacementPlan {
+ public:
+  ReplacementPlan(std::vector<FileBytes> files, DirectoryReader& directories);
+  ReplacementPlan(ReplacementPlan&&) noexcept;
+  ReplacementPlan& operator=(ReplacementPlan&&) noexcept;
+  ~ReplacementPlan();
+
+  std::size_t size() const { return files_.size(); }
+  const ReplacementLook& look(std::size_t i) const;
+  // Whether files `i` and `j` are one: the same last name in the same
+  // directory, as their replacements reach them (the links they follow
+  // followed). Fails when the system can not tell.
+  bool sameFile(std::size_t i, std::size_t j) const;
+  // Whether file `i` is the one `path` names: its last name, as given, in
+  // the directory its walk reaches (false when that is not there).
+  bool isFile(std::size_t i, const std::string& path) const;
+
+  // Writes every file that changes and moves them into place as one set:
+  // every new file is written first, then all are moved, so that a failure
+  // while writing leaves every old file as it was. A move refused while
+  // another program holds the file open is tried again for up to
+  // kReplaceRetry in all, the other files moved meanwhile; a file still
+  // held then fails, naming it, with the files moved so far in place. The
+  // signals that end a run wait from the first temporary file to the last
+  // move. Returns, for each file, whether it was replaced. Once only.
+  std::vector<bool> commit();
+
+ private:
+  struct Planned;
+  std::vector<FileBytes> files_;
+  std::vector<Planned> planned_;
+  DirectoryReader* directories_;
+};
+
+// Plans and commits `files` as one set (see ReplacementPlan). Returns, for
+// each file, whether it was replaced (false where it held these bytes
+// already).
 std::vector<bool> replaceFiles(const std::vector<FileBytes>& files);
 // The same, finding the directories through `directories`, which the
-// caller keeps for its next set and closes: each directory is walked once
-// for all the sets and stays as it was found at the first of them.
+// caller keeps and closes.
 std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryReader& directories);
 
 // What a directory is to this process, found by looking only: nothing is

@@ -25,6 +25,11 @@
 namespace briskole {
 namespace {
 
+// Why this process may not create a file in the directory `dirFd`, as the
+// creation meets it: the effective IDs decide, and a read-only mount (or
+// one a service's sandbox made so) says EROFS. 0 when it may.
+int creationError(int dirFd) { return ::faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno; }
+
 // Calls `each` with the name of every entry of the directory `dirFd`. The
 // entries are read straight into a buffer on the stack: a directory stream
 // would allocate one and look at the descriptor first. Returns 0, or the
@@ -238,6 +243,11 @@ bool createEmptyFile(const std::string& path) {
 
 namespace {
 
+// Fails `operation` on `named` as creating a file in `dirFd` would.
+void judgeCreatableIn(int dirFd, const std::string& named, const char* operation) {
+  if (int error = creationError(dirFd); error != 0) failSystem(named, operation, error);
+}
+
 // More of /etc/passwd than any system's holds.
 constexpr std::size_t kPasswdReadMax = 1 << 20;
 
@@ -299,27 +309,41 @@ void judgeExistingLockFile(const struct stat& info, const Ownership& dir, uid_t 
 
 }  // namespace
 
-FileHandle openLockFile(const std::string& path) {
+void requireCreatable(const std::string& path, const char* operation) {
+  Place place = walk(path, LastName::unlooked, operation);
+  if (place.missingDirectory) failSystem(path, operation, ENOENT);
+  judgeCreatableIn(place.at(), path, operation);
+  place.dir.close();
+}
+
+FileHandle openLockFile(const std::string& path, LockFileMissing missing) {
   const uid_t runner = ::geteuid();
   for (int tries = 1;; ++tries) {
     const bool lastTry = tries == kLockOpenTries;
     Place place = walk(path, LastName::followed, "open");
     if (place.missingDirectory) failSystem(path, "open", ENOENT);  // its directory is not there
     if (!place.exists) {
-      int fd = ::openat(place.at(), place.name.c_str(),
-                        O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-      if (fd >= 0) {
-        FileHandle file(fd, path);
-        // Made by this run: only such a file is given away.
-        giveToDirectoryOwner(fd, place.at(), path);
-        return file;
+      int error = 0;
+      if (missing == LockFileMissing::judged) {
+        error = creationError(place.at());
+        if (error == 0) return FileHandle();
+      } else {
+        int fd = ::openat(place.at(), place.name.c_str(),
+                          O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+          FileHandle file(fd, path);
+          // Made by this run: only such a file is given away.
+          giveToDirectoryOwner(fd, place.at(), path);
+          return file;
+        }
+        error = errno;
+        if (error == EEXIST && !lastTry) continue;
       }
-      if (errno == EEXIST && !lastTry) continue;
-      if (errno == EACCES || errno == EPERM) {
-        throw Failure(path, "open", systemReason(errno))
+      if (error == EACCES || error == EPERM) {
+        throw Failure(path, "open", systemReason(error))
             .withFix(lockFileCreationFix(absoluteDirectoryOf(path), place.name, accountName(runner)));
       }
-      failSystem(path, "open", errno);
+      failSystem(path, "open", error);
     }
     const Ownership dir = directoryOwnership(place.at(), path);
     // One that is refused, or that this user may not open, is told of as
@@ -440,12 +464,10 @@ DirectoryState directoryState(const std::string& dir) {
     failSystem(dir, "look at", errno);
   }
   FileHandle walked(fd, dir);
-  // The effective IDs decide, as they do when the file is created; a
-  // read-only mount, or one a service's sandbox made so, says EROFS here.
-  if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    if (errno == EROFS) return DirectoryState::readOnly;
-    if (errno == EACCES || errno == EPERM) return DirectoryState::notWritable;
-    failSystem(dir, "look at", errno);
+  if (int error = creationError(fd); error != 0) {
+    if (error == EROFS) return DirectoryState::readOnly;
+    if (error == EACCES || error == EPERM) return DirectoryState::notWritable;
+    failSystem(dir, "look at", error);
   }
   walked.close();
   return DirectoryState::usable;
@@ -495,18 +517,6 @@ std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size) {
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) failSystem(file.path(), "read", errno);
   }
-}
-
-bool sameExistingFile(const std::string& a, const std::string& b) {
-  struct stat info[2];  // filled by stat
-  const std::string* paths[] = {&a, &b};
-  for (int i = 0; i < 2; ++i) {
-    if (::stat(paths[i]->c_str(), &info[i]) != 0) {
-      if (errno == ENOENT || errno == ENOTDIR) return false;
-      failSystem(*paths[i], "look at", errno);
-    }
-  }
-  return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
 }
 
 void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
@@ -603,6 +613,53 @@ SystemReplace::~SystemReplace() {
 
 const std::string& SystemReplace::named() const { return state_->place.named; }
 const std::string& SystemReplace::name() const { return state_->place.name; }
+
+ReplacementLook::Found SystemReplace::found() const {
+  const Place& place = state_->place;
+  if (!place.exists) return ReplacementLook::Found::nothing;
+  if (S_ISREG(place.info.st_mode)) return ReplacementLook::Found::file;
+  if (S_ISLNK(place.info.st_mode)) return ReplacementLook::Found::otherUsersLink;
+  return ReplacementLook::Found::other;
+}
+
+void SystemReplace::judgeWritable() {
+  const Place& place = state_->place;
+  judgeCreatableIn(place.at(), place.named, "create a temporary file for");
+  // The rename over a file of someone else's in a sticky directory is
+  // refused unless the directory is ours (root may).
+  if (!place.exists || ::geteuid() == 0 || place.info.st_uid == ::geteuid()) return;
+  struct stat dir {};
+  if (::fstatat(place.at(), "", &dir, AT_EMPTY_PATH) != 0) failSystem(place.named, "look at the directory of", errno);
+  if ((dir.st_mode & S_ISVTX) != 0 && dir.st_uid != ::geteuid()) failSystem(place.named, "rename", EPERM);
+}
+
+namespace {
+
+// Whether the directories `a` and `b` are one.
+bool sameDirectory(int a, int b, const std::string& named) {
+  if (a == b) return true;
+  struct stat first {}, second {};
+  if (::fstatat(a, "", &first, AT_EMPTY_PATH) != 0 || ::fstatat(b, "", &second, AT_EMPTY_PATH) != 0) {
+    failSystem(named, "look at the directory of", errno);
+  }
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+bool SystemReplace::sameFile(const SystemReplace& other) const {
+  const Place& mine = state_->place;
+  const Place& theirs = other.state_->place;
+  return mine.name == theirs.name && sameDirectory(mine.at(), theirs.at(), mine.named);
+}
+
+bool SystemReplace::isFile(const std::string& path, DirectoryReader& directories) const {
+  const Place& mine = state_->place;
+  const std::size_t nameStart = nameStartOf(path);
+  if (std::string_view(path).substr(nameStart) != mine.name) return false;
+  const int at = directories.walkedTo(path, std::string_view(path.data(), nameStart), "look at");
+  return at != -1 && sameDirectory(mine.at(), at, mine.named);
+}
 
 // The file is read only as the file that was found, never through a link
 // put there since.

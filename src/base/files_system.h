@@ -69,6 +69,20 @@ class SystemReplace {
   const std::string& named() const;
   // The last name of the file that is replaced, for the temporary name.
   const std::string& name() const;
+  // What is at the name now.
+  ReplacementLook::Found found() const;
+  // Fails, as creating the temporary file and moving it would, when this
+  // process may not create files in the directory reached (a read-only
+  // mount included) or, in a sticky directory, may not replace the file in
+  // place. (Windows tells only once a file is created: there only a
+  // directory that is not there fails.)
+  void judgeWritable();
+  // Whether `other` replaces the same file: the same last name (by the
+  // system's rule for names) in the same directory.
+  bool sameFile(const SystemReplace& other) const;
+  // Whether this replaces the file `path` names: its last name, as given,
+  // in the directory its walk reaches through `directories`.
+  bool isFile(const std::string& path, DirectoryReader& directories) const;
   // Opens the file now in place for reading when it is a regular file of
   // exactly `size` bytes and the same file that was found; false when it is
   // not (or can not be read, and is then written anew).

@@ -35,6 +35,7 @@
 namespace briskole {
 namespace {
 
+using testing::InDirectory;
 using testing::TempDir;
 using namespace std::chrono_literals;
 
@@ -114,6 +115,70 @@ TEST(ReplaceFile, TheSameBytesLeaveTheFileAsItWas) {
     EXPECT_EQ(identityOf(dir.file("last.asc")) != before, c.written) << c.name;
     EXPECT_EQ(dir.listing(), "last.asc") << c.name;
   }
+}
+
+TEST(ReplacementPlan, NothingIsWrittenUntilTheCommit) {
+  TempDir dir;
+  dir.write("old.asc", "old");
+  dir.write("same.asc", "same");
+  const std::string fresh = "new", same = "same";
+  const std::vector<FileBytes> files = {{dir.file("old.asc"), fresh}, {dir.file("same.asc"), same},
+                                        {dir.file("new.asc"), fresh}};
+  DirectoryReader directories;
+  {
+    ReplacementPlan plan(files, directories);
+    EXPECT_EQ(plan.look(0).found, ReplacementLook::Found::file);
+    EXPECT_TRUE(plan.look(0).changes);
+    EXPECT_FALSE(plan.look(1).changes);
+    EXPECT_EQ(plan.look(2).found, ReplacementLook::Found::nothing);
+    EXPECT_EQ(dir.listing(), "old.asc same.asc");
+  }
+  // A plan that is not committed leaves every file as it was.
+  EXPECT_EQ(dir.listing(), "old.asc same.asc");
+  EXPECT_EQ(dir.read("old.asc"), "old");
+  EXPECT_EQ(ReplacementPlan(files, directories).commit(), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(dir.read("old.asc"), "new");
+  EXPECT_EQ(dir.read("new.asc"), "new");
+  directories.close();
+}
+
+TEST(ReplacementPlan, TwoNamesOfOneFileAreOneWhateverTheirSpelling) {
+  TempDir dir;
+  dir.makeDir("text");
+  dir.makeDir("other");
+  InDirectory in(dir.path());
+  struct Case {
+    const char* row;
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"one spelling", "text/x.asc", "text/x.asc", true},
+      {"through ..", "text/x.asc", "other/../text/x.asc", true},
+      {"absolute", dir.file("text/x.asc"), "text/x.asc", true},
+      {"./ and //", "text/x.asc", "./text//x.asc", true},
+      {"another name", "text/x.asc", "text/y.asc", false},
+      {"another directory", "text/x.asc", "other/x.asc", false},
+#ifdef _WIN32
+      {"a-z case", "text/x.asc", "TEXT/X.asc", true},
+#else
+      {"a-z case", "text/x.asc", "text/X.asc", false},
+      {"the runner's link to the directory", "text/x.asc", "link/x.asc", true},
+#endif
+  };
+#ifndef _WIN32
+  ASSERT_EQ(symlink("text", "link"), 0);
+#endif
+  const std::string bytes = "new";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    // Neither is there yet: a board's first run.
+    DirectoryReader directories;
+    ReplacementPlan plan({{c.a, bytes}, {c.b, bytes}}, directories);
+    EXPECT_EQ(plan.sameFile(0, 1), c.same);
+    EXPECT_EQ(plan.isFile(0, c.b), c.same);
+    directories.close();
+  }
+  EXPECT_EQ(dir.listing("text"), "");
 }
 
 bool isDroppedName(const std::string& name) {

@@ -431,10 +431,18 @@ bool createEmptyFile(const std::string& path) {
   return true;
 }
 
-FileHandle openLockFile(const std::string& path) {
+FileHandle openLockFile(const std::string& path, LockFileMissing missing) {
   checkLinksOnPath(path, "open", true);
-  HANDLE handle = CreateFileW(widePath(path, "open").c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_HIDDEN, nullptr);
+  std::wstring wide = widePath(path, "open");
+  DWORD disposition = OPEN_ALWAYS;
+  if (missing == LockFileMissing::judged) {
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      requireCreatable(path, "open");
+      return FileHandle();
+    }
+    disposition = OPEN_EXISTING;
+  }
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) failWin32(path, "open", GetLastError());
   return regularFileHandle(handle, path);
 }
@@ -563,23 +571,37 @@ bool writeAll(int fd, std::string_view bytes) {
   return false;
 }
 
-bool sameExistingFile(const std::string& a, const std::string& b) {
-  auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    std::wstring wide;
-    try {
-      wide = widePath(path, "look at");
-    } catch (const Failure&) {
-      return false;
-    }
-    HANDLE handle = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    bool ok = GetFileInformationByHandle(handle, &info) != 0;
-    CloseHandle(handle);
-    return ok;
-  };
+namespace {
+
+// The volume and file index of the directory `dir` (as splitBeforeName
+// gives it: empty for the working directory); false when it is not there.
+bool directoryIdentity(const std::string& dir, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE handle = CreateFileW(widePath(dir + ".", "look at").c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(handle, &info) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  CloseHandle(handle);
+  return ok;
+}
+
+// Names are one in any a-z case on Windows' file systems.
+bool sameDirectoryAndName(const std::string& dir, const std::string& name, const std::string& otherDir,
+                          const std::string& otherName) {
+  if (!sameIgnoringCase(name, otherName)) return false;
   BY_HANDLE_FILE_INFORMATION first{}, second{};
-  return identify(a, first) && identify(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+  return directoryIdentity(dir, first) && directoryIdentity(otherDir, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+}  // namespace
+
+void requireCreatable(const std::string& path, const char* operation) {
+  checkLinksOnPath(path, operation, false);
+  std::string dir, name;
+  splitBeforeName(path, dir, name);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!directoryIdentity(dir, info)) failWin32(path, operation, ERROR_PATH_NOT_FOUND);
 }
 
 void removeTemporariesBeside(const std::string& path, const std::vector<std::string_view>& names,
@@ -675,6 +697,28 @@ SystemReplace::~SystemReplace() {
 
 const std::string& SystemReplace::named() const { return state_->target; }
 const std::string& SystemReplace::name() const { return state_->name; }
+
+ReplacementLook::Found SystemReplace::found() const {
+  if (state_->foreignLink) return ReplacementLook::Found::otherUsersLink;
+  if (state_->attributes == INVALID_FILE_ATTRIBUTES) return ReplacementLook::Found::nothing;
+  return ReplacementLook::Found::file;
+}
+
+// Whether a file may be created there is known only once one is.
+void SystemReplace::judgeWritable() {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!directoryIdentity(state_->dir, info)) failWin32(state_->target, "create a temporary file for", ERROR_PATH_NOT_FOUND);
+}
+
+bool SystemReplace::sameFile(const SystemReplace& other) const {
+  return sameDirectoryAndName(state_->dir, state_->name, other.state_->dir, other.state_->name);
+}
+
+bool SystemReplace::isFile(const std::string& path, DirectoryReader&) const {
+  std::string dir, name;
+  splitBeforeName(path, dir, name);
+  return sameDirectoryAndName(state_->dir, state_->name, dir, name);
+}
 
 // Anything that can not be read is written anew.
 bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "base/ending_signals_posix.h"
 #include "base/failure.h"
 
 namespace briskole {
@@ -19,17 +20,8 @@ sigset_t gMaskBefore;
 sigset_t heldSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM,
-                  SIGPROF, SIGIO,
-#ifdef SIGPWR
-                  SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-                  SIGSTKFLT,
-#endif
-                  SIGTERM}) {
-    sigaddset(&set, sig);
-  }
+  sigaddset(&set, SIGINT);
+  for (int sig : kOutsideEndingSignals) sigaddset(&set, sig);
 #ifdef SIGRTMIN
   // Both are calls into the C library: asked once, not for each signal.
   for (int sig = SIGRTMIN, last = SIGRTMAX; sig <= last; ++sig) sigaddset(&set, sig);

@@ -60,7 +60,7 @@ const char* artExtension(ArtForm form) {
   return "";
 }
 
-BoardArt readBoardArt(const OwnSettings& own) {
+BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen) {
   BoardArt art;
   // The templates are mostly in one directory, walked once for all of them.
   DirectoryReader reader;
@@ -68,7 +68,9 @@ BoardArt readBoardArt(const OwnSettings& own) {
   FileHandle file;   // and one handle for every template
   auto read = [&](const std::string& base, std::string_view part, const char* extension, std::string_view setting) {
     path.assign(base).append(part).append(extension);
-    return readArtTemplateInto(path, setting, reader, file);
+    std::optional<ArtTemplate> art = readArtTemplateInto(path, setting, reader, file);
+    if (seen) seen(path, setting, part.size() > 1 ? part.substr(1, part.size() - 2) : std::string_view(), art);
+    return art;
   };
   for (std::size_t i = 0; i < kArtForms.size(); ++i) {
     const char* extension = artExtension(kArtForms[i]);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,13 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_
 // InterBBS list's <ilcart>.top.<ext> and so on. Fails, naming the
 // file, on one that can not be read, is no regular file or is larger than
 // kArtReadLimit, and on a template whose directory does not exist.
-BoardArt readBoardArt(const OwnSettings& own);
+// `seen`, when given, is told of each template file as it is read: its
+// path, the setting that names it ("art", "listart", "ilcart"), the part
+// ("" for a bulletin, "top", "mid", "bot") and the template (nullopt: no
+// such file).
+using ArtFileSeen = std::function<void(const std::string& path, std::string_view setting, std::string_view part,
+                                       const std::optional<ArtTemplate>& art)>;
+BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen = {});
 
 // The bytes of a .ans or .asc with the SAUCE record the board asks for
 // (sauce=yes): titled `title`, by the board, dated `date` (CCYYMMDD);

@@ -43,15 +43,7 @@ LastCaller readLastCaller(const std::string& lastonPath, std::size_t records) {
   FileHandle file;
   switch (openForReading(lastonPath, file)) {
     case LookupResult::opened: break;
-    case LookupResult::missing:
-      if (createEmptyFile(lastonPath)) {
-        last.created = true;
-        return last;
-      }
-      // Another node created it between the look and the creation: read
-      // what is there now.
-      if (openForReading(lastonPath, file) == LookupResult::opened) break;
-      failSystem(lastonPath, "create", EEXIST);
+    case LookupResult::missing: last.missing = true; return last;
     case LookupResult::noDirectory:
       try {
         failLookup(lastonPath, "open", LookupResult::noDirectory);
@@ -59,6 +51,7 @@ LastCaller readLastCaller(const std::string& lastonPath, std::size_t records) {
         throw failure.withFix("create the directory " + directoryOf(lastonPath) + ", or give CONFIG the BBS's own path");
       }
   }
+  last.foundAs = file.path();
   // Read on the stack, so that only the bytes that are there are copied.
   char bytes[kCallerRecordSize * kMostRecords];
   last.bytes.assign(bytes, file.readUpTo(bytes, kCallerRecordSize * std::min(records, kMostRecords)));

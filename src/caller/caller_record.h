@@ -30,14 +30,15 @@ CallerRecord decodeCallerRecord(std::string_view bytes);
 // it when they were asked for.
 struct LastCaller {
   std::string bytes;     // as stored: up to 92 bytes a record, none when the file is empty
-  bool created = false;  // the file was missing and this run created it empty
+  bool missing = false;  // no such file in its directory: it reads as no bytes (a run creates it empty)
+  std::string foundAs;   // the name it was opened under, by the case rule
   CallerRecord record() const { return decodeCallerRecord(bytes); }
 };
 
 // Reads the first `records` records (at most kMostRecords) of the file at
-// `lastonPath` (found by the case rule; a regular file). A missing file in an existing directory is created empty
-// and reads as no bytes; any other failure to open or read fails. The file
-// is only ever opened for reading when it exists.
+// `lastonPath` (found by the case rule; a regular file). A missing file in
+// an existing directory reads as no bytes and is not created; a missing
+// directory, and any other failure to open or read, fails.
 LastCaller readLastCaller(const std::string& lastonPath, std::size_t records = 1);
 
 // The text of a length-prefixed field: its length byte, then storage; a

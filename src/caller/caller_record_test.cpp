@@ -96,15 +96,13 @@ TEST(ReadCallerRecord, ExactNameWinsThenFirstInByteOrder) {
   EXPECT_EQ(readLastCaller(dir.file("LASTON.DAT")).record().callerNumber, 3);  // "LASTON.dat" < "Laston.dat"
 }
 
-TEST(ReadCallerRecord, MissingFileIsCreatedEmpty) {
+TEST(ReadCallerRecord, AMissingFileReadsAsNoBytesAndIsNotCreated) {
   TempDir dir;
-  LastCaller first = readLastCaller(dir.file("LASTON.DAT"));
-  EXPECT_TRUE(first.created);
-  EXPECT_EQ(first.bytes, "");
-  EXPECT_EQ(first.record().callerNumber, 0);
-  EXPECT_EQ(dir.listing(), "LASTON.DAT");
-  EXPECT_EQ(dir.read("LASTON.DAT"), "");
-  EXPECT_FALSE(readLastCaller(dir.file("LASTON.DAT")).created);
+  LastCaller last = readLastCaller(dir.file("LASTON.DAT"));
+  EXPECT_TRUE(last.missing);
+  EXPECT_EQ(last.bytes, "");
+  EXPECT_EQ(last.record().callerNumber, 0);
+  EXPECT_EQ(dir.listing(), "");
 }
 
 TEST(ReadCallerRecord, MissingDirectoryOrUnreadableFileFails) {

@@ -328,12 +328,27 @@ JamArea readJamBase(const std::string& base, const JamWanted& wanted, const JamL
   return area;
 }
 
-std::string appendJamMessage(const std::string& base, const JamPost& post, std::uint32_t serialFloor,
-                             std::chrono::milliseconds lockWait) {
-  FileHandle files[3];
+namespace {
+
+// Opens the .jhr, .jdt and .jdx of `base` for a post.
+void openForPost(const std::string& base, FileHandle (&files)[3]) {
   for (int i = 0; i < 3; ++i) {
     if (!openForUpdate(base + kExtensions[i], files[i])) failNoArea(base, kExtensions[i]);
   }
+}
+
+}  // namespace
+
+void checkJamBaseTakesPosts(const std::string& base) {
+  FileHandle files[3];
+  openForPost(base, files);
+  for (FileHandle& file : files) file.close();
+}
+
+std::string appendJamMessage(const std::string& base, const JamPost& post, std::uint32_t serialFloor,
+                             std::chrono::milliseconds lockWait) {
+  FileHandle files[3];
+  openForPost(base, files);
   FileHandle& jhr = files[0];
   FileHandle& jdt = files[1];
   FileHandle& jdx = files[2];

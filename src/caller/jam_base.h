@@ -140,6 +140,11 @@ inline constexpr std::chrono::milliseconds kJamLockWait{2000};
 // Returns the MSGID. Fails with the cause, leaving the files as they were,
 // when a file is missing, the base is damaged, the lock stays taken or a
 // write fails.
+// Fails, as appendJamMessage does when it opens the base, when one of the
+// files a post writes is missing or can not be opened for writing; opens
+// them, writes nothing and closes them again.
+void checkJamBaseTakesPosts(const std::string& base);
+
 std::string appendJamMessage(const std::string& base, const JamPost& post, std::uint32_t serialFloor,
                              std::chrono::milliseconds lockWait = kJamLockWait);
 

@@ -16,6 +16,7 @@ struct BoardSettings {
 
 // Reads the board's settings from the open briskole.cfg, which stays open.
 // Fails on a file that is corrupt, or whose own lines are, naming the line.
+// (Files named twice are the update's to find: it compares where they lead.)
 BoardSettings readBoardSettings(FileHandle& file);
 
 }  // namespace briskole

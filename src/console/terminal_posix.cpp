@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "base/ending_signals_posix.h"
 #include "base/failure.h"
 #include "base/files.h"
 #include "console/renderer.h"
@@ -41,16 +42,6 @@ int gWakeWrite = -1;
 // ones, below). SIGPIPE is among them: output to a terminal that went
 // away; so are the faults and SIGABRT, whose handler gives the terminal
 // back before the program dies of them all the same.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM, SIGPIPE, SIGABRT,
-                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,
-                                  SIGVTALRM, SIGPROF, SIGIO,
-#ifdef SIGPWR
-                                  SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-                                  SIGSTKFLT,
-#endif
-                                  SIGTERM};
 
 void writeFromSignal(std::string_view bytes) {
   ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -174,7 +165,8 @@ class PosixTerminal : public TerminalIo {
       gOutputTerminal = 1;
       // From the start, so that no signal can leave the cursor hidden or
       // autowrap off in the middle of a refresh.
-      for (int sig : kEndingSignals) install(sig, onEndingSignal, false);
+      for (int sig : kOutsideEndingSignals) install(sig, onEndingSignal, false);
+      for (int sig : kFaultSignals) install(sig, onEndingSignal, false);
 #ifdef SIGRTMIN
       for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onEndingSignal, false);
 #endif

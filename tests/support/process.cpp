@@ -30,6 +30,13 @@ std::vector<std::string> briskoleCommandCopiedTo(const std::string& dir) {
   return command;
 }
 
+std::vector<std::string> asUser(unsigned uid, std::vector<std::string> argv) {
+  std::vector<std::string> command = {"setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+                                      "--clear-groups"};
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
 bool windowsProgram() { return !environmentOr("BRISKOLE_WINDOWS_BINARY", "").empty(); }
 
 bool fileSizeLimits() { return true; }

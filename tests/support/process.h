@@ -31,6 +31,10 @@ struct ProcessOptions {
 // a process group of its own, with SIGPIPE at its default action.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
 
+// `argv` run as the user and group `uid`, with no other groups (needs
+// root): setpriv before it.
+std::vector<std::string> asUser(unsigned uid, std::vector<std::string> argv);
+
 // Runs the program under test with `args`.
 ProcessResult runBriskole(const std::vector<std::string>& args, const ProcessOptions& options);
 

@@ -1,0 +1,187 @@
+#include "bulletin/board_files.h"
+
+#include <array>
+
+#include "base/failure.h"
+#include "base/platform.h"
+#include "bulletin/bulletins.h"
+#include "bulletin/date_codes.h"
+#include "bulletin/ilc_list.h"
+#include "bulletin/json_feed.h"
+
+namespace briskole {
+namespace {
+
+// The forms are indexed in the order of kArtForms.
+static_assert(kArtForms[0] == ArtForm::rip && kArtForms[1] == ArtForm::ans && kArtForms[2] == ArtForm::asc);
+
+std::string bulletinBase(const BoardSettings& board) { return board.settings.bulletinBase; }
+std::string listBase(const BoardSettings& board) { return board.own.list; }
+std::string feedPath(const BoardSettings& board) { return board.own.json; }
+std::string interbbsBase(const BoardSettings& board) { return board.own.ilc.list; }
+std::string historyPath(const BoardSettings& board) {
+  return keepsHistory(board.own) ? std::string(kHistoryFileName) : std::string();
+}
+
+}  // namespace
+
+// A kind of file: where the board names it, what makes it and the title of
+// its SAUCE record (nullptr: none).
+struct BoardFileMaker::Rows {
+  struct Row {
+    BoardFileKind kind;
+    std::string (*path)(const BoardSettings& board);  // with forms, without the extension; empty: none
+    std::string (BoardFileMaker::*make)(ArtForm form) const;
+    const char* sauceTitle;
+  };
+  // In the order a run writes them: the history last, since nothing makes
+  // it again.
+  static constexpr std::array<Row, 5> kAll = {{
+      {{BoardFileType::bulletins, "bulletin", nullptr, true}, bulletinBase, &BoardFileMaker::bulletin,
+       "Last caller"},
+      {{BoardFileType::list, "list", "list", true}, listBase, &BoardFileMaker::list, "Last callers"},
+      {{BoardFileType::feed, "JSON feed", "json", false}, feedPath, &BoardFileMaker::feed, nullptr},
+      {{BoardFileType::interbbs, "InterBBS list", "ilclist", true}, interbbsBase, &BoardFileMaker::interbbs,
+       "InterBBS callers"},
+      {{BoardFileType::history, "history", nullptr, false}, historyPath, &BoardFileMaker::history, nullptr},
+  }};
+};
+
+bool keepsHistory(const OwnSettings& own) { return !own.list.empty() || !own.json.empty() || own.ilc.post; }
+
+std::vector<BoardFile> boardFiles(const BoardSettings& board) {
+  std::vector<BoardFile> files;
+  files.reserve(11);
+  for (const BoardFileMaker::Rows::Row& row : BoardFileMaker::Rows::kAll) {
+    std::string path = row.path(board);
+    if (path.empty()) continue;
+    if (!row.kind.forms) {
+      files.push_back({&row.kind, ArtForm::asc, std::move(path)});
+      continue;
+    }
+    for (ArtForm form : kArtForms) files.push_back({&row.kind, form, path + "." + artExtension(form)});
+  }
+  return files;
+}
+
+void checkBoardFileNames(const BoardSettings& board) {
+  for (const BoardFileMaker::Rows::Row& row : BoardFileMaker::Rows::kAll) {
+    if (row.kind.type == BoardFileType::history) continue;
+    std::string base = row.path(board);
+    // The bulletins are always written; the others only when set.
+    if (base.empty() && row.kind.setting != nullptr) continue;
+    if (!base.empty() && !kPathStyle.isSeparator(base.back())) continue;
+    std::string what = row.kind.what;
+    Failure failure(base.empty() ? std::string(kSettingsFileName) : base, "name the " + what,
+                    "the " + what + " name is empty or ends in \"" + std::string(1, base.empty() ? '/' : base.back()) +
+                        "\"");
+    // CONFIG writes the four settings only.
+    if (row.kind.setting != nullptr) {
+      throw failure.withFix("edit the " + std::string(row.kind.setting) + "= line; CONFIG keeps it");
+    }
+    throw failure;
+  }
+}
+
+BoardFileMaker::BoardFileMaker(const BoardInputs& inputs, std::vector<std::string>& notices) : in_(inputs) {
+  const Settings& settings = in_.board->settings;
+  const OwnSettings& own = in_.board->own;
+  // Only the codes that the sysop's bulletins show are made.
+  CallerCodes wanted = 0;
+  for (const std::optional<ArtTemplate>& art : in_.art.bulletins) {
+    if (art) wanted |= callerCodesIn(*art);
+  }
+  if (wanted != 0) {
+    bulletinCodes_ = callerArtValues(settings, in_.fields, wanted);
+    addDateCodes(bulletinCodes_, own, in_.seen, in_.seenKnown, wanted);
+  }
+  if (own.list.empty()) return;
+  const bool drawn = in_.art.lists[0] || in_.art.lists[1] || in_.art.lists[2];
+  const bool builtIn = !in_.art.lists[0] || !in_.art.lists[1] || !in_.art.lists[2];
+  if (builtIn) cells_.reserve(in_.listed.size());
+  if (drawn) listedFields_.reserve(in_.listed.size());
+  listedSeen_.reserve(in_.listed.size());
+  // A record in the history whose speed can not be shown is left out of the
+  // list, with a notice, rather than keeping every list from being written
+  // until it has aged out; that is decided by the speed alone, so a list
+  // drawn only by the sysop makes no cells.
+  for (const ListedCaller& caller : in_.listed) {
+    try {
+      // Each of these fails on the speed as bpsRateOf does, so either both
+      // are kept or neither.
+      if (drawn) {
+        CallerFields& derived = listedFields_.emplace_back();
+        try {
+          deriveCallerFields(caller.record, settings, derived);
+        } catch (const Failure&) {
+          listedFields_.pop_back();
+          throw;
+        }
+      }
+      if (builtIn) {
+        cells_.push_back(listCells(caller.record));
+      } else if (!drawn) {
+        bpsRateOf(caller.record);
+      }
+      listedSeen_.push_back(caller.seen);
+    } catch (const Failure& failure) {
+      notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(caller.record.callerNumber) +
+                        " left out of the list: " + failure.reason());
+    }
+  }
+  if (!drawn) return;
+  // The callers' codes are reckoned once for the three forms, and only
+  // those that the sysop's middles show.
+  CallerCodes listWanted = 0;
+  for (const std::optional<ListArt>& art : in_.art.lists) {
+    if (art) listWanted |= callerCodesIn(art->mid);
+  }
+  listCodes_ = listCallerArtValues(settings, listedFields_, listWanted,
+                                   [&](ArtValues& values, const CallerFields&, std::size_t position) {
+                                     std::int64_t moment = listedSeen_[position - 1];
+                                     addDateCodes(values, own, moment, moment != kUnknownMoment, listWanted);
+                                   });
+  listEnds_ = listEndArtValues(settings, listCodes_.size());
+}
+
+std::string BoardFileMaker::bytes(const BoardFile& file) const {
+  for (const Rows::Row& row : Rows::kAll) {
+    if (&row.kind != file.kind) continue;
+    std::string made = (this->*row.make)(file.form);
+    if (row.sauceTitle == nullptr) return made;
+    return withBoardSauce(std::move(made), file.form, in_.board->own, in_.board->settings, row.sauceTitle,
+                          in_.sauceDate);
+  }
+  fail(file.path, "write", "not a file of this board");
+}
+
+std::string BoardFileMaker::bulletin(ArtForm form) const {
+  const BoardInputs& in = in_;
+  const Settings& settings = in.board->settings;
+  const std::optional<ArtTemplate>& art = in.art.bulletins[static_cast<std::size_t>(form)];
+  if (art) return artBulletin(*art, form, settings, bulletinCodes_);
+  std::string (*const writers[])(const Settings&, const CallerFields&) = {ripBulletin, ansiBulletin, asciiBulletin};
+  return withFile(kSettingsFileName,
+                  [&] { return writers[static_cast<std::size_t>(form)](settings, in.fields); });
+}
+
+std::string BoardFileMaker::list(ArtForm form) const {
+  const BoardInputs& in = in_;
+  const Settings& settings = in.board->settings;
+  const std::optional<ListArt>& art = in.art.lists[static_cast<std::size_t>(form)];
+  if (art) return artListOfCodes(*art, form, settings, listCodes_, listEnds_);
+  return listFile(kLastCallersList, form, settings, cells_);
+}
+
+std::string BoardFileMaker::feed(ArtForm) const {
+  const BoardInputs& in = in_;
+  return jsonFeed(in.board->settings.bbsName, in.history.changed, in.listed);
+}
+
+std::string BoardFileMaker::interbbs(ArtForm form) const {
+  return ilcListFile(in_.art.interbbs[static_cast<std::size_t>(form)], form, in_.board->settings, in_.ilcEntries);
+}
+
+std::string BoardFileMaker::history(ArtForm) const { return historyBytes(in_.history); }
+
+}  // namespace briskole
