@@ -1,158 +1,209 @@
 #include "bulletin/art_rip.h"
 
 #include <algorithm>
-#include <limits>
+#include <array>
+#include <cstring>
+#include <vector>
 
 #include "bulletin/art_template.h"
 
 namespace briskole {
+namespace {
 
-RipTemplateReader::RipTemplateReader(ArtRipState entry) : line_(entry.line), font_(entry.font) {}
+// The bytes that break a command's parameters.
+constexpr auto kCommandBreaks = [] {
+  std::array<bool, 256> breaks{};
+  for (unsigned char c : {'|', '\\', '\r', '\n'}) breaks[c] = true;
+  return breaks;
+}();
 
-void RipTemplateReader::bytes(std::string_view literal) {
-  for (char c : literal) byte(c);
-}
+// A template read from where a code stands, back to what it needs: the
+// line it is on, the command it is in, the last |Y before it. The lines
+// and commands without a code are never read byte by byte.
+class SpotReader {
+ public:
+  SpotReader(std::string_view text, std::span<const ArtCodeAt> codes, ArtRipState entry)
+      : bytes_(reinterpret_cast<const unsigned char*>(text.data())), size_(text.size()), codes_(codes),
+        entry_(entry) {}
 
-void RipTemplateReader::byte(char c) {
-  switch (line_) {
-    case RipLine::start:
-      if (c == '!') {
-        line_ = RipLine::commands;
-        command_ = Command::other;
-      } else if (c != '\r' && c != '\n') {
-        line_ = RipLine::text;
-      }
-      return;
-    case RipLine::text:
-      if (c == '\n') line_ = RipLine::start;
-      return;
-    case RipLine::commands: break;
-  }
-  if (goesOn_) {
-    goesOn_ = false;
-    if (c == '\n') return;
-  }
-  if (escape_) {
-    escape_ = false;
-    // A backslash at the end of the line: the command goes on on the next.
-    if (c == '\r' || c == '\n') {
-      goesOn_ = c == '\r';
-      return;
+  void read(std::span<RipSpot> spots, ArtRipState& exit) {
+    findFonts();
+    LineStarts codeLines(bytes_);
+    std::size_t font = 0;  // the next |Y
+    for (std::size_t i = 0; i < codes_.size(); ++i) {
+      const ArtCodeAt& code = codes_[i];
+      RipSpot& spot = spots[i];
+      spot = RipSpot{};
+      if (lineKind(codeLines.startOf(code.at)) != RipLine::commands) continue;
+      spot.escaped = true;
+      spot.drawn = drawsText(code.at);
+      if (!spot.drawn) continue;
+      while (font < fonts_.size() && fonts_[font].at < code.at) ++font;
+      spot.font = font > 0 ? fonts_[font - 1].font : entry_.font;
+      std::size_t after = code.at + code.length;
+      spot.endsText = after == size_ || bytes_[after] == '|' || bytes_[after] == '\r' || bytes_[after] == '\n';
     }
-    if (command_ == Command::text) units_ += font_.units(static_cast<unsigned char>(c));
-    return;
+    exit.font = fonts_.empty() ? entry_.font : fonts_.back().font;
+    exit.line = size_ == 0                  ? entry_.line
+                : bytes_[size_ - 1] == '\n' ? RipLine::start
+                                            : lineKind(lineStart(size_));
   }
-  if (c == '\\') {
-    escape_ = true;
-    return;
+
+ private:
+  // The starts of the lines of places asked for one after another, each
+  // found from the last with memchr.
+  class LineStarts {
+   public:
+    explicit LineStarts(const unsigned char* bytes) : bytes_(bytes) {}
+    std::size_t startOf(std::size_t at) {
+      while (scanned_ < at) {
+        const void* lf = std::memchr(bytes_ + scanned_, '\n', at - scanned_);
+        if (!lf) break;
+        start_ = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes_) + 1;
+        scanned_ = start_;
+      }
+      scanned_ = std::max(scanned_, at);
+      return start_;
+    }
+
+   private:
+    const unsigned char* bytes_;
+    std::size_t scanned_ = 0;
+    std::size_t start_ = 0;
+  };
+
+  // The start of the line that `at` is on.
+  std::size_t lineStart(std::size_t at) const {
+    while (at > 0 && bytes_[at - 1] != '\n') --at;
+    return at;
   }
-  if (c == '\n') {
-    line_ = RipLine::start;
-    return;
+
+  // Whether the byte at `at` has a backslash before it that escapes it:
+  // the backslashes right before it pair up from the first.
+  bool escaped(std::size_t at) const {
+    std::size_t backslashes = 0;
+    while (at > backslashes && bytes_[at - backslashes - 1] == '\\') ++backslashes;
+    return backslashes % 2 == 1;
   }
-  if (c == '\r') return;
-  if (c == '|') {
-    command_ = Command::name;
-    nameLength_ = 0;
-    return;
+
+  // Whether the line that ends before the one starting at `start` goes on
+  // to it: it ends (before CR LF) in a backslash that none escapes.
+  bool continued(std::size_t start) const {
+    if (start == 0) return false;
+    std::size_t end = start - 1;  // its LF
+    if (end > 0 && bytes_[end - 1] == '\r') --end;
+    return end > 0 && bytes_[end - 1] == '\\' && !escaped(end - 1);
   }
-  switch (command_) {
-    case Command::name:
-      name_[nameLength_++] = c;
-      // A command of a level above 0 is a digit and a letter.
-      if (nameLength_ == 1 && c >= '1' && c <= '9') return;
-      startCommand(name_[0], nameLength_ == 2 ? name_[1] : '\0');
-      return;
-    case Command::parameters:
-      parameters_[parametersRead_++] = c;
-      if (parametersRead_ == parametersWanted_) parametersRead();
-      return;
-    case Command::text: units_ += font_.units(static_cast<unsigned char>(c)); return;
-    case Command::none:
-    case Command::other: return;
+
+  // What the line starting at `start` is: of commands when it starts with
+  // "!" (not a code) or a line of commands goes on to it; the template's
+  // first line is what the one before left it.
+  RipLine lineKind(std::size_t start) const {
+    for (;;) {
+      if (start == 0 && entry_.line != RipLine::start) return entry_.line;
+      if (start < size_ && bytes_[start] == '!' && !isCodeAt(start)) return RipLine::commands;
+      if (!continued(start)) return RipLine::text;
+      start = lineStart(start - 1);
+    }
   }
+
+  bool isCodeAt(std::size_t at) const {
+    for (const ArtCodeAt& code : codes_) {
+      if (code.at == at) return true;
+      if (code.at > at) break;
+    }
+    return false;
+  }
+
+  // Whether `count` bytes from `from` are the sysop's and none breaks a
+  // command's parameters.
+  bool literal(std::size_t from, std::size_t count) const {
+    if (from + count > size_) return false;
+    for (const ArtCodeAt& code : codes_) {
+      if (code.at >= from + count) break;
+      if (code.at + code.length > from) return false;
+    }
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (kCommandBreaks[bytes_[i]]) return false;
+    }
+    return true;
+  }
+
+  int number(std::size_t at) const {
+    return readRipNumber(static_cast<char>(bytes_[at]), static_cast<char>(bytes_[at + 1]));
+  }
+
+  // Whether the code at `at` is in the text of a |@ or |T: the command it
+  // is in starts at the last "|" before it that no backslash escapes, back
+  // over the lines a line of commands goes on from, to its "!".
+  bool drawsText(std::size_t at) const {
+    while (at > 0) {
+      --at;
+      if (bytes_[at] == '\n' && !continued(at + 1)) return false;
+      if (bytes_[at] != '|' || escaped(at)) continue;
+      if (literal(at + 1, 1) && bytes_[at + 1] == 'T') return true;
+      return literal(at + 1, 5) && bytes_[at + 1] == '@' && number(at + 2) >= 0 && number(at + 4) >= 0;
+    }
+    return false;  // in a command of the template before
+  }
+
+  // Every |Y of the template's lines of commands, with its font.
+  struct FontAt {
+    std::size_t at;
+    RipFont font;
+  };
+  void findFonts() {
+    LineStarts fontLines(bytes_);
+    for (std::size_t at = 0; at + 1 < size_;) {
+      const void* y = std::memchr(bytes_ + at + 1, 'Y', size_ - at - 1);
+      if (!y) return;
+      at = static_cast<std::size_t>(static_cast<const unsigned char*>(y) - bytes_);
+      std::size_t bar = at - 1;
+      if (bytes_[bar] == '|' && !escaped(bar) && literal(at + 1, 8) && lineKind(fontLines.startOf(bar)) == RipLine::commands &&
+          number(at + 1) >= 0 && number(at + 3) >= 0 && number(at + 5) >= 0) {
+        fonts_.push_back({bar, RipFont::of(number(at + 1), number(at + 3), number(at + 5))});
+      }
+    }
+  }
+
+  const unsigned char* bytes_;
+  std::size_t size_;
+  std::span<const ArtCodeAt> codes_;
+  ArtRipState entry_;
+  std::vector<FontAt> fonts_;
+};
+
+}  // namespace
+
+void readRipSpots(std::string_view text, std::span<const ArtCodeAt> codes, ArtRipState entry,
+                  std::span<RipSpot> spots, ArtRipState& exit) {
+  SpotReader(text, codes, entry).read(spots, exit);
 }
 
-void RipTemplateReader::startCommand(char first, char second) {
-  kind_ = second == '\0' ? first : '\0';
-  parametersRead_ = 0;
-  parametersOfCode_ = false;
-  switch (kind_) {
-    case '@':
-    case 'm': parametersWanted_ = 4; break;
-    case 'Y': parametersWanted_ = 8; break;
-    case 'T':
-      xKnown_ = moveX_ >= 0;
-      x_ = moveX_;
-      units_ = 0;
-      codesInText_ = 0;
-      command_ = Command::text;
-      return;
-    default: command_ = Command::other; return;
-  }
-  command_ = Command::parameters;
-}
-
-void RipTemplateReader::parametersRead() {
-  auto number = [&](int at) { return readRipNumber(parameters_[at], parameters_[at + 1]); };
-  command_ = Command::other;
-  if (kind_ == 'Y') {
-    int font = number(0);
-    int direction = number(2);
-    int size = number(4);
-    if (font >= 0 && direction >= 0 && size >= 0) font_ = RipFont::of(font, direction, size);
-  } else if (kind_ == 'm') {
-    moveX_ = number(0);
-  } else if (kind_ == '@') {
-    x_ = number(0);
-    xKnown_ = x_ >= 0 && number(2) >= 0;
-    units_ = 0;
-    codesInText_ = 0;
-    command_ = Command::text;
-  }
-}
-
-RipSpot RipTemplateReader::code() {
-  RipSpot spot;
-  if (line_ == RipLine::start) line_ = RipLine::text;
-  if (line_ == RipLine::text) return spot;
-  spot.escaped = true;
-  escape_ = false;
-  goesOn_ = false;
-  if (command_ == Command::text) {
-    spot.drawn = true;
-    spot.xKnown = xKnown_;
-    spot.sameText = codesInText_++ > 0;
-    spot.font = font_;
-    spot.x = x_;
-    spot.unitsBefore = units_;
-  } else if (command_ != Command::other && command_ != Command::none) {
-    // A value among a command's parameters: what it is can not be told.
-    command_ = Command::other;
-  }
-  return spot;
-}
-
-ArtRipFit artRipFit(std::string_view value, bool number, std::size_t width, std::size_t align,
-                    const RipSpot& spot, long unitsSoFar) {
+ArtRipFit artRipFit(std::string_view value, bool number, std::size_t width, std::size_t align, const RipSpot& spot) {
+  if (width == 0) return ArtRipFit{0, value, 0};
   const RipFont& font = spot.font;
-  constexpr double kNoEdge = std::numeric_limits<double>::infinity();
-  double room = width == 0 ? kNoEdge : number ? font.digitUnits(static_cast<int>(width))
-                                               : font.capitalUnits(static_cast<int>(width));
-  if (spot.xKnown && !font.vertical) {
-    double edge = font.unitsIn(kRipScreenWidth - spot.x) - static_cast<double>(spot.unitsBefore + unitsSoFar);
-    room = std::min(room, std::max(edge, 0.0));
-  }
+  const double room = number ? font.digitUnits(static_cast<int>(width)) : font.capitalUnits(static_cast<int>(width));
+  // The front of `text` that the room holds, and its units; a little over
+  // the room, so that a room of exactly a text's units holds it.
+  const std::array<unsigned char, 256>& widths = font.widths();
+  long units = 0;
+  auto fit = [&](std::string_view text) {
+    units = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      long more = units + widths[static_cast<unsigned char>(text[i])];
+      if (static_cast<double>(more) > room + 1e-9) return text.substr(0, i);
+      units = more;
+    }
+    return text;
+  };
+  std::string_view shown = fit(value);
   // A number is never cut: it fits whole, or shows as marks.
-  if (number && static_cast<double>(font.units(value)) > room) value = artStars(width > 0 ? width : value.size());
-  value = value.substr(0, ripFittingSize(value, font, room));
-  long units = font.units(value);
+  if (number && shown.size() < value.size()) shown = fit(artStars(width));
   std::size_t blanks = 0;
-  long blank = font.units(static_cast<unsigned char>(' '));
-  if (width > 0 && blank > 0) blanks = static_cast<std::size_t>((room - static_cast<double>(units)) / blank + 1e-9);
+  if (long blank = widths[' ']; blank > 0) blanks = static_cast<std::size_t>((room - static_cast<double>(units)) / blank + 1e-9);
   std::size_t before = blanks * align / 2;
-  std::size_t after = spot.endsText ? 0 : blanks - before;
-  return ArtRipFit{before, value, after, units + static_cast<long>(before + after) * blank};
+  return ArtRipFit{before, shown, spot.endsText ? 0 : blanks - before};
 }
 
 }  // namespace briskole

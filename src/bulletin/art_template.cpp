@@ -100,7 +100,9 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
     code.nameLength = static_cast<std::uint32_t>(i - at - 1);
     code.key = code.nameLength <= kArtKeyLetters ? key : 0;
     bool ok = code.nameLength > 0;
-    std::size_t colon = i;
+    const std::size_t colon = i;
+    bool hasWidth = false;
+    int width = 0;
     if (ok && text[i] == ':') {
       ++i;
       if (text[i] == '<' || text[i] == '>' || text[i] == '^') {
@@ -110,16 +112,22 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
       code.plain = text[i] == '#';
       i += code.plain ? 1 : 0;
       std::size_t digits = i;
-      int width = 0;
+      // Leading zeros are a width too; more than 255 is none, however long.
       while (text[i] >= '0' && text[i] <= '9') width = std::min(width * 10 + (text[i++] - '0'), kWidthMax + 1);
-      bool hasWidth = i > digits;
-      ok = (hasWidth || code.plain) && (!hasWidth || (width >= 1 && width <= kWidthMax));
-      code.width = static_cast<std::uint16_t>(hasWidth && ok ? width : 0);
+      hasWidth = i > digits;
+      ok = hasWidth ? width >= 1 && width <= kWidthMax : code.plain;
+      code.width = static_cast<std::uint16_t>(ok ? width : 0);
     }
     // A zero byte in the art is no "@", whether it is the end or not.
     ok = ok && text[i] == '@';
     if (!ok) {
-      if (code.nameLength > 0 && text[colon] == ':') parsed.noteMalformed(at, colon);
+      if (code.nameLength > 0 && text[colon] == ':') {
+        const char* wrong = hasWidth && width == 0          ? "a width of 0"
+                            : width > kWidthMax             ? "a width over 255"
+                            : !hasWidth && !code.plain && text[i] == '@' ? "no width"
+                                                                          : "an unknown sign";
+        parsed.noteMalformed(at, colon, wrong);
+      }
       ++at;
       continue;
     }
@@ -132,23 +140,23 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
   return parsed;
 }
 
-void ArtTemplate::noteMalformed(std::size_t at, std::size_t colon) {
+void ArtTemplate::noteMalformed(std::size_t at, std::size_t colon, const char* wrong) {
   // What the sysop meant as a code: the name, ":" and a few bytes up to an
   // "@", with no blank or control byte among them.
   constexpr std::size_t kMostAfterColon = 8;
   for (std::size_t i = colon + 1; i < text_.size() && i <= colon + 1 + kMostAfterColon; ++i) {
     unsigned char c = static_cast<unsigned char>(text_[i]);
     if (c == '@') {
-      malformed_.emplace_back(static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(i + 1 - at));
+      malformed_.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(i + 1 - at), wrong});
       return;
     }
     if (c <= ' ' || c == 0x7F) return;
   }
 }
 
-std::vector<std::string> ArtTemplate::malformedCodes() const {
-  std::vector<std::string> codes;
-  for (auto [at, length] : malformed_) codes.emplace_back(text_.substr(at, length));
+std::vector<ArtMalformedCode> ArtTemplate::malformedCodes() const {
+  std::vector<ArtMalformedCode> codes;
+  for (const Malformed& m : malformed_) codes.push_back({text_.substr(m.at, m.length), m.wrong});
   return codes;
 }
 
@@ -209,23 +217,21 @@ void ArtTemplate::fillAgainInto(std::string& out, const ArtValues& values, ArtFo
 
 const std::vector<RipSpot>& ArtTemplate::ripSpots(ArtRipState& rip) const {
   if (!ripRead_ || !(ripEntry_ == rip)) {
-    ripSpots_.assign(pieces_.size(), RipSpot{});
-    ripEntry_ = rip;
-    RipTemplateReader reader(rip);
-    ripPlain_ = true;
-    for (std::size_t i = 0; i < pieces_.size(); ++i) {
-      const Piece& piece = pieces_[i];
-      if (!piece.code) {
-        reader.bytes(std::string_view(text_.data() + piece.start, piece.length));
-        continue;
-      }
-      ripSpots_[i] = reader.code();
-      ripPlain_ = ripPlain_ && !ripSpots_[i].escaped;
-      // The text ends with the template, or where the next command or line starts.
-      char next = i + 1 < pieces_.size() && !pieces_[i + 1].code ? text_[pieces_[i + 1].start] : '\0';
-      ripSpots_[i].endsText = i + 1 == pieces_.size() || next == '|' || next == '\r' || next == '\n';
+    // The codes' places, on the stack for a template of a few.
+    std::array<ArtCodeAt, 32> few;
+    std::vector<ArtCodeAt> many;
+    std::size_t count = 0;
+    for (const Piece& piece : pieces_) count += piece.code ? 1 : 0;
+    if (count > few.size()) many.resize(count);
+    std::span<ArtCodeAt> codes = count > few.size() ? std::span<ArtCodeAt>(many) : std::span<ArtCodeAt>(few).first(count);
+    std::size_t next = 0;
+    for (const Piece& piece : pieces_) {
+      if (piece.code) codes[next++] = {piece.start, piece.length};
     }
-    ripExit_ = reader.state();
+    ripSpots_.assign(count, RipSpot{});
+    ripEntry_ = rip;
+    readRipSpots(text_, codes, rip, ripSpots_, ripExit_);
+    ripPlain_ = std::none_of(ripSpots_.begin(), ripSpots_.end(), [](const RipSpot& spot) { return spot.escaped; });
     ripRead_ = true;
   }
   rip = ripExit_;
@@ -268,7 +274,13 @@ bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
       return false;
     }
     // The blanks around the value are the frame's.
-    ArtFit fit = artFit(code.plain && value.number ? value.plain : value.text, code.width, code.align, value.number);
+    std::string_view shown = value.text;
+    ArtPlainNumber plain;
+    if (code.plain && value.number) {
+      plain.assign(value.text);
+      shown = plain.view();
+    }
+    ArtFit fit = artFit(shown, code.width, code.align, value.number);
     copyBytes(frame + code.at + fit.before, fit.value.data(), fit.value.size());
   }
   return true;
@@ -276,16 +288,15 @@ bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
 
 template <typename Lookup>
 void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form, ArtRipState* rip) const {
-  // Made apart for a .rip, so that the other forms carry none of its reading.
   if (form == ArtForm::rip) {
     ArtRipState start;
-    fillWithSpots(out, lookup, ripSpots(rip ? *rip : start).data());
+    fillWithSpots<true>(out, lookup, ripSpots(rip ? *rip : start).data());
   } else {
-    fillWithSpots(out, lookup, nullptr);
+    fillWithSpots<false>(out, lookup, nullptr);
   }
 }
 
-template <typename Lookup>
+template <bool rip, typename Lookup>
 void ArtTemplate::fillWithSpots(std::string& out, const Lookup& lookup, const RipSpot* spots) const {
   // The bytes go straight into `out`, grown ahead of them and cut to what
   // was written at the end, rather than one append each. The place and
@@ -304,31 +315,32 @@ void ArtTemplate::fillWithSpots(std::string& out, const Lookup& lookup, const Ri
     }
     return at;
   };
-  long drawnSoFar = 0;  // what the values before a code in the same drawn text took
   const char* text = text_.data();
-  for (std::size_t index = 0; index < pieces_.size(); ++index) {
-    const Piece& piece = pieces_[index];
+  const RipSpot* spot = spots;  // the next code's place in a .rip
+  for (const Piece& piece : pieces_) {
     const std::size_t pieceStart = piece.start;
     const std::size_t pieceLength = piece.length;
     if (piece.code) {
       // The blanks a width adds need no escape in any form: only the value
       // is escaped, after it is cut, so that no escape is cut in two.
+      const RipSpot* place = rip ? spot++ : nullptr;
       auto put = [&](const ArtValue& value) {
-        std::string_view shown = piece.plain && value.number ? value.plain : value.text;
-        const RipSpot* spot = spots ? &spots[index] : nullptr;
+        std::string_view shown = value.text;
+        ArtPlainNumber plain;
+        if (piece.plain && value.number) {
+          plain.assign(value.text);
+          shown = plain.view();
+        }
         ArtFit fit;
-        if (spot && spot->drawn) {
-          if (!spot->sameText) drawnSoFar = 0;
-          ArtRipFit drawn = artRipFit(shown, value.number, piece.width, static_cast<std::size_t>(piece.align), *spot,
-                                      drawnSoFar);
-          drawnSoFar += drawn.units;
+        if (rip && place->drawn) {
+          ArtRipFit drawn = artRipFit(shown, value.number, piece.width, static_cast<std::size_t>(piece.align), *place);
           fit = ArtFit{drawn.before, drawn.value, drawn.after};
         } else {
           fit = artFit(shown, piece.width, piece.align, value.number);
         }
         room(fit.before + 2 * fit.value.size() + fit.after + kShortRun);
         if (fit.before > 0) putBlanks(at, fit.before);
-        at = putValue(at + fit.before, fit.value, spot && spot->escaped);
+        at = putValue(at + fit.before, fit.value, rip && place->escaped);
         if (fit.after > 0) putBlanks(at, fit.after);
         at += fit.after;
       };
@@ -342,7 +354,7 @@ void ArtTemplate::fillWithSpots(std::string& out, const Lookup& lookup, const Ri
         }
       } else {
         if (std::optional<std::string> value = lookup(std::string_view(text + pieceStart + 1, piece.nameLength))) {
-          put(ArtValue{*value, {}, false});
+          put(ArtValue{*value, false});
           continue;
         }
       }

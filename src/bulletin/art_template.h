@@ -24,7 +24,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "bulletin/art_rip.h"
@@ -86,12 +85,27 @@ constexpr ArtKey artKey(std::string_view name) {
   return key;
 }
 
-// A value of a table: its text, and for a number also its digits without
-// the separators ("12,345" and "12345").
+// A value of a table: its text, and whether it is a number.
 struct ArtValue {
   std::string_view text;
-  std::string_view plain;
   bool number = false;
+};
+
+// A number's digits without its separators and the "%" of an overflowing
+// mask, for the "#" form ("12,345" gives "12345"), kept in place.
+class ArtPlainNumber {
+ public:
+  void assign(std::string_view number) {
+    size_ = 0;
+    for (char c : number) {
+      if (c != ',' && c != '%' && size_ < sizeof bytes_) bytes_[size_++] = c;
+    }
+  }
+  std::string_view view() const { return std::string_view(bytes_, size_); }
+
+ private:
+  char bytes_[64];
+  std::size_t size_ = 0;
 };
 
 // A small table of codes and values, usable as an ArtLookup. The values are
@@ -107,8 +121,7 @@ class ArtValues {
   }
   ArtValues& set(std::string_view name, std::string_view value) { return set(artKey(name), value); }
   // A number (its digits, a sign, thousands separators, a "%" in front
-  // where a mask overflowed): kept with its digits alone too, for the "#"
-  // form, and never cut.
+  // where a mask overflowed), which is never cut and has a "#" form.
   ArtValues& setNumber(ArtKey key, std::string_view value) {
     return makeNumber(key, [&](std::string& out) { out += value; });
   }
@@ -117,11 +130,11 @@ class ArtValues {
   // the string it is given.
   template <typename Write>
   ArtValues& make(ArtKey key, Write&& write) {
-    return makeEntry(key, write, false);
+    return makeEntry<false>(key, write);
   }
   template <typename Write>
   ArtValues& makeNumber(ArtKey key, Write&& write) {
-    return makeEntry(key, write, true);
+    return makeEntry<true>(key, write);
   }
   std::optional<std::string> operator()(std::string_view name) const {
     ArtValue value;
@@ -161,28 +174,18 @@ class ArtValues {
     ArtKey key = 0;
     std::uint32_t start = 0;
     std::uint32_t size = 0;
-    std::uint32_t plainSize = 0;  // a number's digits alone, after its text
     bool number = false;
   };
   ArtValue valueOf(const Entry& entry) const {
-    const char* text = text_.data() + entry.start;
-    return ArtValue{std::string_view(text, entry.size), std::string_view(text + entry.size, entry.plainSize),
-                    entry.number};
+    return ArtValue{std::string_view(text_.data() + entry.start, entry.size), entry.number};
   }
-  template <typename Write>
-  ArtValues& makeEntry(ArtKey key, Write& write, bool number) {
+  template <bool number, typename Write>
+  ArtValues& makeEntry(ArtKey key, Write& write) {
     if (key == 0) return *this;
     if (text_.capacity() < kTextReserve) text_.reserve(kTextReserve);
     std::size_t start = text_.size();
     write(text_);
-    Entry entry{key, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text_.size() - start)};
-    if (number) {
-      entry.number = true;
-      for (std::size_t i = start; i < start + entry.size; ++i) {
-        if (text_[i] != ',' && text_[i] != '%') text_ += text_[i];
-      }
-      entry.plainSize = static_cast<std::uint32_t>(text_.size() - start - entry.size);
-    }
+    Entry entry{key, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text_.size() - start), number};
     // A name is looked for among the others only when one of them may be it.
     const std::uint64_t bit = std::uint64_t{1} << (key % 64);
     if ((keyBits_ & bit) != 0) {
@@ -205,6 +208,13 @@ class ArtValues {
   std::string text_;
 };
 
+// A name and ":" in a template that make no code, written as they stand.
+struct ArtMalformedCode {
+  std::string text;  // as it stands, "@" to "@"
+  const char* wrong;  // "a width of 0", "a width over 255", "no width" or "an unknown sign"
+  bool operator==(const ArtMalformedCode& other) const { return text == other.text && std::string_view(wrong) == other.wrong; }
+};
+
 class ArtTemplate {
  public:
   ArtTemplate() = default;
@@ -213,8 +223,8 @@ class ArtTemplate {
   static ArtTemplate parse(std::string_view art);
   // The number of codes found.
   std::size_t codes() const;
-  // The malformed codes, as they stand in the art, in the order found.
-  std::vector<std::string> malformedCodes() const;
+  // The malformed codes in the order found.
+  std::vector<ArtMalformedCode> malformedCodes() const;
   // Bit i set when a code of the template is named `names[i]` (at most 64
   // names): which values a table needs for this template.
   std::uint64_t codesUsed(std::span<const ArtKey> names) const;
@@ -256,14 +266,15 @@ class ArtTemplate {
   };
   // Keeps the code-like text from `at` with its ":" at `colon` as a
   // malformed code, when it ends in "@" soon after.
-  void noteMalformed(std::size_t at, std::size_t colon);
+  void noteMalformed(std::size_t at, std::size_t colon, const char* wrong);
   // Where each piece's code stands in a .rip read from `rip`, which is set
   // to where the reading stands after the template; kept for the next fill
   // from the same place.
   const std::vector<RipSpot>& ripSpots(ArtRipState& rip) const;
   template <typename Lookup>
   void fillWith(std::string& out, const Lookup& lookup, ArtForm form, ArtRipState* rip) const;
-  template <typename Lookup>
+  // Made apart for a .rip, so that the other forms carry none of its reading.
+  template <bool rip, typename Lookup>
   void fillWithSpots(std::string& out, const Lookup& lookup, const RipSpot* spots) const;
 
   // A list's middle is filled once for every entry: where each of its
@@ -287,12 +298,18 @@ class ArtTemplate {
 
   std::string text_;
   std::vector<Piece> pieces_;
-  // Where the malformed codes stand in `text_`, and how long they are.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> malformed_;
+  // Where the malformed codes stand in `text_`, how long they are, and why.
+  struct Malformed {
+    std::uint32_t at;
+    std::uint32_t length;
+    const char* wrong;
+  };
+  std::vector<Malformed> malformed_;
   mutable std::string frame_;
   mutable std::vector<FrameCode> frameCodes_;
   mutable bool frameMade_ = false;
-  // The codes' places in a .rip read from ripEntry_, and where it stands after.
+  // The codes' places in a .rip read from ripEntry_, one a code in order,
+  // and where the reading stands after.
   mutable std::vector<RipSpot> ripSpots_;
   mutable ArtRipState ripEntry_;
   mutable ArtRipState ripExit_;

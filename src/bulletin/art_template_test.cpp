@@ -175,9 +175,10 @@ TEST(ArtTemplate, ARipTextsValuesFitThePixelsOfTheirRoom) {
       {"the 8x8 font: a width is its bytes", "!|@0000@NAME:3@|@0010@NAME:>9@", "!|@0000Ann|@0010  Ann Lee"},
       {"no blanks where the text ends", "!|@0000@NAME:9@|@0010@NAME:9@\r\n!|@0020@NAME:^9@",
        "!|@0000Ann Lee|@0010Ann Lee\r\n!|@0020 Ann Lee"},
-      {"no width: as far as the screen's edge", "!|@HK00@NAME@", "!|@HK00A"},
-      {"after the sysop's text, to the edge", "!|@H200ab@NAME@", "!|@H200abA"},
-      {"a value before it in the same text", "!|@H200@NAME:1@@NAME@", "!|@H200AAn"},
+      {"no width: the value as it is", "!|@HK00@NAME@", "!|@HK00Ann Lee"},
+      {"two values in one text", "!|@0000@NAME:1@@NAME:3@", "!|@0000AAnn"},
+      {"|T draws a text too", "!|mHK00|T@NAME:3@", "!|mHK00|TAnn"},
+      {"a code before any command: escaped, not cut", "!@BAR:3@|@0000@NAME:3@", "!ab\\||@0000Ann"},
       {"the triplex font: average capitals", "!|Y01000100|@0000@WIDE:5@|@0010@THIN:5@",
        "!|Y01000100|@0000WWWW|@0010iiiiiiiii"},
       {"blanks as many as the room holds", "!|Y01000100|@0000@NAME:9@.", "!|Y01000100|@0000Ann Lee  ."},
@@ -186,7 +187,6 @@ TEST(ArtTemplate, ARipTextsValuesFitThePixelsOfTheirRoom) {
       {"twice the size, half the letters", "!|Y01000200|@0000@WIDE:5@", "!|Y01000200|@0000WWWW"},
       {"a line of text after the commands: bytes", "!|Y01000100\r\n@WIDE:5@", "!|Y01000100\r\nWWWWW"},
       {"a command that goes on on the next line", "!|@0000\\\r\n@BAR:3@", "!|@0000\\\r\nab\\|"},
-      {"|T at the place of |m", "!|mHK00|T@NAME@", "!|mHK00|TA"},
       {"a value among parameters: escaped only", "!|Y@NAME@|@0000@WIDE:2@", "!|YAnn Lee|@0000WW"},
   };
   for (const Case& c : cases) {
@@ -197,8 +197,13 @@ TEST(ArtTemplate, ARipTextsValuesFitThePixelsOfTheirRoom) {
 
 TEST(ArtTemplate, MalformedCodesAreKept) {
   ArtTemplate art = ArtTemplate::parse(
-      "@NAME:0@ @NAME:300@ @NAME:=5@ @NAME:>@ @NAME:08@ @NUM:#@ sysop@board.example @NAME:1 2@ @name:0@ @NAME:");
-  EXPECT_EQ(art.malformedCodes(), (std::vector<std::string>{"@NAME:0@", "@NAME:300@", "@NAME:=5@", "@NAME:>@"}));
+      "@NAME:0@ @NAME:300@ @NAME:=5@ @NAME:>@ @NUM:5#@ @NAME:08@ @NUM:#@ sysop@board.example @NAME:1 2@ @name:0@ "
+      "@NAME:");
+  EXPECT_EQ(art.malformedCodes(), (std::vector<ArtMalformedCode>{{"@NAME:0@", "a width of 0"},
+                                                                  {"@NAME:300@", "a width over 255"},
+                                                                  {"@NAME:=5@", "an unknown sign"},
+                                                                  {"@NAME:>@", "no width"},
+                                                                  {"@NUM:5#@", "an unknown sign"}}));
   EXPECT_EQ(art.codes(), 2u);
 }
 

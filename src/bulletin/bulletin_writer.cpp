@@ -100,12 +100,6 @@ void BulletinWriter::writeRipHarmless(std::string_view bytes) { appendRipHarmles
 
 void BulletinWriter::writeRipEscaped(std::string_view bytes) { appendRipEscaped(bytes_, bytes); }
 
-void BulletinWriter::ripNumber(int value) {
-  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  bytes_ += kDigits[value / 36 % 36];
-  bytes_ += kDigits[value % 36];
-}
-
 void BulletinWriter::spaces(long n) {
   if (n <= 0) return;
   if (n >= 255) n %= 255;

@@ -25,7 +25,15 @@ class BulletinWriter {
   // `bytes` RIP-escaped (ripEscaped).
   void writeRipEscaped(std::string_view bytes);
   // `value` (0 to 1295) as the two base-36 digits of a RIPscrip parameter.
-  void ripNumber(int value);
+  void ripNumber(int value) {
+    const char digits[2] = {kBase36[value / 36 % 36], kBase36[value % 36]};
+    bytes_.append(digits, 2);
+  }
+  // The RIPscrip command that starts a text at `x`, `y`: "|@" and both numbers.
+  void ripTextAt(int x, int y) {
+    const char command[6] = {'|', '@', kBase36[x / 36 % 36], kBase36[x % 36], kBase36[y / 36 % 36], kBase36[y % 36]};
+    bytes_.append(command, sizeof command);
+  }
   // CR LF.
   void endLine() { bytes_ += "\r\n"; }
   // `bytes` and CR LF.
@@ -68,6 +76,7 @@ class BulletinWriter {
   static int roundCount(float count);
 
  private:
+  static constexpr char kBase36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::string bytes_;
 };
 

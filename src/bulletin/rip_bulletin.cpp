@@ -25,6 +25,7 @@ constexpr int kTitleBoxRight = 550;
 constexpr int kLeftBoxRight = 350;
 constexpr int kRightBoxRight = 603;
 constexpr int kQuestionX = 51;
+constexpr int kQuestionY = 190;
 constexpr int kAnswerX = 280;
 
 // A caller's text as the scene draws it: harmless, then cut to what its
@@ -99,9 +100,7 @@ std::string ripBulletin(const Settings& settings, const CallerFields& f) {
   out.endLine();
   out.writeText("!|@3C45");
   out.writeRipEscaped(fittedText(f.location, 120, kLeftBoxRight));
-  out.writeText("|@");
-  out.ripNumber(question.answerX);
-  out.writeText("5A");
+  out.ripTextAt(question.answerX, kQuestionY);
   out.writeRipEscaped(f.newUserYesNo);
   out.writeText("|@E85A");
   out.writeRipEscaped(fittedText(f.logonTime, 512, kRightBoxRight));

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 namespace briskole {
 namespace {
@@ -29,35 +28,31 @@ bool goesOn(std::string_view line) {
   return backslashes % 2 == 1;
 }
 
-// The places of `line` where it may be cut: true where the byte is the
-// second of an escape pair.
-std::vector<bool> escapedBytes(std::string_view line) {
-  std::vector<bool> escaped(line.size() + 1, false);
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\\' && i + 1 < line.size()) escaped[++i] = true;
-  }
-  return escaped;
+// Whether the byte at `at` of a line of commands is the second of an
+// escape pair: the backslashes right before it pair up from the first.
+bool escapedAt(std::string_view line, std::size_t at, std::size_t from) {
+  std::size_t backslashes = 0;
+  while (at - backslashes > from && line[at - backslashes - 1] == '\\') ++backslashes;
+  return backslashes % 2 == 1;
 }
 
 // Appends `line` cut into parts of at most kRipLineMost bytes, each but
 // the last followed by "\" and CR LF; the last keeps `lineEnd`.
 void appendCut(std::string& out, std::string_view line, std::string_view lineEnd) {
-  std::vector<bool> escaped = escapedBytes(line);
-  // A cut at `at` starts the next part there: not on the second byte of a
-  // pair, and not on a "!" of its own, which would read as a new line of
-  // commands.
-  auto mayCut = [&](std::size_t at) { return !escaped[at] && line[at] != '!'; };
   std::size_t from = 0;
   while (line.size() - from > kRipLineMost) {
-    std::size_t reach = from + kRipLineMost - 1;  // the part's bytes, and its "\"
+    const std::size_t reach = from + kRipLineMost - 1;  // the part's bytes, and its "\"
+    // A part starts where no escape pair is cut (so that escapes pair up
+    // again from its first byte) and on no "!" of its own, which would read
+    // as a new line of commands: best at the last command's "|" in reach.
     std::size_t cut = 0;
     for (std::size_t at = reach; at > from + 1 && cut == 0; --at) {
-      if (line[at] == '|' && !escaped[at]) cut = at;
+      if (line[at] == '|' && !escapedAt(line, at, from)) cut = at;
     }
-    for (std::size_t at = reach; cut == 0 && at > from; --at) {
-      if (mayCut(at)) cut = at;
+    for (std::size_t at = reach; at > from && cut == 0; --at) {
+      if (line[at] != '!' && !escapedAt(line, at, from)) cut = at;
     }
-    if (cut == 0) cut = reach;  // a part of nothing but escape pairs: no such line is made
+    if (cut == 0) cut = reach;  // a part of nothing but "!": no such line is made
     out.append(line.substr(from, cut - from));
     out += "\\\r\n";
     from = cut;

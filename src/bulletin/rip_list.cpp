@@ -44,9 +44,7 @@ int rowPitch(int rows) {
 void writeRowCommands(BulletinWriter& out, const ListCells& cells, const std::vector<ListColumn>& columns, int y) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (cells[i].empty()) continue;
-    out.writeText("|@");
-    out.ripNumber(kTextLeft + kCellWidth * columns[i].offset);
-    out.ripNumber(y);
+    out.ripTextAt(kTextLeft + kCellWidth * columns[i].offset, y);
     std::size_t room = static_cast<std::size_t>(columns[i].width);
     std::size_t width = std::min(cells[i].size(), room);
     // Blanks need no escape.
@@ -96,9 +94,8 @@ std::string ripListTable(const ListLayout& list, const Settings& settings) {
     out.endLine();
   }
   if (list.shown.empty()) {
-    out.writeText("!|@");
-    out.ripNumber(kTextLeft + kCellWidth * list.columns[1].offset);
-    out.ripNumber(y + pitch);
+    out.writeByte('!');
+    out.ripTextAt(kTextLeft + kCellWidth * list.columns[1].offset, y + pitch);
     out.line(list.kind.none);
   }
 

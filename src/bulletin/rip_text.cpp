@@ -203,6 +203,8 @@ constexpr std::array<Widths, 10> kStrokedWidths = {{
     }},
 }};
 
+constexpr int kBitmapWidth = 8;
+
 // Each size's scale of a stroked font, as a fraction of size 4.
 struct Scale {
   int num;
@@ -212,8 +214,6 @@ constexpr std::array<Scale, 10> kSizeScale = {{{3, 5}, {2, 3}, {3, 4}, {1, 1}, {
 
 // Each stroked font's height above its baseline at size 4.
 constexpr std::array<int, 10> kStrokedTop = {24, 7, 25, 25, 25, 28, 24, 28, 45, 53};
-
-constexpr int kBitmapWidth = 8;
 
 Scale scaleOf(const RipFont& f) {
   if (f.font == 0) return Scale{f.size, 1};
@@ -230,9 +230,13 @@ RipFont RipFont::of(int font, int direction, int size) {
   return f;
 }
 
-int RipFont::units(unsigned char c) const {
-  if (font == 0) return kBitmapWidth;
-  return kStrokedWidths[static_cast<std::size_t>(font - 1)][c];
+const std::array<unsigned char, 256>& RipFont::widths() const {
+  static constexpr Widths kBitmap = [] {
+    Widths widths{};
+    widths.fill(kBitmapWidth);
+    return widths;
+  }();
+  return font == 0 ? kBitmap : kStrokedWidths[static_cast<std::size_t>(font - 1)];
 }
 
 long RipFont::units(std::string_view text) const {
@@ -251,16 +255,32 @@ int RipFont::pixels(long units) const {
   return static_cast<int>((units * s.num + s.den - 1) / s.den);
 }
 
+namespace {
+
+// Each font's sum of the widths of A to Z, and its widest digit.
+struct FontFigures {
+  int capitals = 0;
+  int digit = 0;
+};
+constexpr std::array<FontFigures, 11> kFigures = [] {
+  std::array<FontFigures, 11> figures{};
+  for (std::size_t font = 0; font <= 10; ++font) {
+    for (int c = 'A'; c <= 'Z'; ++c) figures[font].capitals += font == 0 ? kBitmapWidth : kStrokedWidths[font - 1][c];
+    for (int c = '0'; c <= '9'; ++c) {
+      figures[font].digit = std::max<int>(figures[font].digit, font == 0 ? kBitmapWidth : kStrokedWidths[font - 1][c]);
+    }
+  }
+  return figures;
+}();
+
+}  // namespace
+
 double RipFont::capitalUnits(int count) const {
-  long sum = 0;
-  for (char c = 'A'; c <= 'Z'; ++c) sum += units(static_cast<unsigned char>(c));
-  return count * static_cast<double>(sum) / 26.0;
+  return count * static_cast<double>(kFigures[static_cast<std::size_t>(font)].capitals) / 26.0;
 }
 
 double RipFont::digitUnits(int count) const {
-  int widest = 0;
-  for (char c = '0'; c <= '9'; ++c) widest = std::max(widest, units(static_cast<unsigned char>(c)));
-  return static_cast<double>(count) * widest;
+  return static_cast<double>(count) * kFigures[static_cast<std::size_t>(font)].digit;
 }
 
 double RipFont::unitsIn(int pixels) const {
@@ -276,9 +296,10 @@ int RipFont::ascent() const {
 std::size_t ripFittingSize(std::string_view text, const RipFont& font, double room, long before) {
   // A little over the room, so that a room of exactly a text's units holds it.
   const double limit = room + 1e-9;
+  const Widths& widths = font.widths();
   long sum = before;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    sum += font.units(static_cast<unsigned char>(text[i]));
+    sum += widths[static_cast<unsigned char>(text[i])];
     if (static_cast<double>(sum) > limit) return i;
   }
   return text.size();
@@ -287,21 +308,19 @@ std::size_t ripFittingSize(std::string_view text, const RipFont& font, double ro
 std::string_view ripFitted(std::string_view text, const RipFont& font, int x, int right) {
   // The ink of the front ends at its last byte that is no blank, so the
   // front is cut where the ink would pass `right`; blanks after it stay.
+  // In whole numbers: units in pixels rounded up end by `right` when
+  // units * num <= (right - x) * den.
+  const Scale scale = scaleOf(font);
+  const long room = static_cast<long>(right - x) * scale.den;
+  const Widths& widths = font.widths();
   long sum = 0;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    sum += font.units(static_cast<unsigned char>(text[i]));
-    if (text[i] != ' ' && x + font.pixels(sum) > right) break;
+    sum += widths[static_cast<unsigned char>(text[i])];
+    if (text[i] != ' ' && sum * scale.num > room) break;
     kept = i + 1;
   }
   return text.substr(0, kept);
-}
-
-int ripDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace briskole

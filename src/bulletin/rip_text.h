@@ -4,6 +4,7 @@
 // pixels at a size, how much of a value fits the room it has, and the
 // base-36 numbers of the commands' parameters.
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -24,7 +25,9 @@ struct RipFont {
   // The advance of `c` in the units of the font as it is drawn at size 4
   // (a stroked font) or at size 1 (font 0: 8 a byte); 0 for a byte the font
   // has no glyph for.
-  int units(unsigned char c) const;
+  int units(unsigned char c) const { return widths()[c]; }
+  // The same for every byte.
+  const std::array<unsigned char, 256>& widths() const;
   long units(std::string_view text) const;
   // The units from the start of `text` to the end of its last byte that is
   // no blank: the blanks after it draw nothing.
@@ -51,7 +54,17 @@ std::size_t ripFittingSize(std::string_view text, const RipFont& font, double ro
 std::string_view ripFitted(std::string_view text, const RipFont& font, int x, int right);
 
 // The value of a base-36 digit (0-9, A-Z; a-z as A-Z), -1 for any other byte.
-int ripDigit(char c);
+inline constexpr auto kRipDigits = [] {
+  std::array<signed char, 256> digits{};
+  for (int c = 0; c < 256; ++c) {
+    digits[static_cast<std::size_t>(c)] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                                          : c >= 'A' && c <= 'Z' ? static_cast<signed char>(c - 'A' + 10)
+                                          : c >= 'a' && c <= 'z' ? static_cast<signed char>(c - 'a' + 10)
+                                                                 : static_cast<signed char>(-1);
+  }
+  return digits;
+}();
+inline int ripDigit(char c) { return kRipDigits[static_cast<unsigned char>(c)]; }
 // Two base-36 digits, -1 when either is none.
 inline int readRipNumber(char high, char low) {
   int h = ripDigit(high);
