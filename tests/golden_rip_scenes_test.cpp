@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "bulletin/bulletins.h"
 #include "bulletin/ilc_list.h"
 #include "bulletin/list_bulletins.h"
 #include "support/callers.h"
@@ -47,6 +48,18 @@ CallerFields widestCaller(std::size_t position) {
   f.logonTime = "MMMMMMMM";
   f.callerNumber = 1000000000 + static_cast<std::int32_t>(position);
   return f;
+}
+
+// The bulletin as the program makes it now, for the widest caller and for
+// first names of every length up to the record's 36 bytes.
+TEST(GoldenRipScenes, TheBulletinKeepsEveryValueInItsBox) {
+  Settings settings{std::string(30, 'W'), "", "", "Y"};
+  for (std::size_t length = 0; length <= 36; ++length) {
+    SCOPED_TRACE(length);
+    CallerFields f = widestCaller(0);
+    f.firstName = std::string(length, 'M');
+    expectDrawnWell(ripBulletin(settings, f), "bulletin");
+  }
 }
 
 TEST(GoldenRipScenes, ListsOfEveryLengthKeepTheirFrames) {

@@ -36,7 +36,7 @@ class SpotReader {
       spot = RipSpot{};
       if (lineKind(codeLines.startOf(code.at)) != RipLine::commands) continue;
       spot.escaped = true;
-      spot.drawn = drawsText(code.at);
+      spot.drawn = drawsText(code.at, i);
       if (!spot.drawn) continue;
       while (font < fonts_.size() && fonts_[font].at < code.at) ++font;
       spot.font = font > 0 ? fonts_[font - 1].font : entry_.font;
@@ -101,28 +101,17 @@ class SpotReader {
   RipLine lineKind(std::size_t start) const {
     for (;;) {
       if (start == 0 && entry_.line != RipLine::start) return entry_.line;
-      if (start < size_ && bytes_[start] == '!' && !isCodeAt(start)) return RipLine::commands;
+      // A code starts with "@": a "!" is the sysop's.
+      if (start < size_ && bytes_[start] == '!') return RipLine::commands;
       if (!continued(start)) return RipLine::text;
       start = lineStart(start - 1);
     }
   }
 
-  bool isCodeAt(std::size_t at) const {
-    for (const ArtCodeAt& code : codes_) {
-      if (code.at == at) return true;
-      if (code.at > at) break;
-    }
-    return false;
-  }
-
-  // Whether `count` bytes from `from` are the sysop's and none breaks a
-  // command's parameters.
-  bool literal(std::size_t from, std::size_t count) const {
-    if (from + count > size_) return false;
-    for (const ArtCodeAt& code : codes_) {
-      if (code.at >= from + count) break;
-      if (code.at + code.length > from) return false;
-    }
+  // Whether `count` bytes from `from` are the sysop's (the next code
+  // starts at `code` or later) and none breaks a command's parameters.
+  bool literal(std::size_t from, std::size_t count, std::size_t code) const {
+    if (from + count > std::min(size_, code)) return false;
     for (std::size_t i = from; i < from + count; ++i) {
       if (kCommandBreaks[bytes_[i]]) return false;
     }
@@ -133,16 +122,21 @@ class SpotReader {
     return readRipNumber(static_cast<char>(bytes_[at]), static_cast<char>(bytes_[at + 1]));
   }
 
-  // Whether the code at `at` is in the text of a |@ or |T: the command it
-  // is in starts at the last "|" before it that no backslash escapes, back
-  // over the lines a line of commands goes on from, to its "!".
-  bool drawsText(std::size_t at) const {
+  // Whether the code at `at`, the `index`th, is in the text of a |@ or
+  // |T: the command it is in starts at the last "|" before it that no
+  // backslash escapes, back over the lines a line of commands goes on from,
+  // to its "!".
+  bool drawsText(std::size_t at, std::size_t index) const {
+    const std::size_t code = at;
     while (at > 0) {
       --at;
       if (bytes_[at] == '\n' && !continued(at + 1)) return false;
       if (bytes_[at] != '|' || escaped(at)) continue;
-      if (literal(at + 1, 1) && bytes_[at + 1] == 'T') return true;
-      return literal(at + 1, 5) && bytes_[at + 1] == '@' && number(at + 2) >= 0 && number(at + 4) >= 0;
+      // The command's own bytes end where an earlier code in it starts.
+      std::size_t before = code;
+      for (std::size_t i = index; i > 0 && codes_[i - 1].at > at; --i) before = codes_[i - 1].at;
+      if (literal(at + 1, 1, before) && bytes_[at + 1] == 'T') return true;
+      return literal(at + 1, 5, before) && bytes_[at + 1] == '@' && number(at + 2) >= 0 && number(at + 4) >= 0;
     }
     return false;  // in a command of the template before
   }
@@ -154,13 +148,17 @@ class SpotReader {
   };
   void findFonts() {
     LineStarts fontLines(bytes_);
+    std::size_t code = 0;  // the first code after the |Y
     for (std::size_t at = 0; at + 1 < size_;) {
       const void* y = std::memchr(bytes_ + at + 1, 'Y', size_ - at - 1);
       if (!y) return;
       at = static_cast<std::size_t>(static_cast<const unsigned char*>(y) - bytes_);
       std::size_t bar = at - 1;
-      if (bytes_[bar] == '|' && !escaped(bar) && literal(at + 1, 8) && lineKind(fontLines.startOf(bar)) == RipLine::commands &&
-          number(at + 1) >= 0 && number(at + 3) >= 0 && number(at + 5) >= 0) {
+      while (code < codes_.size() && codes_[code].at < at) ++code;
+      std::size_t next = code < codes_.size() ? codes_[code].at : size_;
+      if (bytes_[bar] == '|' && !escaped(bar) && literal(at + 1, 8, next) &&
+          lineKind(fontLines.startOf(bar)) == RipLine::commands && number(at + 1) >= 0 && number(at + 3) >= 0 &&
+          number(at + 5) >= 0) {
         fonts_.push_back({bar, RipFont::of(number(at + 1), number(at + 3), number(at + 5))});
       }
     }
