@@ -4,12 +4,15 @@
 # mailer on localhost). Board A posts its caller, the lab scans, sends over
 # binkp and tosses, and board B's InterBBS list names A's caller; then the
 # other way. Each message must be exported once and the bases BRISKOLE wrote
-# must read cleanly with the lab's independent JAM reader. Then a table of
-# records as other boards post them, through the lab's gateway, and what
-# BRISKOLE's list makes of each. Last, the board's post as a packet:
-# dropped into node a's inbound and tossed there by the lab's tosser, sent
-# on to node b, and what the tosser turns away (the PacketLab tests, each
-# in a lab of its own with the tools fetched here).
+# must read cleanly with the lab's independent JAM reader. Then A posts as
+# a point of node a through its tosser: A's run drops the packet into node
+# a's inbound, the tosser tosses it into node a's area, binkd carries it,
+# and B's InterBBS list and board directory name A's caller and board.
+# Then a table of records as other boards post them, through the lab's
+# gateway, and what BRISKOLE's list makes of each. Last, the packet's
+# bytes: dropped into node a's inbound and tossed there by the lab's
+# tosser, sent on to node b, and what the tosser turns away (the PacketLab
+# tests, each in a lab of its own with the tools fetched here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -139,6 +142,37 @@ for n in a b; do
   check "node $n: no record in BAD" test "$(count_records $n bad 'Alice Anders')$(count_records $n bad 'Bob Brown')" = 00
   check "node $n: the area reads cleanly" clean_base $n
 done
+
+echo "== A's next caller as a packet, through node a's tosser"
+# A becomes a point of node a (21:1/100.1) that posts through node a's
+# tosser: its packets go into node a's inbound, with the password the
+# tosser knows it by, and the tosser puts them into the area. B keeps a
+# board directory of the network.
+sed -i -e 's|^NODE 21:1/101 "" "secret"$|&\nNODE 21:1/100.1 "" "pktpw"|' -e 's|^EXPORT 21:1/101$|& 21:1/100.1|' \
+  -e 's|^CHECKSEENBY$|&\nCHECKPKTDEST|' "$lab/a/crashmail.prefs"
+printf '%s\r\nLASTON.DAT\r\nlastcall\r\nn\r\nilcarea=%s\r\nilcaddress=21:1/100.1\r\nilcpost=yes\r\nilclist=ilc\r\nilccount=15\r\nilcpkt=%s\r\nilcpktto=21:1/100\r\nilcpktpassword=pktpw\r\nilcpkttag=FSX_DAT\r\n' \
+  "Harbour Light" "$lab/a/msgbase/fsx_dat" "$lab/a/inbound" > "$a/briskole.cfg"
+printf 'ilcboards=boards\r\n' >> "$b/briskole.cfg"
+laston "Carol Crane" "Graz, Austria" "$a/LASTON.DAT"
+check "A's run drops its caller as a packet" run_board "$a"
+check "the packet waits in node a's inbound" bash -c 'ls "$1"/*.pkt >/dev/null' _ "$lab/a/inbound"
+check "A's run wrote nothing into the area" test "$(count_records a fsx_dat 'Carol Crane')" = 0
+check "A's list shows its caller already" listed "$a" "Carol Crane"
+bash "$lab_sh" cm "$lab" a TOSS >/dev/null
+check "node a's tosser put A's caller into the area once" test "$(count_records a fsx_dat 'Carol Crane')" = 1
+check "node a's inbound is empty" test -z "$(ls -A "$lab/a/inbound")"
+bash "$lab_sh" run "$lab"
+check "node b: Carol Crane once" test "$(count_records b fsx_dat 'Carol Crane')" = 1
+check "B's run lists the network" run_board "$b"
+check "B's list names A's caller" listed "$b" "Carol Crane"
+check "B's board directory names A's board as the point" \
+  grep -aqF "$(printf '%-20s %-15s %-11s' 'Harbour Light' 21:1/100.1 Linux)" "$b/boards.asc"
+check "B's board directory names A's board as the node" \
+  grep -aqF "$(printf '%-20s %-15s %-11s' 'Harbour Light' 21:1/100 Linux)" "$b/boards.asc"
+check "B's board directory names B's own board" grep -aqF "$(printf '%-20s %-15s' 'Quiet Modem' 21:1/101)" "$b/boards.asc"
+check "A's second run (same caller) drops nothing" run_board "$a"
+check "node a's inbound is still empty" test -z "$(ls -A "$lab/a/inbound")"
+for n in a b; do check "node $n: the area reads cleanly" clean_base $n; done
 
 echo "== records as other boards post them"
 rot47() { printf '%s' "$1" | tr '!-~' 'P-~!-O'; }
@@ -342,6 +376,7 @@ check "the packet tests through the lab" env BRISKOLE_FTN_LAB=1 LAB_TOOLS_ROOT="
 
 if [ $failed -ne 0 ]; then
   echo "== A's InterBBS list:"; cat "$a/ilc.asc"
+  echo "== B's board directory:"; cat "$b/boards.asc"
   [ -f "${c:-}/ilc.asc" ] && { echo "== C's InterBBS list:"; cat "$c/ilc.asc"; }
   echo "ftn: FAILED"
   exit 1

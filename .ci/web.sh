@@ -7,10 +7,12 @@
 # Chromium's DOM holds it, has no element, attribute or link that its
 # callers' or its network's texts made, and shows each of them as given
 # (tests/web/dom.py). No page refers to anything outside itself or holds a
-# script. The page is made by the composer's driver from the files a run of
-# the program wrote (tests/web/page_driver.cpp). Installs what it needs
-# when it is missing, builds the host's program and tests and runs the
-# page's own tests first.
+# script. Each page is one a run of the program wrote: the example board's
+# here, the hostile board's kept in tests/golden/hostile with the texts it
+# must show, which GoldenPages, run first, makes again by a run and
+# compares. Installs what it needs when it is missing, builds the host's
+# program and tests and runs the page's own tests first, and the pictures'
+# (the README's picture of the page is taken with Chromium).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -26,7 +28,8 @@ need_file $font fonts-liberation
 install_needed
 cmake -S . -B build -G Ninja
 cmake --build build
-ctest --test-dir build --output-on-failure --no-tests=error -R '^(Html[A-Za-z]*|GoldenPages|Show)\.' </dev/null
+ctest --test-dir build --output-on-failure --no-tests=error \
+  -R '^((Html[A-Za-z]*|GoldenPages|WebPageRun|Show)\..*|pictures_current)$' </dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -43,14 +46,20 @@ browser() {
     --window-size=1000,1400 "$@" 2>> "$work/chromium.log"
 }
 
-# The example board after a run, its page, and the page of its bulletin.
+# The example board's page as a run writes it, again with the font
+# embedded, and SHOW's page of its bulletin; the hostile board's page.
 cp -r examples/board "$work/board"
 rm -f "$work/board/text/"*
+sed -i 's/^#html=/html=/' "$work/board/BRISKOLE.CFG"
+cp -r "$work/board" "$work/font-board"
+printf 'htmlfont=%s\r\n' "$font" >> "$work/font-board/BRISKOLE.CFG"
 (cd "$work/board" && "$top/build/briskole" -q)
-build/briskole_page_driver board "$work/board" > "$work/board.html"
-build/briskole_page_driver board "$work/board" "$font" > "$work/font.html"
+(cd "$work/font-board" && "$top/build/briskole" -q)
+cp "$work/board/text/lastcall.html" "$work/board.html"
+cp "$work/font-board/text/lastcall.html" "$work/font.html"
 (cd "$work/board" && "$top/build/briskole" SHOW --html text/lastcall.ans) > "$work/show.html"
-build/briskole_page_driver hostile "$work/hostile.txt" > "$work/hostile.html"
+cp tests/golden/hostile/lastcall.html "$work/hostile.html"
+cp tests/golden/hostile/lastcall-texts.txt "$work/hostile.txt"
 
 # (An embedded font is data, whose base64 may hold "//".)
 for page in board font show hostile; do

@@ -9,6 +9,8 @@
 # also keeps the profile of one run with a new caller in FILE.
 # BENCH_CXXFLAGS adds compiler flags (-DBRISKOLE_STANDARD_NEW=1: the C
 # library's operator new), BENCH_BUILD names the build directory for them.
+# BENCH_SETTINGS adds lines to the board's briskole.cfg (each ended by CR
+# LF; bench/page.sh adds the web page).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${BENCH_BUILD:-$top/build-release}")
@@ -25,7 +27,7 @@ mkdir -p "$board/text" "$board/before"
 
 # The history's 100 callers, each seen a minute after the one before, and
 # a new caller in LASTON.DAT.
-python3 - "$board" <<'PY'
+python3 - "$board" "${BENCH_SETTINGS:-}" <<'PY'
 import struct, sys
 board = sys.argv[1]
 def text(s, size):
@@ -41,7 +43,7 @@ open(board + '/before/briskole.his', 'wb').write(history)
 open(board + '/LASTON.DAT', 'wb').write(record(10100, 'JOHN Q PUBLIC', 1))
 open(board + '/briskole.cfg', 'wb').write(
     b'My BBS\r\nLASTON.DAT\r\ntext/lastcall\r\ny\r\nlist=text/lastten\r\ncount=15\r\ncollapse=30\r\n'
-    b'json=text/callers.json\r\ndatefmt=%d %b %Y\r\ntimefmt=%I:%M%p\r\n')
+    b'json=text/callers.json\r\ndatefmt=%d %b %Y\r\ntimefmt=%I:%M%p\r\n' + sys.argv[2].encode())
 PY
 cd "$board"
 # The files as they were before the new caller: each run starts from them.

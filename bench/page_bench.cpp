@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   std::vector<ListCells> cells;
   for (const ListedCaller& caller : callers) cells.push_back(listCells(caller.record));
   const std::string bulletin = ansiBulletin(settings, deriveCallerFields(callers.front().record, settings));
-  const std::string list = ansiList(settings, cells);
+  const std::string list = listFile(kLastCallersList, ArtForm::ans, settings, cells);
 
   std::size_t bytes = 0;
   auto start = std::chrono::steady_clock::now();
@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     page.bulletin = bulletin;
     page.list = list;
     page.callers = callers;
+    page.cells = cells;
     page.updated = callers.front().seen;
     page.feedLink = "callers.json";
     bytes = boardPage(page).size();

@@ -22,7 +22,7 @@ set(CPACK_STRIP_FILES ON)
 set(briskole_example_board_rules REGEX "/text/[^/]+$" EXCLUDE)
 
 # The pictures README.md links to, installed beside it.
-set(briskole_readme_pictures docs/pictures/lastcall-ans.png docs/pictures/config-form.png)
+set(briskole_readme_pictures docs/pictures/lastcall-ans.png docs/pictures/config-form.png docs/pictures/web-page.png)
 
 if(WIN32)
   # The zip unpacks to one directory: the program, README.txt, the manual

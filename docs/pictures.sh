@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Renders the README's pictures: the ANSI and the ASCII bulletin and list of
-# the example board, and the configuration form as an 80x25 terminal shows it.
+# the example board, its web page as a browser shows it, and the
+# configuration form as an 80x25 terminal shows it.
 #
 #   docs/pictures.sh [BRISKOLE [OUTDIR]]
 #
 # BRISKOLE is the program to run (default build/briskole), OUTDIR where the
 # PNG files go (default docs/pictures). Needs tmux, iconv and ansilove
-# (Debian packages tmux, libc-bin, ansilove). Run again after a change to
-# the bulletins or the form, and commit the pictures.
+# (Debian packages tmux, libc-bin, ansilove); the web page needs headless
+# Chromium and the DejaVu fonts (chromium, fonts-dejavu-core), without
+# which it is left out, saying so. Run again after a change to the
+# bulletins, the page or the form, and commit the pictures.
 set -euo pipefail
 export LC_ALL=C
 
@@ -38,6 +41,24 @@ for picture in lastcall-ans lastcall-asc lastten-ans lastten-asc; do
   without_bbs_codes "$work/board/text/${picture%-*}.${picture#*-}" > "$work/$picture.ans"
   render "$work/$picture.ans" "$out/$picture.png"
 done
+
+# Its web page, in Chromium at the width of the page's screens. Its callers
+# last changed at a fixed moment (2026-12-24 11:42:27 UTC), not when this
+# script first ran the board, so that the page is the same in every run.
+if command -v chromium > /dev/null; then
+  printf '\x23\x05\x2d\x6b\x00\x00\x00\x00' |
+    dd of="$work/board/briskole.his" bs=1 seek=16 conv=notrunc status=none
+  sed -i 's/^#html=/html=/' "$work/board/BRISKOLE.CFG"
+  (cd "$work/board" && "$briskole" > /dev/null)
+  sandbox=()
+  [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
+  timeout 120 chromium --headless "${sandbox[@]}" --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --user-data-dir="$work/chromium" --hide-scrollbars \
+    --force-device-scale-factor=1 --window-size=840,1480 --screenshot="$out/web-page.png" \
+    "file://$work/board/text/lastcall.html" > /dev/null 2>&1
+else
+  echo "pictures.sh: chromium is not installed: web-page.png left as it is" >&2
+fi
 
 # The example art (examples/art) filled for the same board.
 sed -i 's/^#art=/art=/; s/^#listart=/listart=/' "$work/board/BRISKOLE.CFG"
@@ -89,4 +110,4 @@ awk '
 ' "$work/form.txt" | iconv -f UTF-8 -t CP437 > "$work/form.ans"
 render "$work/form.ans" "$out/config-form.png"
 
-echo "pictures in $out: lastcall-ans.png lastcall-asc.png lastten-ans.png lastten-asc.png art-*.png config-form.png"
+echo "pictures in $out: lastcall-ans.png lastcall-asc.png lastten-ans.png lastten-asc.png web-page.png art-*.png config-form.png"

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "caller/interbbs.h"
+#include "caller/jam_base.h"
 #include "support/board.h"
 #include "support/golden.h"
 #include "support/jam_area.h"
@@ -47,6 +49,11 @@ void goodBoard(const TempDir& dir) {
   dir.makeDir("lists");
   dir.write("text/lastcall.rip", "old");
 }
+
+// Posts as packets into inbound, the password masked in CHECK's lines.
+const char kPacketSettings[] =
+    "ilcarea=msgbase/fsx\r\nilcaddress=21:1/100.1\r\nilcpost=yes\r\nilcpkt=inbound\r\nilcpktto=21:1/100\r\n"
+    "ilcpktpassword=pktpw\r\nilcpkttag=FSX_DAT\r\n";
 
 struct Case {
   const char* row;
@@ -150,6 +157,25 @@ TEST(Check, AGoodBoardAndEachFault) {
          d.write("art/ilc.mid.asc", "@USER@ @BBSNAME@ @SYSTEM@ @NAME@");
        },
        "", "ok   art/ilc.mid.asc: a template with 4 codes; kept as they stand: @NAME@"},
+      {"board directory art of the boards' codes",
+       [](const TempDir& d) {
+         d.write("briskole.cfg",
+                 std::string(kFour) + "ilcarea=echo/ilc\r\nilcboards=text/boards\r\nilcboardsart=art/boards\r\n");
+         d.makeDir("art");
+         d.makeDir("echo");
+         makeJamArea(d.file("echo/ilc"));
+         d.write("art/boards.mid.ans", "@BBSNAME@ @CALLERS@ @ADDRESS@ @USER@");
+       },
+       "", "ok   art/boards.mid.ans: a template with 4 codes; kept as they stand: @USER@"},
+      {"the board directory named as the list by another spelling",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) +
+                                     "list=lists/lastten\r\nilcarea=echo/ilc\r\nilcboards=text/../lists/lastten\r\n");
+         d.makeDir("echo");
+         makeJamArea(d.file("echo/ilc"));
+       },
+       "FAIL briskole.cfg: the board directory \"text/../lists/lastten.rip\" is the list \"lists/lastten.rip\" (edit "
+       "the ilcboards= line; CONFIG keeps it)"},
       {"a feed whose directory is missing",
        [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "json=web/callers.json\r\n"); },
        "FAIL web/callers.json: No such file or directory (create the directory web)",
@@ -167,6 +193,43 @@ TEST(Check, AGoodBoardAndEachFault) {
          d.write("briskole.cfg", std::string(kFour) + "ilcarea=msgbase/fsx\r\nilclist=text/ilc\r\n");
        },
        "FAIL msgbase/fsx.jhr: no such file: the echo area does not exist (the tosser's configuration creates it)"},
+      {"the web page's font",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + "html=text/lastcall.html\r\nhtmlfont=fonts/vga.woff2\r\n");
+         d.makeDir("fonts");
+         d.write("fonts/vga.woff2", "wOF2 font");
+       },
+       "", "ok   fonts/vga.woff2: a WOFF2 font of 9 bytes, embedded in the web page"},
+      {"a font for the web page that is no font",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + "html=text/lastcall.html\r\nhtmlfont=vga.otf\r\n");
+         d.write("vga.otf", "OTTO font");
+       },
+       "FAIL vga.otf: neither a WOFF2 nor a TrueType font (edit the htmlfont= line, or mend the file; CONFIG keeps "
+       "it)"},
+      {"posting as a packet, whose MSGID follows the board's own in the area",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + kPacketSettings);
+         unlink(d.file("briskole.his").c_str());  // the record's caller is new
+         d.makeDir("msgbase");
+         d.makeDir("inbound");
+         makeJamArea(d.file("msgbase/fsx"));
+         JamPost earlier = ilcJamPost(ilcBody({"Joe", "My BBS", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/100.1"}));
+         earlier.originAddress = "21:1/100.1";
+         appendJamMessage(d.file("msgbase/fsx"), earlier, 0xF0000000);
+       },
+       "",
+       "ok   InterBBS packet: a run drops caller 12345 \"JOHN Q PUBLIC\" into inbound (329 bytes, MSGID 21:1/100.1 "
+       "f0000001)"},
+      {"an inbound that is not there, for posts only",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + kPacketSettings);
+         d.makeDir("msgbase");
+         makeJamArea(d.file("msgbase/fsx"));
+       },
+       "",
+       "warn a new caller would not be posted to the InterBBS area: inbound: No such file or directory (create the "
+       "directory inbound)"},
       {"a list template too large",
        [](const TempDir& d) {
          d.write("briskole.cfg", std::string(kFour) + "list=lists/lastten\r\nlistart=art/ten\r\n");
@@ -239,7 +302,8 @@ TEST(CheckAsRoot, ALinkOfAnotherUserAtABulletinIsReplacedAsARunReplacesIt) {
 
 // A board of the BBS's account, as the README sets it up, that root and
 // that account both run: a list, the feed, the sysop's art of every kind,
-// and the InterBBS area the board posts to and lists.
+// the InterBBS area the board posts to and lists, and the web page with
+// its font.
 class BrokenBoard {
  public:
   enum class Runner { root, bbs };
@@ -248,11 +312,12 @@ class BrokenBoard {
     board_.withSettings(kTestSettings,
                         "list=text/lastten\r\njson=web/callers.json\r\nart=art/last\r\nlistart=art/ten\r\n"
                         "ilcarea=echo/ilc\r\nilcaddress=21:1/100\r\nilcpost=yes\r\nilclist=text/ilc\r\n"
-                        "ilcart=art/ilc\r\n")
+                        "ilcart=art/ilc\r\nhtml=web/index.html\r\nhtmlfont=fonts/vga.woff2\r\n")
         .withLastCallers(recordBytes());
     const TempDir& d = board_.dir();
-    for (const char* dir : {"web", "art", "echo"}) d.makeDir(dir);
+    for (const char* dir : {"web", "art", "echo", "fonts"}) d.makeDir(dir);
     for (const char* file : {"art/last.ans", "art/ten.mid.asc", "art/ilc.mid.rip"}) d.write(file, "@NAME@ @USER@\r\n");
+    d.write("fonts/vga.woff2", "wOF2 font");
     makeJamArea(d.file("echo/ilc"));
     shell("chown -R " + std::to_string(kBbs) + ":" + std::to_string(kBbs) + " " + shellQuote(d.path()) +
           " && chmod 0755 " + shellQuote(d.path()));
@@ -356,6 +421,8 @@ TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
       {"a bulletin template's directory missing", [](const BrokenBoard& b) { b.settings("art=nowhere/last\r\n"); }, 3,
        3},
       {"a list template unreadable", [](const BrokenBoard& b) { chmod(b.file("art/ten.mid.asc").c_str(), 0); }, 3, 0},
+      {"the page's font unreadable", [](const BrokenBoard& b) { chmod(b.file("fonts/vga.woff2").c_str(), 0); }, 3, 0},
+      {"the page's font missing", [](const BrokenBoard& b) { unlink(b.file("fonts/vga.woff2").c_str()); }, 3, 3},
       {"a list template that is a directory",
        [](const BrokenBoard& b) { b.dir().makeDir("art/ten.top.rip"); }, 3, 3},
       {"an InterBBS template unreadable", [](const BrokenBoard& b) { chmod(b.file("art/ilc.mid.rip").c_str(), 0); },
@@ -409,6 +476,7 @@ TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
        0, 0},
       {"a hard link at LASTON.DAT", [](const BrokenBoard& b) { rootsHardLink(b, "LASTON.DAT"); }, 3, 3},
       {"a hard link at a template", [](const BrokenBoard& b) { rootsHardLink(b, "art/last.ans"); }, 3, 3},
+      {"a hard link at the page's font", [](const BrokenBoard& b) { rootsHardLink(b, "fonts/vga.woff2"); }, 3, 3},
       {"a hard link at the history", [](const BrokenBoard& b) { rootsHardLink(b, "briskole.his"); }, 4, 4},
       {"a hard link at the lock file", [](const BrokenBoard& b) { rootsHardLink(b, ".briskole.lock"); }, 3, 3},
       {"a hard link at the .jdt", [](const BrokenBoard& b) { rootsHardLink(b, "echo/ilc.jdt"); }, 4, 4},

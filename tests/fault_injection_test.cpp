@@ -23,7 +23,7 @@ namespace {
 
 using namespace briskole::testing;
 
-const char* const kCalls[] = {"openat", "read",   "write",     "close",  "rename",         "newfstatat", "fchmod",
+const char* const kCalls[] = {"openat", "read",   "write",     "close",  "rename",         "renameat",   "newfstatat", "fchmod",
                               "fchown", "flock",  "getrandom", "access", "rt_sigprocmask", "getdents64", "unlink"};
 
 const std::set<std::string> kMessages = {
@@ -133,6 +133,20 @@ TEST_F(FaultInjection, RunModeLeavesEveryFileOldOrNew) {
       {"text/last.ans", std::string(bulletins[1].size(), 'x')},
       {"text/last.asc", "old text/last.asc"},
   };
+  // The page's history is current (the caller is its newest entry), so
+  // that the page a run makes is the same in every run.
+  History current;
+  for (const std::string& record : {callerRecords(1, 1), callerRecords(2, 2), kRecord}) {
+    HistoryEntry entry;
+    std::copy(record.begin(), record.end(), entry.record.begin());
+    entry.seen = 1798112547 + static_cast<int>(current.entries.size()) * 60;
+    current.entries.push_back(entry);
+  }
+  current.changed = current.entries.back().seen;
+  std::vector<std::pair<std::string, std::string>> withPage = plain;
+  withPage[0].second = settingsFile(settings, "html=text/last.html\r\n");
+  withPage.push_back({"briskole.his", historyBytes(current)});
+  withPage.push_back({"text/last.html", "old page"});
   std::vector<std::pair<std::string, std::string>> withList = plain;
   withList[0].second = settingsFile(settings, "list=text/ten\r\n");
   withList.push_back({"briskole.his", callerRecords(1, 3)});
@@ -142,6 +156,8 @@ TEST_F(FaultInjection, RunModeLeavesEveryFileOldOrNew) {
       {"bulletins only", plain, {"last.ans last.asc last.rip"}, "BRISKOLE.CFG LASTON.DAT text"},
       {"bulletins and a list", withList,
        {"last.ans last.asc last.rip ten.asc ten.rip", "last.ans last.asc last.rip ten.ans ten.asc ten.rip"},
+       "BRISKOLE.CFG LASTON.DAT briskole.his text"},
+      {"bulletins and the web page", withPage, {"last.ans last.asc last.html last.rip"},
        "BRISKOLE.CFG LASTON.DAT briskole.his text"},
   };
   for (const BoardFiles& board : boards) {
@@ -179,9 +195,18 @@ TEST_F(FaultInjection, RunModeLeavesEveryFileOldOrNew) {
       } else {
         EXPECT_TRUE(fixedMessageAndCause(r.err, kMessages));
       }
+      bool allFresh = true;
       for (std::size_t i = 0; i < board.files.size(); ++i) {
         const std::string now = dir.read(board.files[i].first);
         EXPECT_TRUE(now == board.files[i].second || isFresh(i, now)) << board.files[i].first;
+        allFresh = allFresh && isFresh(i, now);
+      }
+      // The page goes into place after the displays it shows: a new page
+      // is never of bulletins that are not.
+      for (std::size_t i = 0; i < board.files.size(); ++i) {
+        if (board.files[i].first == "text/last.html" && isFresh(i, dir.read(board.files[i].first))) {
+          EXPECT_TRUE(allFresh) << "a new page beside an old file";
+        }
       }
       if (board.files.size() > plain.size()) {
         const std::string now = dir.read("text/ten.ans");

@@ -58,7 +58,7 @@ class PacketLab : public ::testing::Test {
     return nextMsgidSerial(readJamBase(lab->area("a"), {}).messages, from, static_cast<std::uint32_t>(std::time(nullptr)));
   }
 
-  std::string drop(const std::string& packet) { return dropPacket(lab->node("a") + "/inbound", packet); }
+  std::string drop(const std::string& packet) { return dropPacket(lab->node("a") + "/inbound", kBoard, packet); }
 
   // The messages of the node's area with `msgid`.
   std::vector<JamMessage> withMsgid(const std::string& node, const std::string& msgid, const std::string& tag = "fsx_dat") {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "bulletin/board_directory.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/ilc_list.h"
 #include "bulletin/list_bulletins.h"
@@ -32,7 +33,14 @@ TEST(GoldenRipScenes, EveryKeptSceneIsDrawnWell) {
     if (entry.path().extension() != ".rip" || entry.path().parent_path().filename() == "art") continue;
     std::string relative = std::filesystem::relative(entry.path(), BRISKOLE_SOURCE_DIR).generic_string();
     SCOPED_TRACE(relative);
-    expectDrawnWell(readSourceFile(relative), relative);
+    std::string rip = readSourceFile(relative);
+    // The board directory's test templates put every row at one place: a
+    // test of their codes, not a scene; their lines are the program's.
+    if (relative == "tests/golden/boards/art-boards.rip") {
+      for (const std::string& fault : ripLongLines(rip)) ADD_FAILURE() << relative << ": " << fault;
+      continue;
+    }
+    expectDrawnWell(rip, relative);
     ++scenes;
   }
   EXPECT_GT(scenes, 0u);
@@ -66,10 +74,13 @@ TEST(GoldenRipScenes, ListsOfEveryLengthKeepTheirFrames) {
   Settings settings{std::string(30, 'W'), "", "", "Y"};
   std::vector<CallerFields> callers;
   std::vector<IlcEntry> entries;
+  std::vector<IlcBoard> boards;
   for (std::size_t count = 0; count <= 15; ++count) {
     SCOPED_TRACE(count);
     expectDrawnWell(ripList(settings, callers), "last callers");
     expectDrawnWell(ripIlcList(settings, entries), "InterBBS");
+    expectDrawnWell(boardDirectoryFile(std::nullopt, ArtForm::rip, settings, boards), "board directory");
+    boards.push_back({std::string(40, 'W'), std::string(20, 'M'), std::string(20, '\xEC'), 0, 2000000000});
     callers.push_back(widestCaller(count));
     IlcEntry entry;
     entry.fields = {std::string(40, 'W'), std::string(40, 'M'), "", "", std::string(40, '\xEC'), "", ""};

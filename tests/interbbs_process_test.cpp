@@ -7,6 +7,9 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "app/interbbs_update.h"
+#include "caller/caller_record.h"
+#include "caller/ftn_packet.h"
 #include "caller/interbbs.h"
 #include "caller/jam_base.h"
 #include "support/jam_area.h"
@@ -278,6 +281,141 @@ TEST_F(InterBbs, HostileMessagesAreSkippedAndCountedAndTheGoodOnesBehindThemList
     SCOPED_TRACE(extension);
     EXPECT_LT(dir.read(std::string("ilc") + extension).size(), 16u * 1024);
     EXPECT_EQ(dir.read(std::string("ilc") + extension).find("@HANGUP@"), std::string::npos);
+  }
+}
+
+// A board that posts as packets through the tosser's inbound, and lists.
+const char kByPacket[] =
+    "ilcarea=msgbase/fsx_dat\r\nilcaddress=21:1/100.1\r\nilcpost=yes\r\nilcsystem=Linux/test\r\nilcpkt=inbound\r\n"
+    "ilcpktto=21:1/100\r\nilcpktpassword=pktpw\r\nilcpkttag=FSX_DAT\r\nilclist=ilc\r\n";
+
+TEST_F(InterBbs, APostAsAPacketGoesIntoTheInboundAndTheAreaIsOnlyRead) {
+  board(kByPacket);
+  dir.makeDir("inbound");
+  // The board's own earlier post, whose serial is ahead of the clock: the
+  // packet's MSGID must come after it, or the tosser drops it as a duplicate.
+  JamPost earlier =
+      ilcJamPost(ilcBody({"Joe", "Harbour Light", "12/20/26", "09:41p", "Oslo", "Linux/test", "21:1/100.1"}));
+  earlier.originAddress = "21:1/100.1";
+  EXPECT_EQ(appendJamMessage(dir.file("msgbase/fsx_dat"), earlier, 0xF0000000), "21:1/100.1 f0000000");
+  const std::string record = laston("Jane", "Kiel");
+  dir.write("LASTON.DAT", record);
+  auto area = [&] {
+    return dir.read("msgbase/fsx_dat.jhr") + dir.read("msgbase/fsx_dat.jdt") + dir.read("msgbase/fsx_dat.jdx");
+  };
+  const std::string before = area();
+  std::time_t start = std::time(nullptr);
+  ProcessResult first = run();
+  std::time_t end = std::time(nullptr);
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(area(), before);
+
+  std::string name = dir.listing("inbound");
+  ASSERT_EQ(name.size(), 12u) << name;
+  EXPECT_TRUE(name.ends_with(".pkt")) << name;
+  // The packet of the post as a run at that second makes it.
+  IlcSettings ilc;
+  ilc.address = "21:1/100.1";
+  ilc.system = "Linux/test";
+  const PacketRoute route{"FSX_DAT", FtnAddress{21, 1, 100, 0}, "pktpw"};
+  const std::string packet = dir.read("inbound/" + name);
+  bool same = false;
+  for (std::time_t t = start; t <= end && !same; ++t) {
+    JamPost post = ilcPost(Settings{"Harbour Light", "LASTON.DAT", "lastcall", "n"}, ilc, decodeCallerRecord(record),
+                           localWallTime(t));
+    same = packet == ftnPacket(post, route, 0xF0000001);
+  }
+  EXPECT_TRUE(same) << "not the post's packet";
+  // The list shows the caller before the tosser has tossed the packet.
+  EXPECT_NE(dir.read("ilc.asc").find("Jane"), std::string::npos);
+
+  ProcessResult again = run();  // the same caller: no second packet
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(dir.listing("inbound"), name);
+}
+
+TEST_F(InterBbs, APacketThatCanNotGoIsANoticeAndTheBulletinsAreWritten) {
+  const std::string posting = "ilcaddress=21:1/100.1\r\nilcpost=yes\r\nilcpkt=inbound\r\nilcpktto=21:1/100\r\n"
+                              "ilcpkttag=FSX_DAT\r\n";
+  struct Case {
+    const char* name;
+    std::string own;
+    const char* notice;
+  } cases[] = {
+      {"no inbound", "ilcarea=msgbase/fsx_dat\r\n" + posting,
+       "briskole: the caller was not posted to the InterBBS area: inbound: No such file or directory (create the "
+       "directory inbound)\n"},
+      {"no area to tell the MSGID from", "ilcarea=msgbase/none\r\n" + posting,
+       "briskole: the caller was not posted to the InterBBS area: msgbase/none.jhr: no such file: the echo area does "
+       "not exist (the tosser's configuration creates it)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    board(c.own);
+    dir.write("LASTON.DAT", laston(c.name, "Kiel"));
+    unlink(dir.file("lastcall.asc").c_str());
+    if (std::string(c.name) != "no inbound") dir.makeDir("inbound");
+    ProcessResult result = run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(matchesOutput(result.err, programLines(c.notice))) << result.err;
+    EXPECT_TRUE(dir.exists("lastcall.asc"));
+    if (dir.exists("inbound")) {
+      EXPECT_EQ(dir.listing("inbound"), "");
+    }
+  }
+}
+
+// A run killed while it drops its packet leaves the packet's temporary
+// file; the board's next post clears it, and leaves the leftover of
+// another board that drops into the same inbound.
+TEST_F(InterBbs, APacketLeftByAKillIsClearedByTheSameBoardAlone) {
+  if (std::string missing = straceMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (windowsProgram()) GTEST_SKIP() << "the system calls under wine are wine's, not the program's";
+  board(kByPacket);
+  dir.makeDir("inbound");
+  const std::string other = ".briskole-21-1-100-2.pkt.0123456789abcdef.tmp";
+  dir.write("inbound/" + other, "another board's packet, being written");
+  dir.write("LASTON.DAT", laston("Jane", "Kiel"));
+  // Only the drop names a new file with renameat2.
+  ProcessResult killed = runProcess(
+      {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=renameat2:signal=SIGKILL", briskoleBinary()},
+      ProcessOptions{.dir = dir.path(), .closedInput = true});
+  EXPECT_NE(killed.status, 0);
+  std::string left = dir.listing("inbound");
+  EXPECT_TRUE(left.starts_with(".briskole-21-1-100-1.pkt.") && left.ends_with(".tmp " + other)) << left;
+
+  dir.write("LASTON.DAT", laston("Joe", "Oslo"));
+  ProcessResult next = run();
+  EXPECT_EQ(next.status, 0) << next.err;
+  left = dir.listing("inbound");
+  EXPECT_TRUE(left.size() == other.size() + 1 + 12 && left.starts_with(other + " ") && left.ends_with(".pkt")) << left;
+}
+
+// The area is read once for the list and the board directory: the run
+// tells what it skipped and what is damaged a line each, and CHECK shows
+// the same in the area's lines, once.
+TEST_F(InterBbs, WhatTheAreaSkippedIsToldOnceByTheRunAndByCheck) {
+  board("ilcarea=msgbase/fsx_dat\r\nilclist=ilc\r\nilcboards=boards\r\n");
+  dir.write("LASTON.DAT", laston("Jane", "Kiel"));
+  appendJamMessage(dir.file("msgbase/fsx_dat"), ilcJamPost(">>> BEGIN\rno record\r>>> END\r"), 1);
+  dir.write("msgbase/fsx_dat.jdx", dir.read("msgbase/fsx_dat.jdx") + "xyz");
+  ProcessResult result = run();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "briskole: msgbase/fsx_dat: the .jdx ends in a part record\n"
+            "briskole: msgbase/fsx_dat: skipped 1 InterBBS message: unreadable\n");
+
+  ProcessResult check = runBriskole({"CHECK"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("\nwarn InterBBS area msgbase/fsx_dat: found, 1 message read, 0 InterBBS entries (0 in "
+                           "seven lines, 0 in named fields; dated 0 month first, 0 day first, 0 by Unix time), "
+                           "skipped 1 (unreadable)\nwarn msgbase/fsx_dat: the .jdx ends in a part record\n"),
+            std::string::npos)
+      << check.out;
+  for (const char* told : {"skipped", "part record"}) {
+    SCOPED_TRACE(told);
+    EXPECT_EQ(check.out.find(told), check.out.rfind(told)) << check.out;
   }
 }
 

@@ -10,6 +10,9 @@
 #include <regex>
 
 #include "caller/history.h"
+#include "caller/interbbs.h"
+#include "caller/jam_base.h"
+#include "support/jam_area.h"
 #include "support/process.h"
 #include "support/record.h"
 #include "support/temp_dir.h"
@@ -140,6 +143,32 @@ TEST_F(JsonFeedRun, WithoutAListTheLastCallerOnly) {
   EXPECT_TRUE(std::regex_match(readBack(), std::regex("[0-9a-f]+ [-0-9T:]+Z\n2 4a4f484e [ 0-9a-f]+ true null\n")))
       << readBack();
   EXPECT_FALSE(dir.exists("text/lastten.asc"));
+}
+
+// With a board directory, the feed holds its boards too, their texts as
+// the network sent them.
+TEST_F(JsonFeedRun, TheBoardsOfTheBoardDirectory) {
+  dir.makeDir("msgbase");
+  makeJamArea(dir.file("msgbase/fsx"));
+  JamPost post =
+      ilcJamPost(ilcBody({"Jane", "Quiet \"Modem\" @HANGUP@", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/101"}));
+  appendJamMessage(dir.file("msgbase/fsx"), post, 1);
+  dir.write("LASTON.DAT", recordBytes({.number = 1, .name = "MARY"}));
+  dir.write("reader.py", "import json, sys\nprint(json.load(open(sys.argv[1], encoding='utf-8')).get('boards'))\n");
+  auto boards = [&] {
+    ProcessResult r = runProcess({"python3", dir.file("reader.py"), dir.file("feed.json")}, ProcessOptions{});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  dir.write("briskole.cfg", std::string(kFour) + "json=feed.json\r\nilcarea=msgbase/fsx\r\nilcboards=text/boards\r\n");
+  ASSERT_EQ(run().status, 0);
+  EXPECT_EQ(boards(),
+            "[{'name': 'Quiet \"Modem\" @HANGUP@', 'address': '21:1/101', 'system': 'Linux', 'seen': "
+            "'2026-12-20T21:41:00', 'callers': 1}]\n");
+  // Without one, the feed is of the callers alone.
+  dir.write("briskole.cfg", std::string(kFour) + "json=feed.json\r\nilcarea=msgbase/fsx\r\nilclist=text/ilc\r\n");
+  ASSERT_EQ(run().status, 0);
+  EXPECT_EQ(boards(), "None\n");
 }
 
 TEST_F(JsonFeedRun, AFeedNamedAsAnotherFileFails) {

@@ -1,13 +1,18 @@
 // Watch mode as a Windows service, driven as a sysop drives it: briskole
-// SERVICE INSTALL, net start, a new caller, net stop, SERVICE REMOVE; and
-// the service's log.
+// SERVICE INSTALL, net start, a new caller, net stop, SERVICE REMOVE; a
+// board that can not work, whose start fails; and the service's log.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
+#include <windows.h>
+
 #include "app/service_win32.h"
+#include "base/files_win32.h"
 #include "support/golden.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -73,6 +78,119 @@ TEST(ServiceWin32, InstalledStartedUpdatingStoppedAndRemoved) {
   ProcessResult none = runBriskole({"SERVICE", "REMOVE"}, quiet);
   EXPECT_EQ(none.status, 71);
   EXPECT_EQ(none.err, "briskole: no service briskole is installed\r\n");
+}
+
+// Where a start of the service ended.
+struct StartOutcome {
+  DWORD state = 0;
+  DWORD win32Exit = 0;
+  DWORD serviceExit = 0;
+};
+
+// The manager and the service, for the calls below, closed at the end.
+struct ServiceHandles {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service =
+      manager == nullptr ? nullptr : OpenServiceW(manager, L"briskole", SERVICE_START | SERVICE_QUERY_STATUS);
+  ~ServiceHandles() {
+    if (service != nullptr) CloseServiceHandle(service);
+    if (manager != nullptr) CloseServiceHandle(manager);
+  }
+};
+
+// Whether the service is starting, asked from this process (a program
+// started to ask would have wine start the service, see below).
+bool startPending() {
+  ServiceHandles handles;
+  SERVICE_STATUS status{};
+  return handles.service != nullptr && QueryServiceStatus(handles.service, &status) &&
+         status.dwCurrentState == SERVICE_START_PENDING;
+}
+
+// Starts the service as Windows' own net start does: asks the manager,
+// then waits while the service says it is starting. (Wine's net start
+// returns once the service has the request, and says it started.)
+StartOutcome startAsWindowsNetStartDoes() {
+  StartOutcome outcome;
+  ServiceHandles handles;
+  SC_HANDLE service = handles.service;
+  // Wine's service manager ends once no service runs, and the next program
+  // started brings it back, starting every automatic service: one may be
+  // under way already.
+  if (service != nullptr && (StartServiceW(service, 0, nullptr) || GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)) {
+    SERVICE_STATUS status{};
+    auto deadline = Clock::now() + 30s;
+    while (QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_START_PENDING &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    outcome = {status.dwCurrentState, status.dwWin32ExitCode, status.dwServiceSpecificExitCode};
+  }
+  return outcome;
+}
+
+// The board's checks run before the service says it runs: a board whose
+// run would fail never runs, its start fails with the status that run
+// would end with, and briskole.log says why.
+TEST(ServiceWin32, ABoardThatCanNotWorkFailsToStartAndTheLogSaysWhy) {
+  TempDir dir;
+  const std::string settings = readSourceFile("examples/board/BRISKOLE.CFG");
+  dir.write("BRISKOLE.CFG", settings);
+  dir.write("LASTON.DAT", readSourceFile("examples/board/LASTON.DAT"));
+  ProcessOptions quiet{.closedInput = true};
+  runBriskole({"SERVICE", "REMOVE"}, quiet);
+  ProcessResult installed = runBriskole({"SERVICE", "INSTALL", dir.path()}, quiet);
+  ASSERT_EQ(installed.status, 0) << installed.err;
+
+  const std::string notStarted =
+      "* BRISKOLE v1.20 not started (mend what the line before says; briskole CHECK here shows every step)\r\n";
+  struct Case {
+    const char* board;
+    std::function<void()> make;
+    DWORD status;
+    std::string logged;  // the log's first line
+  } cases[] = {
+      {"no bulletins' directory", [] {}, 4,
+       "* Can't find the path to your output files.... (text/lastcall.rip: " + systemMessage(ERROR_PATH_NOT_FOUND) +
+           " (create the directory text))\r\n"},
+      {"briskole.cfg cut short",
+       [&] {
+         dir.makeDir("text");
+         dir.write("BRISKOLE.CFG", "The Example Board\r\nLASTON.DAT\r\n");
+       },
+       3,
+       "* Please run BRISKOLE CONFIG, you config file is corrupt/old (briskole.cfg: the file ends before the fourth "
+       "setting)\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.board);
+    c.make();
+    // A start of the board as it was (wine's own, see above) ends first.
+    EXPECT_TRUE(waitUntil([] { return !startPending(); }));
+    std::remove(dir.file("briskole.log").c_str());
+    StartOutcome start = startAsWindowsNetStartDoes();
+    EXPECT_EQ(start.state, static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(start.win32Exit, static_cast<DWORD>(ERROR_SERVICE_SPECIFIC_ERROR));
+    EXPECT_EQ(start.serviceExit, c.status);
+    ASSERT_TRUE(dir.exists("briskole.log"));
+    std::string log = dir.read("briskole.log");
+    std::size_t second = log.find("\r\n");
+    std::size_t end = second == std::string::npos ? std::string::npos : log.find("\r\n", second + 2);
+    EXPECT_TRUE(matchesOutput(log.substr(0, end == std::string::npos ? log.size() : end + 2), c.logged + notStarted))
+        << log;
+    EXPECT_EQ(log.find(" watching "), std::string::npos) << log;
+    EXPECT_FALSE(dir.exists("text/lastcall.rip"));
+  }
+
+  // Mended, the same service starts.
+  dir.write("BRISKOLE.CFG", settings);
+  EXPECT_TRUE(waitUntil([] { return !startPending(); }));
+  EXPECT_EQ(startAsWindowsNetStartDoes().state, static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_TRUE(waitUntil([&] { return dir.exists("text/lastcall.asc"); })) << "no first update";
+  runProcess({"net", "stop", "briskole"}, quiet);
+  EXPECT_TRUE(waitUntil([&] { return serviceState() == "STOPPED"; }));
+  ProcessResult removed = runBriskole({"SERVICE", "REMOVE"}, quiet);
+  EXPECT_EQ(removed.status, 0) << removed.err;
 }
 
 TEST(ServiceWin32, CommandsThatCanNotWork) {

@@ -189,8 +189,9 @@ inside mkdir -p /srv/text3
 inside chown bbs:bbs /srv/text3
 check "$three: a failed start" test "$(inside systemctl start "$three" > /dev/null 2>&1; echo $?)" -ne 0
 # At priority err, as the journal read it from the line's start.
-fail_line='FAIL bulletin directory /srv/text3: the service may not write /srv/text3: add it to ReadWritePaths= with'
-fail_line+=" \`systemctl edit $three\`, then restart"
+# The run's own cause: the first bulletin it would write, and the fix.
+fail_line='FAIL /srv/text3/three.rip: Read-only file system (the service may not write /srv/text3: add it to'
+fail_line+=" ReadWritePaths= with \`systemctl edit $three\`, then restart)"
 fail_in_journal() {
   for _ in $(seq 40); do
     inside journalctl -q --no-pager -o cat -u "$three" -t briskole -p err..err | grep -qxF "$fail_line" && return 0

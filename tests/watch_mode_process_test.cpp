@@ -320,28 +320,38 @@ TEST_F(WatchMode, ALogThatCanNotBeWrittenEndsItWithStatus70) {
 namespace briskole {
 namespace {
 
+// The InterBBS list, or the board directory alone, follows the area.
 TEST_F(WatchMode, MessagesArrivingInTheInterBbsAreaRewriteItsList) {
-  dir.makeDir("msgbase");
-  makeJamArea(dir.file("msgbase/fsx_dat"));
-  dir.write("briskole.cfg", settingsFile(kTestSettings, "ilcarea=msgbase/fsx_dat\r\nilclist=ilc\r\n"));
-  RunningProcess watching = watch(dir.path());
-  EXPECT_EQ(next(watching), "out: BRISKOLE v1.20 watching LASTON.DAT, briskole.cfg, msgbase/fsx_dat.jhr");
-  EXPECT_EQ(next(watching),
-            "out: JOHN Q PUBLIC, caller 12,345: wrote lastcall.rip, lastcall.ans, lastcall.asc, ilc.rip, ilc.ans, "
-            "ilc.asc");
-  EXPECT_EQ(dir.read("ilc.asc").find("Jane Doe"), std::string::npos);
+  struct Case {
+    const char* setting;
+    const char* base;
+    const char* shown;  // of the post, in <base>.asc
+  } cases[] = {{"ilclist=ilc", "ilc", "Jane Doe"}, {"ilcboards=boards", "boards", "Quiet Modem"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    TempDir board;
+    board.makeDir("text");
+    board.write("LASTON.DAT", dir.read("LASTON.DAT"));
+    board.makeDir("msgbase");
+    makeJamArea(board.file("msgbase/fsx_dat"));
+    board.write("briskole.cfg",
+                settingsFile(kTestSettings, "ilcarea=msgbase/fsx_dat\r\n" + std::string(c.setting) + "\r\n"));
+    const std::string base = c.base;
+    const std::string files = base + ".rip, " + base + ".ans, " + base + ".asc";
+    RunningProcess watching = watch(board.path());
+    EXPECT_EQ(next(watching), "out: BRISKOLE v1.20 watching LASTON.DAT, briskole.cfg, msgbase/fsx_dat.jhr");
+    EXPECT_EQ(next(watching),
+              "out: JOHN Q PUBLIC, caller 12,345: wrote lastcall.rip, lastcall.ans, lastcall.asc, " + files);
+    EXPECT_EQ(board.read(base + ".asc").find(c.shown), std::string::npos);
 
-  // Another board's caller, as the tosser puts it into the area.
-  JamPost post;
-  post.sender = kIlcSender;
-  post.receiver = kIlcReceiver;
-  post.subject = kIlcSubject;
-  post.originAddress = "21:1/101";
-  post.text = ilcBody({"Jane Doe", "Quiet Modem", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/101"});
-  appendJamMessage(dir.file("msgbase/fsx_dat"), post, 1);
-  EXPECT_EQ(next(watching), "out: JOHN Q PUBLIC, caller 12,345: wrote ilc.rip, ilc.ans, ilc.asc");
-  EXPECT_NE(dir.read("ilc.asc").find("Jane Doe"), std::string::npos);
-  EXPECT_EQ(next(watching, 600ms), "(none)");
+    // Another board's caller, as the tosser puts it into the area.
+    JamPost post = ilcJamPost(ilcBody({"Jane Doe", "Quiet Modem", "12/20/26", "09:41p", "Oslo", "Linux", "21:1/101"}));
+    post.originAddress = "21:1/101";
+    appendJamMessage(board.file("msgbase/fsx_dat"), post, 1);
+    EXPECT_EQ(next(watching), "out: JOHN Q PUBLIC, caller 12,345: wrote " + files);
+    EXPECT_NE(board.read(base + ".asc").find(c.shown), std::string::npos);
+    EXPECT_EQ(next(watching, 600ms), "(none)");
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/output_fixes.h"
+#include "app/packet_drop.h"
 #include "base/ascii.h"
 #include "base/held_signals.h"
 #include "caller/history.h"
@@ -106,11 +107,13 @@ void checkNoFileTwice(const BoardPlan& plan) {
     std::string dir{}, name{};
   } reads[] = {{"the settings file", kSettingsFileName},
                {"the board's lock file", kBoardLockFileName},
-               {"the last-callers file", plan.board->settings.lastonPath}};
+               {"the last-callers file", plan.board->settings.lastonPath},
+               {"the web page's font", plan.board->own.htmlFont}};
   for (Read& read : reads) splitPath(read.path, read.dir, read.name);
   for (std::size_t i = 0; i < set.size(); ++i) {
     const BoardFile& file = plan.files[i];
     for (const Read& read : reads) {
+      if (read.path.empty()) continue;  // a font not set
       // The files read are found in any a-z case.
       if (!sameIgnoringCase(set.look(i).name, read.name)) continue;
       if (set.isFile(i, existingNameOrSelf(read.path))) {
@@ -189,8 +192,13 @@ void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
       steps.writing(kSteps[static_cast<std::size_t>(file.form)]);
     } else if (file.kind->type == BoardFileType::interbbs && file.form == kArtForms[0]) {
       steps.writing(UpdateSteps::Bulletin::interbbs);
+    } else if (file.kind->type == BoardFileType::boards && file.form == kArtForms[0]) {
+      steps.writing(UpdateSteps::Bulletin::boards);
+    } else if (file.kind->type == BoardFileType::page) {
+      steps.writing(UpdateSteps::Bulletin::page);
     }
-    plan.bytes.push_back(maker.bytes(file));
+    // The page shows the displays made before it.
+    plan.bytes.push_back(maker.bytes(file, MadeFiles{plan.files, plan.bytes}));
     plan.files.push_back(std::move(file));
   }
 }
@@ -233,6 +241,10 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   traps.armTrap(ErrorTrap::settingsCorrupt);
   LastCaller last = readRecord(plan, steps);
   plan.inputs.art = readTemplates(board.own, steps);
+  if (!board.own.htmlFont.empty()) {
+    plan.inputs.pageFont = readPageFont(board.own.htmlFont);
+    steps.fontRead(board.own.htmlFont, plan.inputs.pageFont);
+  }
 
   traps.armTrap(ErrorTrap::outputPathBad);
   checkBoardFileNames(board);
@@ -241,8 +253,13 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   IlcPlan ilc = planInterBbs(board, last.record(), newCaller, now, steps);
   plan.post = std::move(ilc.post);
   plan.inputs.ilcEntries = std::move(ilc.entries);
+  plan.inputs.ilcBoards = std::move(ilc.boards);
   if (board.own.sauce) plan.inputs.sauceDate = localDateText();
   makeFiles(plan, steps);
+  // A packet's temporary file that a kill left is cleared with the board's.
+  if (plan.post && !plan.post->packet.empty()) {
+    plan.names.push_back(packetStandIn(plan.post->inbound, plan.post->message.originAddress));
+  }
   placeFiles(plan, steps);
 
   traps.armTrap(ErrorTrap::settingsCorrupt);
@@ -260,7 +277,7 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   ReplacementPlan& set = *plan.replacements;
   // The hold names the first file it guards.
   std::optional<std::string_view> first;
-  if (plan.post) first = board.own.ilc.area;
+  if (plan.post) first = ilcPostPlace(board.own.ilc.area, *plan.post);
   for (std::size_t i = 0; i < set.size(); ++i) {
     if (set.look(i).changes) {
       first = set.look(i).named;

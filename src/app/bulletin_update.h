@@ -29,7 +29,8 @@ struct BoardPlan {
   BoardInputs inputs;
   bool createLaston = false;     // the last-callers file is missing: the commit creates it empty
   bool writeHistory = false;     // the history changed (or is damaged, or of the first layout)
-  std::vector<std::string> names;  // of every file of the board, for the cleanup
+  // Of every file of the board, and of the packet it drops, for the cleanup.
+  std::vector<std::string> names;
   std::vector<BoardFile> files;    // those written, in order, the history last
   std::vector<std::string> bytes;
   // The directories walked, kept for the commit and its cleanup.

@@ -13,10 +13,12 @@
 #include "base/journal_stream.h"
 #include "base/platform.h"
 #include "bulletin/art_bulletins.h"
+#include "bulletin/board_directory.h"
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
 #include "bulletin/date_codes.h"
+#include "bulletin/html_page.h"
 #include "bulletin/ilc_list.h"
 #include "caller/caller_fields.h"
 #include "config/settings.h"
@@ -50,7 +52,9 @@ class CheckSteps : public UpdateSteps {
  public:
   explicit CheckSteps(const Settings& settings) : UpdateSteps(notices_), settings_(settings) {}
 
-  void add(CheckLine::Kind kind, std::string text) { lines_.push_back({kind, std::move(text)}); }
+  void add(CheckLine::Kind kind, std::string text, ErrorTrap trap = ErrorTrap::none) {
+    lines_.push_back({kind, std::move(text), trap});
+  }
   std::vector<CheckLine> lines() && { return std::move(lines_); }
 
   void notice(std::string text) override { add(CheckLine::Kind::warn, std::move(text)); }
@@ -97,18 +101,18 @@ class CheckSteps : public UpdateSteps {
 
   void templateRead(const std::string& path, std::string_view setting, std::string_view part,
                     const std::optional<ArtTemplate>& art) override {
-    const bool ilc = setting == "ilcart";
     if (!art) {
-      std::string without = part.empty()  ? "the built-in bulletin"
-                            : part == "top" ? "the list starts with the middle"
-                            : part == "bot" ? "the list ends with the middle"
-                            : ilc           ? "the built-in InterBBS list"
-                                            : "the built-in list";
+      std::string without = part.empty()                ? "the built-in bulletin"
+                            : part == "top"             ? "the list starts with the middle"
+                            : part == "bot"             ? "the list ends with the middle"
+                            : setting == "ilcart"       ? "the built-in InterBBS list"
+                            : setting == "ilcboardsart" ? "the built-in board directory"
+                                                        : "the built-in list";
       add(CheckLine::Kind::ok, path + ": no template; " + without);
       return;
     }
     std::string text = path + ": a template with " + std::to_string(art->codes()) + " codes";
-    std::vector<std::string> unknown = unknownCodes(*art, knownCodes(ilc, part));
+    std::vector<std::string> unknown = unknownCodes(*art, knownCodes(setting, part));
     if (!unknown.empty()) {
       text += "; kept as they stand:";
       for (const std::string& name : unknown) text += " @" + harmless(name) + "@";
@@ -123,6 +127,12 @@ class CheckSteps : public UpdateSteps {
     }
   }
 
+  void fontRead(const std::string& path, std::string_view bytes) override {
+    const bool woff2 = htmlFontKind(bytes) == HtmlFontKind::woff2;
+    add(CheckLine::Kind::ok, path + ": a " + (woff2 ? "WOFF2" : "TrueType") + " font of " +
+                                 std::to_string(bytes.size()) + " bytes, embedded in the web page");
+  }
+
   void historyRead(const std::string& path, const History* history) override {
     if (history == nullptr) {
       add(CheckLine::Kind::ok, path + ": not there yet (the next run starts it)");
@@ -133,13 +143,23 @@ class CheckSteps : public UpdateSteps {
     add(CheckLine::Kind::ok, path + ": " + records);
   }
 
+  // The area's line is a warning where a run notices what it skipped;
+  // each thing found damaged is a line of its own, as the run's notices.
   void areaRead(const std::string& base, const IlcRead& read, bool withPost) override {
-    add(CheckLine::Kind::ok, ilcAreaText(base, read) + (withPost ? " (with the caller a run posts)" : ""));
+    add(read.counts.skipped() > 0 ? CheckLine::Kind::warn : CheckLine::Kind::ok,
+        ilcAreaText(base, read) + (withPost ? " (with the caller a run posts)" : ""));
+    for (const std::string& damage : read.damage) add(CheckLine::Kind::warn, base + ": " + damage);
   }
 
-  void postPlanned(const CallerRecord& caller) override {
-    add(CheckLine::Kind::ok, "InterBBS area: a run posts caller " + std::to_string(caller.callerNumber) + " " +
-                                 quotedHarmless(pascalToString(caller.callerName)));
+  void postPlanned(const CallerRecord& caller, const IlcPost& post) override {
+    std::string who =
+        "caller " + std::to_string(caller.callerNumber) + " " + quotedHarmless(pascalToString(caller.callerName));
+    if (post.packet.empty()) {
+      add(CheckLine::Kind::ok, "InterBBS area: a run posts " + who);
+      return;
+    }
+    add(CheckLine::Kind::ok, "InterBBS packet: a run drops " + who + " into " + post.inbound + " (" +
+                                 std::to_string(post.packet.size()) + " bytes, MSGID " + post.msgid + ")");
   }
 
   void filePlanned(const BoardFile& file, const ReplacementLook& look) override {
@@ -166,11 +186,12 @@ class CheckSteps : public UpdateSteps {
 
  private:
   // The codes a template of `part` knows: those of the bulletins' caller,
-  // of a listed caller or of an InterBBS entry (POS included), or of a
-  // list's top and bottom.
-  ArtValues knownCodes(bool ilc, std::string_view part) const {
+  // of a listed caller, of an InterBBS entry or of a board (POS included),
+  // or of a list's top and bottom.
+  ArtValues knownCodes(std::string_view setting, std::string_view part) const {
     if (part == "top" || part == "bot") return listEndArtValues(settings_, 0);
-    if (ilc) return ilcArtValues(settings_, IlcEntry{}, 1, 1);
+    if (setting == "ilcart") return ilcArtValues(settings_, IlcEntry{}, 1, 1);
+    if (setting == "ilcboardsart") return boardArtValues(settings_, IlcBoard{}, 1, 1);
     ArtValues codes = callerArtValues(settings_, CallerFields{});
     // A run fills the dates of the bulletin's caller and of each listed one.
     addDateCodes(codes, OwnSettings{}, 0, false);
@@ -221,9 +242,9 @@ std::vector<CheckLine> checkBoard() {
     BoardPlan plan = planUpdate(board, traps, steps);
     plan.directories->close();
   } catch (const Failure& failure) {
-    steps.add(CheckLine::Kind::fail, failure.cause());
+    steps.add(CheckLine::Kind::fail, failure.cause(), traps.armed());
   } catch (const std::exception& error) {
-    steps.add(CheckLine::Kind::fail, error.what());
+    steps.add(CheckLine::Kind::fail, error.what(), traps.armed());
   }
   return std::move(steps).lines();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/error_trap.h"
 #include "console/terminal.h"
 
 namespace briskole {
@@ -18,6 +19,9 @@ struct CheckLine {
   enum class Kind { ok, warn, fail };
   Kind kind = Kind::ok;
   std::string text;  // what was checked and what was found; on a failure the cause and its fix
+  // On a failure, the trap a run would meet it under: its message and its
+  // exit status.
+  ErrorTrap trap = ErrorTrap::none;
 };
 
 // The steps of the board in the current directory, in the order of a run,

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "app/output_fixes.h"
+#include "app/packet_drop.h"
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "bulletin/caller_text.h"
 #include "bulletin/ilc_list.h"
+#include "caller/ftn_packet.h"
 
 namespace briskole {
 namespace {
@@ -60,37 +62,82 @@ JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRe
 IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
                      UpdateSteps& steps) {
   const IlcSettings& ilc = board.own.ilc;
+  const bool byPacket = !ilc.packet.empty();
+  const bool listed = showsIlcArea(ilc);
   IlcPlan plan;
+  bool postable = false;
   if (ilc.post) {
     if (newCaller) plan.post = plannedPost(board.settings, board.own, caller, now);
     // Judged whether there is a caller to post or not, so that CHECK tells
-    // of an area that would refuse the next one.
+    // of an area or an inbound that would refuse the next one.
     try {
-      withOutputFix([&] { checkJamBaseTakesPosts(ilc.area); });
-      if (plan.post) steps.postPlanned(caller);
+      if (byPacket) {
+        checkPacketDrop(ilc.packet);
+      } else {
+        withOutputFix([&] { checkJamBaseTakesPosts(ilc.area); });
+      }
+      postable = true;
     } catch (const Failure& failure) {
       steps.postRefused(failure.cause(), plan.post.has_value());
       plan.post.reset();
     }
   }
-  if (ilc.list.empty()) return plan;
-  IlcRead read = readIlcArea(ilc.area, now, plan.post ? &plan.post->message : nullptr);
+  // A packet's MSGID is told from the area's messages: the tosser drops a
+  // message whose MSGID it has seen as a duplicate.
+  const bool forPacket = postable && byPacket;
+  if (!listed && !forPacket) {
+    if (plan.post) steps.postPlanned(caller, *plan.post);
+    return plan;
+  }
+  JamArea area;
+  try {
+    area = readIlcMessages(ilc.area);
+  } catch (const Failure& failure) {
+    if (listed) throw;
+    steps.postRefused(failure.cause(), plan.post.has_value());
+    plan.post.reset();
+    return plan;
+  }
+  if (plan.post && byPacket) {
+    IlcPost& post = *plan.post;
+    std::uint32_t serial = nextMsgidSerial(area.messages, ilc.address, post.serialFloor);
+    post.msgid = ftnMsgid(ilc.address, serial);
+    post.inbound = ilc.packet;
+    // The settings took the tosser's address as one.
+    const PacketRoute route{ilc.packetTag, *parseFtnAddress(ilc.packetTo), ilc.packetPassword};
+    post.packet = ftnPacket(post.message, route, serial);
+  }
+  IlcRead read = ilcReadAt(std::move(area), now, plan.post ? &plan.post->message : nullptr);
   steps.areaRead(ilc.area, read, plan.post.has_value());
-  for (const std::string& damage : read.damage) steps.notice(ilc.area + ": " + damage);
-  if (std::string skipped = ilcSkipNotice(read.counts); !skipped.empty()) steps.notice(ilc.area + ": " + skipped);
-  plan.entries = std::move(read.entries);
-  if (plan.entries.size() > static_cast<std::size_t>(ilc.count)) plan.entries.resize(static_cast<std::size_t>(ilc.count));
+  if (plan.post) steps.postPlanned(caller, *plan.post);
+  if (!ilc.boards.empty()) plan.boards = ilcBoards(read.entries);
+  if (!ilc.list.empty()) {
+    plan.entries = std::move(read.entries);
+    const auto count = static_cast<std::size_t>(ilc.count);
+    if (plan.entries.size() > count) plan.entries.resize(count);
+  }
   return plan;
 }
 
 void sendIlcPost(const std::string& area, const IlcPost& post) {
+  if (!post.packet.empty()) {
+    dropPacket(post.inbound, post.message.originAddress, post.packet);
+    return;
+  }
   withOutputFix([&] { appendJamMessage(area, post.message, post.serialFloor); });
 }
 
-IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post) {
-  JamArea area = readJamBase(
+const std::string& ilcPostPlace(const std::string& area, const IlcPost& post) {
+  return post.packet.empty() ? area : post.inbound;
+}
+
+JamArea readIlcMessages(const std::string& base) {
+  return readJamBase(
       base, [](const JamMessage& message) { return isIlcMessage(message) ? JamWant::text : JamWant::nothing; },
       kIlcReadLimits);
+}
+
+IlcRead ilcReadAt(JamArea area, std::time_t now, const JamPost* post) {
   if (post != nullptr) {
     // The newest message, as the area holds it once the post is in.
     JamMessage& posted = area.messages.emplace_back();
@@ -102,6 +149,10 @@ IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* pos
     posted.text = post->text;
   }
   return ilcRead(area, IlcClock{wallClockMinutes(localWallTime(now)), localWallClockMinutes});
+}
+
+IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post) {
+  return ilcReadAt(readIlcMessages(base), now, post);
 }
 
 std::string ilcAreaText(const std::string& base, const IlcRead& read) {

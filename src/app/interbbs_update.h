@@ -35,36 +35,59 @@ std::string ilcPostText(const Settings& settings, const IlcSettings& ilc, const 
 // written at the board's wall-clock time.
 JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRecord& caller, const WallTime& now);
 
-// A post of this board's caller, as the update sends it.
+// A post of this board's caller, as the update sends it: appended to the
+// area, or, with ilcpkt=, dropped into the tosser's inbound as a packet.
 struct IlcPost {
   JamPost message;
   std::uint32_t serialFloor = 0;  // the MSGID's serial is above it: the time of the post
+  // As a packet: its bytes, made in the plan, the inbound and the MSGID
+  // the packet carries; `packet` is empty for a post appended to the area,
+  // whose MSGID the append finds.
+  std::string packet{};
+  std::string inbound{};
+  std::string msgid{};
 };
 
 // The board's part of an update in its InterBBS area, planned at `now`.
 struct IlcPlan {
   // The post of a new caller, once the history names them; none for a
   // board that does not post, a caller who is not new or is hidden, or an
-  // area whose files can not take it (`steps` hears why).
+  // area or inbound that can not take it (`steps` hears why).
   std::optional<IlcPost> post;
   // The InterBBS list's entries, newest first, at most ilccount: the area
   // as it is, with the post in as it will be once sent. None without
   // ilclist.
   std::vector<IlcEntry> entries;
+  // The boards of every entry read, the one seen last first. None without
+  // ilcboards.
+  std::vector<IlcBoard> boards;
 };
-// Reads nothing but the area and writes nothing. Fails, with the cause,
-// when the list's area can not be read; damage in it is a notice.
+// Reads nothing but the area and writes nothing; the area is read once,
+// for the list, the board directory and a packet's MSGID, and `steps` is
+// told what was read (areaRead). Fails, with the cause, when the area of
+// the list or the board directory can not be read.
 IlcPlan planInterBbs(const BoardSettings& board, const CallerRecord& caller, bool newCaller, std::time_t now,
                      UpdateSteps& steps);
 
-// Appends `post` to the area; fails as appendJamMessage does, with the fix
-// of the area's directory.
+// Sends `post`: appends it to `area` (failing as appendJamMessage does,
+// with the fix of the area's directory), or drops its packet into its
+// inbound (as dropPacket does).
 void sendIlcPost(const std::string& area, const IlcPost& post);
 
-// The board's InterBBS area read at `now` as its list shows it (the entries
-// newest first, every one); with `post`, as it will be once the post is in,
-// its message the area's newest. Fails when the area is missing or can
-// not be read; damage is in `damage`.
+// Where `post` goes, for the signal hold's name: the area, or the inbound.
+const std::string& ilcPostPlace(const std::string& area, const IlcPost& post);
+
+// The InterBBS messages of the board's area at `base`, read with
+// isIlcMessage and kIlcReadLimits. Fails when the area is missing or can
+// not be read.
+JamArea readIlcMessages(const std::string& base);
+
+// The area's messages read at `now` as its list shows them (the entries
+// newest first, every one); with `post`, as it will be once the post is
+// in, its message the area's newest.
+IlcRead ilcReadAt(JamArea area, std::time_t now, const JamPost* post = nullptr);
+
+// The two above: the area at `base` as its list shows it.
 IlcRead readIlcArea(const std::string& base, std::time_t now, const JamPost* post = nullptr);
 
 // CHECK's line for the area read: what was found, and the newest entry.

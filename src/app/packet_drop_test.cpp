@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/failure.h"
+#include "base/files.h"
 #include "support/temp_dir.h"
 
 namespace briskole {
@@ -14,7 +17,9 @@ TEST(PacketDrop, APacketInTheInboundOrTheFixForIt) {
   TempDir dir;
   dir.makeDir("inbound");
   dir.write("file", "");
-  std::string name = dropPacket(dir.file("inbound"), "packet");
+  checkPacketDrop(dir.file("inbound"));
+  EXPECT_EQ(dir.listing("inbound"), "");
+  std::string name = dropPacket(dir.file("inbound"), "21:1/100.1", "packet");
   EXPECT_EQ(dir.listing("inbound"), name);
   EXPECT_TRUE(name.ends_with(".pkt")) << name;
 
@@ -28,14 +33,37 @@ TEST(PacketDrop, APacketInTheInboundOrTheFixForIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      dropPacket(c.inbound, "packet");
-      ADD_FAILURE() << "dropped";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.file(), c.inbound);
-      EXPECT_EQ(failure.fix(), c.fix);
+    // The plan's judgement fails as the drop itself.
+    for (const std::function<void()>& drop : std::initializer_list<std::function<void()>>{
+             [&] { dropPacket(c.inbound, "21:1/100.1", "packet"); }, [&] { checkPacketDrop(c.inbound); }}) {
+      try {
+        drop();
+        ADD_FAILURE() << "dropped";
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.file(), c.inbound);
+        EXPECT_EQ(failure.fix(), c.fix);
+      }
     }
   }
+}
+
+// Two boards share the inbound: a board's cleanup takes the leftovers of
+// its own drops alone, never one another board may be writing.
+TEST(PacketDrop, EachBoardClearsOnlyItsOwnLeftovers) {
+  TempDir dir;
+  dir.makeDir("inbound");
+  const std::string inbound = dir.file("inbound");
+  EXPECT_EQ(packetStandIn(inbound, "21:1/100.1"), inbound + "/briskole-21-1-100-1.pkt");
+  EXPECT_EQ(packetStandIn(inbound + "/", "2:250/7"), inbound + "/briskole-2-250-7.pkt");
+  const char* const left[] = {".briskole-21-1-100-1.pkt.0123456789abcdef.tmp",   // this board's
+                              ".briskole-21-1-100-2.pkt.0123456789abcdef.tmp",   // another board's
+                              ".briskole-21-1-100-10.pkt.0123456789abcdef.tmp",  // and another's
+                              ".briskole.pkt.0123456789abcdef.tmp"};
+  for (const char* name : left) dir.write("inbound/" + std::string(name), "part of a packet");
+  removeLeftTemporaries({packetStandIn(inbound, "21:1/100.1")});
+  EXPECT_EQ(dir.listing("inbound"),
+            ".briskole-21-1-100-10.pkt.0123456789abcdef.tmp .briskole-21-1-100-2.pkt.0123456789abcdef.tmp "
+            ".briskole.pkt.0123456789abcdef.tmp");
 }
 
 }  // namespace

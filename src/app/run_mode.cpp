@@ -40,6 +40,13 @@ class ScreenSteps : public UpdateSteps {
         console_.setColour(11);
         console_.printAscii("Writing InterBBS list files....");
         break;
+      case Bulletin::boards:
+        console_.setColour(11);
+        console_.printAscii("Writing board directory files....");
+      case Bulletin::page:
+        console_.setColour(11);
+        console_.printAscii("Writing the web page....");
+        break;
     }
   }
 

@@ -13,12 +13,15 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "app/check_mode.h"
 #include "app/command_line.h"
 #include "app/error_trap.h"
+#include "app/watch_log.h"
 #include "app/watch_mode.h"
 #include "base/ascii.h"
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/files.h"
 #include "base/files_win32.h"
 #include "base/platform.h"
 #include "base/watcher_win32.h"
@@ -33,6 +36,11 @@ constexpr wchar_t kOldLogName[] = L"briskole.1.log";
 // How long the manager is told a stop may take: the update under way
 // finishes first, and a bulletin a node holds open is waited for.
 constexpr DWORD kStopWaitHintMs = 20000;
+// How long after a failure the manager starts the service again.
+constexpr DWORD kRestartDelayMs = 10000;
+// How long the manager is told the start may take: the board's checks
+// wait for a last-callers file or a briskole.cfg another program holds.
+constexpr DWORD kStartWaitHintMs = static_cast<DWORD>(kReplaceRetry.count()) + 5000;
 
 std::string utf8(std::wstring_view wide) {
   if (wide.empty()) return {};
@@ -105,6 +113,27 @@ std::wstring quoted(std::wstring text) {
   return L"\"" + text + L"\"";
 }
 
+// A start that fails (a board that can not work, a share not there yet at
+// boot) or a watch that ends with a failure is tried again after
+// kRestartDelayMs, every time, until the board is mended: the Services
+// window's three restarts. A manager that keeps no restarts (wine's) leaves
+// a failed service stopped, as the description is left out where it can
+// not be kept.
+void restartOnFailure(SC_HANDLE service) {
+  SC_ACTION restart[3] = {{SC_ACTION_RESTART, kRestartDelayMs}, {SC_ACTION_RESTART, kRestartDelayMs},
+                          {SC_ACTION_RESTART, kRestartDelayMs}};
+  SERVICE_FAILURE_ACTIONSW actions{};
+  actions.dwResetPeriod = 24 * 60 * 60;
+  actions.cActions = 3;
+  actions.lpsaActions = restart;
+  // A failed start ends with a stop that the service reports itself, not
+  // with a crash: that counts as a failure too.
+  SERVICE_FAILURE_ACTIONS_FLAG onStop{TRUE};
+  if (ChangeServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS, &actions)) {
+    ChangeServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &onStop);
+  }
+}
+
 int install(const std::wstring& requested, TerminalIo& io) {
   std::wstring dir = fullPath(requested.empty() ? L"." : requested);
   std::wstring settings = dir + (dir.back() == L'\\' ? L"" : L"\\") + L"briskole.cfg";
@@ -113,7 +142,8 @@ int install(const std::wstring& requested, TerminalIo& io) {
   }
   ServiceHandle manager = openManager(SC_MANAGER_CREATE_SERVICE);
   std::wstring command = quoted(programPath()) + L" SERVICE RUN " + quoted(dir);
-  ServiceHandle service(CreateServiceW(manager.get(), kServiceName, kDisplayName, SERVICE_CHANGE_CONFIG,
+  // SERVICE_START too: the manager takes restarts only from who may start it.
+  ServiceHandle service(CreateServiceW(manager.get(), kServiceName, kDisplayName, SERVICE_CHANGE_CONFIG | SERVICE_START,
                                        SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
                                        command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
   if (service.get() == nullptr) {
@@ -127,6 +157,7 @@ int install(const std::wstring& requested, TerminalIo& io) {
                        L" current (briskole WATCH there); its log is briskole.log beside briskole.cfg.";
   SERVICE_DESCRIPTIONW description{about.data()};
   ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, &description);
+  restartOnFailure(service.get());
   io.writeOut(plainLines("briskole: installed the service briskole for " + utf8(dir) +
                          ", started with Windows; to start it now: net start briskole\n"));
   return kExitOk;
@@ -188,19 +219,36 @@ DWORD WINAPI onServiceControl(DWORD control, DWORD, void*, void*) {
   }
 }
 
+// The checks of CHECK, before the service is said to run: a board whose
+// run would fail logs why, and its start fails with the status that run
+// would end with (2 no briskole.cfg, 3 it or the last-callers file can not
+// be read, 4 a bulletin can not be written), for `sc query` to show.
+int checkedStart(TerminalIo& log) {
+  std::vector<CheckLine> lines = checkBoard();
+  if (lines.empty() || lines.back().kind != CheckLine::Kind::fail) return kExitOk;
+  const CheckLine& failed = lines.back();
+  std::string time = logTimeNow();
+  log.writeErr(failureLine(time, failed.trap, failed.text) + std::string(kLineEnd) + notStartedLine(time) +
+               std::string(kLineEnd));
+  return trapExitStatus(failed.trap);
+}
+
 void WINAPI serviceMain(DWORD, LPWSTR*) {
   gStatusHandle = RegisterServiceCtrlHandlerExW(kServiceName, onServiceControl, nullptr);
   if (gStatusHandle == nullptr) return;
-  report(SERVICE_START_PENDING, 0, 5000);
+  report(SERVICE_START_PENDING, 0, kStartWaitHintMs);
   if (!SetCurrentDirectoryW(gBoardDir.c_str())) {
     report(SERVICE_STOPPED, kExitServiceFailed);
     return;
   }
-  report(SERVICE_RUNNING);
   int status = kExitHandlerFailed;
   try {
     auto log = makeServiceLog();
-    status = runWatchMode(*log);
+    status = checkedStart(*log);
+    if (status == kExitOk) {
+      report(SERVICE_RUNNING);
+      status = runWatchMode(*log);
+    }
   } catch (const std::exception&) {
   }
   report(SERVICE_STOPPED, status);

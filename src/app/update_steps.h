@@ -17,12 +17,14 @@
 
 namespace briskole {
 
+struct IlcPost;  // interbbs_update.h
+
 // The steps of an update as they happen: the screen's lines, the notices
 // for standard error, and what each step of the plan found, which CHECK
 // shows a line each.
 class UpdateSteps {
  public:
-  enum class Bulletin { rip, ans, asc, lists, interbbs };
+  enum class Bulletin { rip, ans, asc, lists, interbbs, boards, page };
   // Notices go to `notices`, in order.
   explicit UpdateSteps(std::vector<std::string>& notices) : notices_(notices) {}
   virtual ~UpdateSteps() = default;
@@ -47,13 +49,20 @@ class UpdateSteps {
                             const std::optional<ArtTemplate>& art) {
     (void)path, (void)setting, (void)part, (void)art;
   }
+  // The web page's font, `bytes` of a WOFF2 or TrueType font.
+  virtual void fontRead(const std::string& path, std::string_view bytes) { (void)path, (void)bytes; }
   // `history` is null when there is none yet.
   virtual void historyRead(const std::string& path, const History* history) { (void)path, (void)history; }
-  // `withPost`: the post this update makes is among what was read.
+  // The InterBBS area at `base` read, once an update; `withPost`: the post
+  // this update makes is among what was read. A run notices what was
+  // damaged and what was skipped, one line each.
   virtual void areaRead(const std::string& base, const IlcRead& read, bool withPost) {
-    (void)base, (void)read, (void)withPost;
+    (void)withPost;
+    for (const std::string& damage : read.damage) notice(base + ": " + damage);
+    if (std::string skipped = ilcSkipNotice(read.counts); !skipped.empty()) notice(base + ": " + skipped);
   }
-  virtual void postPlanned(const CallerRecord& caller) { (void)caller; }
+  // The update posts `caller` as `post` says.
+  virtual void postPlanned(const CallerRecord& caller, const IlcPost& post) { (void)caller, (void)post; }
   virtual void filePlanned(const BoardFile& file, const ReplacementLook& look) { (void)file, (void)look; }
 
  private:

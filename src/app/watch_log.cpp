@@ -50,6 +50,11 @@ std::string reloadLine(std::string_view time) { return std::string(time) + " rea
 
 std::string stopLine(std::string_view time) { return std::string(time) + " BRISKOLE v" + kVersion + " stopped"; }
 
+std::string notStartedLine(std::string_view time) {
+  return std::string(time) + " BRISKOLE v" + kVersion +
+         " not started (mend what the line before says; briskole CHECK here shows every step)";
+}
+
 std::string watchingLine(std::string_view time, const std::vector<std::string>& files) {
   return std::string(time) + " watching " + fileList(files);
 }

@@ -31,6 +31,10 @@ std::string reloadLine(std::string_view time);
 // "<time> BRISKOLE v1.20 stopped": the update under way, if any, is done.
 std::string stopLine(std::string_view time);
 
+// "<time> BRISKOLE v1.20 not started (...)": the service's checks found a
+// board that can not work, told on the line before.
+std::string notStartedLine(std::string_view time);
+
 // "<time> watching <file>, <file>": the files watched from now on.
 std::string watchingLine(std::string_view time, const std::vector<std::string>& files);
 

@@ -79,7 +79,7 @@ BoardSettings loadSettings(TrapState& traps) {
 std::vector<std::string> watchedFiles(const BoardSettings& board) {
   std::vector<std::string> files = {board.settings.lastonPath, kSettingsFileName};
   // Messages from the network arrive in the area's header file.
-  if (!board.own.ilc.list.empty()) files.push_back(existingNameOrSelf(board.own.ilc.area + ".jhr"));
+  if (showsIlcArea(board.own.ilc)) files.push_back(existingNameOrSelf(board.own.ilc.area + ".jhr"));
   return files;
 }
 

@@ -117,6 +117,19 @@ bool pollForLock(const std::function<bool()>& tryOnce, std::chrono::milliseconds
 
 }  // namespace
 
+void retryWhileHeld(const std::function<bool(bool lastTry)>& tryOnce) {
+  // A node lets a bulletin go once it has shown it, a BBS its last-callers
+  // file once it has written it: a second or two, seldom more.
+  const auto deadline = std::chrono::steady_clock::now() + kReplaceRetry;
+  while (!tryOnce(std::chrono::steady_clock::now() >= deadline)) pauseFor(std::chrono::milliseconds(50));
+}
+
+std::string heldFileFix() {
+  return "another program kept it open for " +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kReplaceRetry).count()) +
+         " s: run briskole again once that program lets it go";
+}
+
 bool FileHandle::lockExclusive(std::chrono::milliseconds timeout) {
   return pollForLock([this] { return tryLockExclusive(fd_, path_); }, timeout);
 }
@@ -166,11 +179,12 @@ void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryRea
   }
 }
 
-std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes) {
+std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes,
+                        std::string_view standIn) {
   // Held first, so that a failure removes the temporary file before a
   // signal may end the run.
   HeldSignals held(directory);
-  SystemReplace drop(directory, kDropStandIn + std::string(extension), SystemReplace::NewFile{});
+  SystemReplace drop(directory, std::string(standIn) + std::string(extension), SystemReplace::NewFile{});
   createTemporary(drop);
   // Whoever takes the file takes it as it is: a power cut must leave none
   // that is empty or cut short under the name.
@@ -186,6 +200,12 @@ std::string dropNewFile(const std::string& directory, std::string_view extension
   }
   held.release();
   return name;
+}
+
+void requireDroppable(const std::string& directory) {
+  SystemReplace drop(directory, kDropStandIn, SystemReplace::NewFile{});
+  drop.judgeWritable();
+  drop.finish();
 }
 
 bool replaceFile(const std::string& requested, std::string_view bytes, Durability durability) {
@@ -254,17 +274,15 @@ std::vector<bool> ReplacementPlan::commit() {
   // Every new file is written; now each is moved into place. A file that
   // another program holds open is tried again until the deadline, the
   // others meanwhile moved, so that at most the held ones stay old.
-  const auto deadline = std::chrono::steady_clock::now() + kReplaceRetry;
-  for (bool waiting = true; waiting;) {
-    waiting = false;
-    const bool lastTry = std::chrono::steady_clock::now() >= deadline;
+  retryWhileHeld([&](bool lastTry) {
+    bool waiting = false;
     for (std::size_t i = 0; i < files_.size(); ++i) {
       if (!planned_[i].look.changes || replaced[i]) continue;
       replaced[i] = planned_[i].replace->moveIntoPlace(files_[i].durability == Durability::synced, lastTry);
       waiting = waiting || !replaced[i];
     }
-    if (waiting) pauseFor(std::chrono::milliseconds(50));
-  }
+    return !waiting;
+  });
   if (held) held->release();
   planned_.clear();
   return replaced;

@@ -1,7 +1,7 @@
 #pragma once
 // File-system operations of the program. Each failure throws Failure (see
 // failure.h) naming the file and the system's reason; nothing is retried
-// but a replace that another program holds up (kReplaceRetry).
+// but a file that another program holds open (kReplaceRetry).
 
 #include <chrono>
 #include <cstddef>
@@ -67,7 +67,10 @@ enum class ForeignLink { fails, isMissing };
 // (at the last name, `foreign` tells). A trusted link to no file is a
 // missing file. A file with more than one hard link is opened only when
 // whoever else may write its directory could have made the link (see
-// hardLinkTrusted in owner_rules.h); any other fails naming it.
+// hardLinkTrusted in owner_rules.h); any other fails naming it. On Windows
+// a file that another program holds open without sharing reading (a BBS
+// writing its last-callers file) is tried again for up to kReplaceRetry,
+// as a held replace is; still held then, it fails naming it.
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign = ForeignLink::fails);
 
 // Opens files for reading as openForReading does, walking the directories
@@ -160,13 +163,20 @@ void requireCreatable(const std::string& path, const char* operation);
 // never takes the place of another. Returns that name. The directory is
 // walked as replaceFile walks it (a link of another user on the way
 // fails); the temporary file's name is one replaceFile makes for
-// `<directory>/<kDropStandIn><extension>`, so that removeLeftTemporaries
-// of that path finds one a kill left. The new file gets 0666 less the
+// `<directory>/<standIn><extension>`, so that removeLeftTemporaries of
+// that path finds one a kill left. The new file gets 0666 less the
 // umask; made by root, it belongs to the owner and group of the
 // directory, whose programs must read and remove it. A failure names the
 // directory, and leaves no file behind.
 inline constexpr char kDropStandIn[] = "briskole";
-std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes);
+std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes,
+                        std::string_view standIn = kDropStandIn);
+
+// Fails, as dropNewFile would before it writes, when the directory is not
+// there or not a directory, its walk meets a link of another user, or
+// this process may not create files in it (on Windows only a directory
+// that is not there). Creates nothing.
+void requireDroppable(const std::string& directory);
 
 // Removes the temporary files that replaceFile makes for each of `targets`
 // (by their name pattern, nothing else) that a run ended without a chance
@@ -177,8 +187,9 @@ void removeLeftTemporaries(const std::vector<std::string>& targets);
 // replaceFiles), walking only those it has not walked yet.
 void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryReader& directories);
 
-// How long a replace that the system refuses while another program has
-// the file open (a BBS node showing the bulletin, on Windows) is tried again.
+// How long a file that another program has open (on Windows) is tried
+// again: a replace the system refuses (a BBS node showing the bulletin),
+// and an open for reading of a file held without sharing reading.
 inline constexpr std::chrono::milliseconds kReplaceRetry{10000};
 
 // A file to replace and its new bytes.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,16 @@ std::size_t readOnce(FileHandle& file, char* buffer, std::size_t size);
 
 // Sleeps for about `pause`.
 void pauseFor(std::chrono::microseconds pause);
+
+// Tries `tryOnce` again while it returns false (another program holds the
+// file open), pausing between tries, until a try returns true; the first
+// try after kReplaceRetry is told it is the last (`lastTry`), and must
+// then fail instead of returning false.
+void retryWhileHeld(const std::function<bool(bool lastTry)>& tryOnce);
+
+// What a cause says of a file that another program held open for all of
+// kReplaceRetry.
+std::string heldFileFix();
 
 // Fills `bits` from the system's random source; fails naming `named`.
 void randomBits(unsigned char* bits, std::size_t size, const std::string& named);

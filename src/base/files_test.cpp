@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "base/failure.h"
@@ -20,7 +21,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <functional>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -236,17 +236,24 @@ TEST(DropNewFile, AFailureNamesTheDirectoryAndLeavesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      dropNewFile(c.directory, ".pkt", "packet");
-      ADD_FAILURE() << "dropped";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.file(), c.directory);
+    // A plan's judgement of the directory fails as the drop does.
+    for (const std::function<void()>& drop : std::initializer_list<std::function<void()>>{
+             [&] { dropNewFile(c.directory, ".pkt", "packet"); }, [&] { requireDroppable(c.directory); }}) {
+      try {
+        drop();
+        ADD_FAILURE() << "dropped";
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.file(), c.directory);
 #ifndef _WIN32
-      EXPECT_EQ(failure.reason(), c.reason);
+        EXPECT_EQ(failure.reason(), c.reason);
 #endif
+      }
     }
     EXPECT_EQ(dir.listing(), "file");
   }
+  dir.makeDir("inbound");
+  requireDroppable(dir.file("inbound"));
+  EXPECT_EQ(dir.listing("inbound"), "");
 }
 
 // Paths of these lengths pass MAX_PATH on Windows.
@@ -523,6 +530,7 @@ TEST(DropNewFileAsRoot, BelongsToTheDirectorysOwnerWhoeverMayWriteThere) {
   EXPECT_EQ(info.st_gid, kBoardGroup);
   EXPECT_EQ(inChild({kStranger, kStranger, {}}, [&] { dropNewFile(inbound, ".pkt", "packet"); }),
             inbound + ": Permission denied");
+  EXPECT_EQ(inChild({kStranger, kStranger, {}}, [&] { requireDroppable(inbound); }), inbound + ": Permission denied");
   EXPECT_EQ(dir.listing("inbound"), name);
 }
 
@@ -615,6 +623,7 @@ TEST(PathWalk, ALinkAmongTheDirectoriesIsFollowedOnlyWhenTheRunnerOrRootMadeIt) 
               c.followed ? "LASTON.DAT briskole.cfg last.rip" : "briskole.cfg");
     // The link as the directory itself.
     EXPECT_EQ(inChild(c.runner, [&] { dropNewFile(dir.file("text"), ".pkt", "packet"); }), refused);
+    EXPECT_EQ(inChild(c.runner, [&] { requireDroppable(dir.file("text")); }), refused);
     EXPECT_EQ(dir.listing("elsewhere").find(".pkt") != std::string::npos, c.followed);
   }
 }

@@ -375,25 +375,36 @@ FileHandle regularFileHandle(HANDLE handle, const std::string& path) {
 
 LookupResult openForReading(const std::string& path, FileHandle& file, ForeignLink foreign) {
   std::wstring wide = widePath(path, "open");
-  if (checkLinksOnPath(path, "open", true, foreign)) return LookupResult::missing;
-  HANDLE handle = openShared(wide);
-  if (handle == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    switch (error) {
-      case ERROR_FILE_NOT_FOUND: return LookupResult::missing;
-      case ERROR_PATH_NOT_FOUND:
-      case ERROR_INVALID_DRIVE:
-      case ERROR_BAD_NETPATH:
-      case ERROR_BAD_NET_NAME: return LookupResult::noDirectory;
-      case ERROR_ACCESS_DENIED:
-        if (isDirectory(wide)) failDirectory(path, "open");
-        break;
-      default: break;
+  LookupResult result = LookupResult::opened;
+  retryWhileHeld([&](bool lastTry) {
+    if (checkLinksOnPath(path, "open", true, foreign)) {
+      result = LookupResult::missing;
+      return true;
     }
-    failWin32(path, "open", error);
-  }
-  file = regularFileHandle(handle, path);
-  return LookupResult::opened;
+    HANDLE handle = openShared(wide);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      switch (error) {
+        case ERROR_FILE_NOT_FOUND: result = LookupResult::missing; return true;
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME: result = LookupResult::noDirectory; return true;
+        case ERROR_ACCESS_DENIED:
+          if (isDirectory(wide)) failDirectory(path, "open");
+          break;
+        // Another program opened it without sharing reading with anyone.
+        case ERROR_SHARING_VIOLATION:
+          if (!lastTry) return false;
+          throw Failure(path, "open", systemMessage(error)).withFix(heldFileFix());
+        default: break;
+      }
+      failWin32(path, "open", error);
+    }
+    file = regularFileHandle(handle, path);
+    return true;
+  });
+  return result;
 }
 
 LookupResult DirectoryReader::open(const std::string& path, FileHandle& file) { return openForReading(path, file); }
@@ -660,6 +671,11 @@ struct SystemReplace::State {
     discard();
     failWin32(target, what, error);
   }
+  // Another program kept the file open past kReplaceRetry.
+  [[noreturn]] void abandonHeld(DWORD error) {
+    discard();
+    throw Failure(target, "replace", systemMessage(error)).withFix(heldFileFix());
+  }
 };
 
 SystemReplace::SystemReplace(const std::string& requested, DirectoryReader&) : state_(std::make_unique<State>()) {
@@ -780,7 +796,8 @@ bool SystemReplace::moveIntoPlace(bool, bool lastTry) {
   if (!MoveFileExW(s.wideTemporary.c_str(), s.wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD error = GetLastError();
     bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
-    if (!busy || lastTry) s.abandon("replace", error);
+    if (!busy) s.abandon("replace", error);
+    if (lastTry) s.abandonHeld(error);
     return false;
   }
   s.moved = true;

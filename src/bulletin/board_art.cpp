@@ -1,8 +1,11 @@
 #include "bulletin/board_art.h"
 
+#include <memory>
+
 #include "base/calendar.h"
 #include "base/failure.h"
 #include "base/files.h"
+#include "bulletin/html_page.h"
 #include "bulletin/sauce.h"
 
 namespace briskole {
@@ -90,9 +93,31 @@ BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen) {
     };
     listArt(own.listart, "listart", art.lists[i]);
     listArt(own.ilc.art, "ilcart", art.interbbs[i]);
+    listArt(own.ilc.boardsArt, "ilcboardsart", art.boards[i]);
   }
   reader.close();
   return art;
+}
+
+std::string readPageFont(const std::string& path) {
+  try {
+    FileHandle file;
+    if (LookupResult found = openForReading(path, file); found != LookupResult::opened) {
+      failLookup(path, "read the font", found);
+    }
+    // One byte more than the limit tells a file of the limit from a larger
+    // one; the buffer is not filled before the read.
+    auto buffer = std::make_unique_for_overwrite<char[]>(kPageFontReadLimit + 1);
+    std::size_t got = file.readUpTo(buffer.get(), kPageFontReadLimit + 1);
+    file.close();
+    if (got > kPageFontReadLimit) fail(file.path(), "read the font", "larger than 1 MiB");
+    std::string bytes(buffer.get(), got);
+    if (!htmlFontKind(bytes)) fail(file.path(), "read the font", "neither a WOFF2 nor a TrueType font");
+    return bytes;
+  } catch (const Failure& failure) {
+    // CONFIG writes the four settings only.
+    throw failure.withFix("edit the htmlfont= line, or mend the file; CONFIG keeps it");
+  }
 }
 
 std::string withBoardSauce(std::string bytes, ArtForm form, const OwnSettings& own, const Settings& settings,

@@ -1,7 +1,8 @@
 #pragma once
 // The sysop's templates of a board, read from the files its own settings
 // name (art=, listart=) before any bulletin is written, and the forms they
-// make of the last caller and the listed ones.
+// make of the last caller and the listed ones; and the font of its web page
+// (htmlfont=).
 
 #include <array>
 #include <cstddef>
@@ -31,6 +32,7 @@ struct BoardArt {
   std::array<std::optional<ArtTemplate>, 3> bulletins;
   std::array<std::optional<ListArt>, 3> lists;
   std::array<std::optional<ListArt>, 3> interbbs;  // from ilcart=
+  std::array<std::optional<ListArt>, 3> boards;    // from ilcboardsart=
 };
 
 // The template in the file at `path` (found like the other input files),
@@ -44,16 +46,29 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_
 // exact name, then without regard to a-z case) and without its SAUCE
 // record. A missing file is no template (a missing .top or .bot is empty;
 // without the .mid the form keeps its built-in list); the same for the
-// InterBBS list's <ilcart>.top.<ext> and so on. Fails, naming the
+// InterBBS list's <ilcart>.top.<ext> and the board directory's
+// <ilcboardsart>.top.<ext> and so on. Fails, naming the
 // file, on one that can not be read, is no regular file or is larger than
 // kArtReadLimit, and on a template whose directory does not exist.
 // `seen`, when given, is told of each template file as it is read: its
-// path, the setting that names it ("art", "listart", "ilcart"), the part
+// path, the setting that names it ("art", "listart", "ilcart",
+// "ilcboardsart"), the part
 // ("" for a bulletin, "top", "mid", "bot") and the template (nullopt: no
 // such file).
 using ArtFileSeen = std::function<void(const std::string& path, std::string_view setting, std::string_view part,
                                        const std::optional<ArtTemplate>& art)>;
 BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen = {});
+
+// A font for the web page is read whole; a larger file fails.
+inline constexpr std::size_t kPageFontReadLimit = 1024 * 1024;
+
+// The bytes of the font at `path` (found like the other input files) for
+// the web page's screens. Fails naming the file, the failure ending with
+// an edit of the htmlfont= line or of the file as its fix, on one that is
+// not there, can not be read, is no regular file or is larger than
+// kPageFontReadLimit, and on one that is neither a WOFF2 nor a TrueType
+// font.
+std::string readPageFont(const std::string& path);
 
 // The bytes of a .ans or .asc with the SAUCE record the board asks for
 // (sauce=yes): titled `title`, by the board, dated `date` (CCYYMMDD);

@@ -3,14 +3,36 @@
 #include <array>
 
 #include "base/failure.h"
+#include "base/files.h"
 #include "base/platform.h"
+#include "bulletin/board_directory.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/date_codes.h"
+#include "bulletin/html_page.h"
 #include "bulletin/ilc_list.h"
 #include "bulletin/json_feed.h"
 
 namespace briskole {
 namespace {
+
+// The link from the page at `page` to the feed at `feed`: the feed's name
+// when the two are in one directory, as their paths spell it; else none,
+// since a web site need not hold the page's directory's neighbours.
+std::string feedLink(const std::string& page, const std::string& feed) {
+  if (feed.empty()) return "";
+  std::string pageDir, feedDir, pageName, feedName;
+  splitPath(page, pageDir, pageName);
+  splitPath(feed, feedDir, feedName);
+  return pageDir == feedDir ? feedName : "";
+}
+
+// The .ans file of `type` among those made, if it was.
+std::optional<std::string_view> madeDisplay(const MadeFiles& made, BoardFileType type) {
+  for (std::size_t i = 0; i < made.files.size() && i < made.bytes.size(); ++i) {
+    if (made.files[i].kind->type == type && made.files[i].form == ArtForm::ans) return made.bytes[i];
+  }
+  return std::nullopt;
+}
 
 // The forms are indexed in the order of kArtForms.
 static_assert(kArtForms[0] == ArtForm::rip && kArtForms[1] == ArtForm::ans && kArtForms[2] == ArtForm::asc);
@@ -19,6 +41,8 @@ std::string bulletinBase(const BoardSettings& board) { return board.settings.bul
 std::string listBase(const BoardSettings& board) { return board.own.list; }
 std::string feedPath(const BoardSettings& board) { return board.own.json; }
 std::string interbbsBase(const BoardSettings& board) { return board.own.ilc.list; }
+std::string boardsBase(const BoardSettings& board) { return board.own.ilc.boards; }
+std::string pagePath(const BoardSettings& board) { return board.own.html; }
 std::string historyPath(const BoardSettings& board) {
   return keepsHistory(board.own) ? std::string(kHistoryFileName) : std::string();
 }
@@ -31,27 +55,32 @@ struct BoardFileMaker::Rows {
   struct Row {
     BoardFileKind kind;
     std::string (*path)(const BoardSettings& board);  // with forms, without the extension; empty: none
-    std::string (BoardFileMaker::*make)(ArtForm form) const;
+    std::string (BoardFileMaker::*make)(ArtForm form, const MadeFiles& before) const;
     const char* sauceTitle;
   };
-  // In the order a run writes them: the history last, since nothing makes
-  // it again.
-  static constexpr std::array<Row, 5> kAll = {{
+  // In the order a run writes them: the page after the displays it shows,
+  // the history last, since nothing makes it again.
+  static constexpr std::array<Row, 7> kAll = {{
       {{BoardFileType::bulletins, "bulletin", nullptr, true}, bulletinBase, &BoardFileMaker::bulletin,
        "Last caller"},
       {{BoardFileType::list, "list", "list", true}, listBase, &BoardFileMaker::list, "Last callers"},
       {{BoardFileType::feed, "JSON feed", "json", false}, feedPath, &BoardFileMaker::feed, nullptr},
       {{BoardFileType::interbbs, "InterBBS list", "ilclist", true}, interbbsBase, &BoardFileMaker::interbbs,
        "InterBBS callers"},
+      {{BoardFileType::boards, "board directory", "ilcboards", true}, boardsBase, &BoardFileMaker::boards,
+       "InterBBS boards"},
+      {{BoardFileType::page, "web page", "html", false}, pagePath, &BoardFileMaker::page, nullptr},
       {{BoardFileType::history, "history", nullptr, false}, historyPath, &BoardFileMaker::history, nullptr},
   }};
 };
 
-bool keepsHistory(const OwnSettings& own) { return !own.list.empty() || !own.json.empty() || own.ilc.post; }
+bool keepsHistory(const OwnSettings& own) {
+  return !own.list.empty() || !own.json.empty() || !own.html.empty() || own.ilc.post;
+}
 
 std::vector<BoardFile> boardFiles(const BoardSettings& board) {
   std::vector<BoardFile> files;
-  files.reserve(11);
+  files.reserve(15);
   for (const BoardFileMaker::Rows::Row& row : BoardFileMaker::Rows::kAll) {
     std::string path = row.path(board);
     if (path.empty()) continue;
@@ -95,10 +124,14 @@ BoardFileMaker::BoardFileMaker(const BoardInputs& inputs, std::vector<std::strin
     bulletinCodes_ = callerArtValues(settings, in_.fields, wanted);
     addDateCodes(bulletinCodes_, own, in_.seen, in_.seenKnown, wanted);
   }
-  if (own.list.empty()) return;
+  const bool withPage = !own.html.empty();
+  if (own.list.empty() && !withPage) return;
   const bool drawn = in_.art.lists[0] || in_.art.lists[1] || in_.art.lists[2];
-  const bool builtIn = !in_.art.lists[0] || !in_.art.lists[1] || !in_.art.lists[2];
+  // The page's table shows the speed and the new-user word as the built-in
+  // list does, of the same callers.
+  const bool builtIn = withPage || !in_.art.lists[0] || !in_.art.lists[1] || !in_.art.lists[2];
   if (builtIn) cells_.reserve(in_.listed.size());
+  if (withPage) pageCallers_.reserve(in_.listed.size());
   if (drawn) listedFields_.reserve(in_.listed.size());
   listedSeen_.reserve(in_.listed.size());
   // A record in the history whose speed can not be shown is left out of the
@@ -124,7 +157,11 @@ BoardFileMaker::BoardFileMaker(const BoardInputs& inputs, std::vector<std::strin
         bpsRateOf(caller.record);
       }
       listedSeen_.push_back(caller.seen);
+      if (withPage) pageCallers_.push_back(caller);
     } catch (const Failure& failure) {
+      // Without a list there is no list to tell of it: the page's table
+      // goes without that caller.
+      if (own.list.empty()) continue;
       notices.push_back(std::string(kHistoryFileName) + ": caller " + std::to_string(caller.record.callerNumber) +
                         " left out of the list: " + failure.reason());
     }
@@ -144,10 +181,10 @@ BoardFileMaker::BoardFileMaker(const BoardInputs& inputs, std::vector<std::strin
   listEnds_ = listEndArtValues(settings, listCodes_.size());
 }
 
-std::string BoardFileMaker::bytes(const BoardFile& file) const {
+std::string BoardFileMaker::bytes(const BoardFile& file, const MadeFiles& before) const {
   for (const Rows::Row& row : Rows::kAll) {
     if (&row.kind != file.kind) continue;
-    std::string made = (this->*row.make)(file.form);
+    std::string made = (this->*row.make)(file.form, before);
     if (row.sauceTitle == nullptr) return made;
     return withBoardSauce(std::move(made), file.form, in_.board->own, in_.board->settings, row.sauceTitle,
                           in_.sauceDate);
@@ -155,7 +192,7 @@ std::string BoardFileMaker::bytes(const BoardFile& file) const {
   fail(file.path, "write", "not a file of this board");
 }
 
-std::string BoardFileMaker::bulletin(ArtForm form) const {
+std::string BoardFileMaker::bulletin(ArtForm form, const MadeFiles&) const {
   const BoardInputs& in = in_;
   const Settings& settings = in.board->settings;
   const std::optional<ArtTemplate>& art = in.art.bulletins[static_cast<std::size_t>(form)];
@@ -165,7 +202,7 @@ std::string BoardFileMaker::bulletin(ArtForm form) const {
                   [&] { return writers[static_cast<std::size_t>(form)](settings, in.fields); });
 }
 
-std::string BoardFileMaker::list(ArtForm form) const {
+std::string BoardFileMaker::list(ArtForm form, const MadeFiles&) const {
   const BoardInputs& in = in_;
   const Settings& settings = in.board->settings;
   const std::optional<ListArt>& art = in.art.lists[static_cast<std::size_t>(form)];
@@ -173,15 +210,36 @@ std::string BoardFileMaker::list(ArtForm form) const {
   return listFile(kLastCallersList, form, settings, cells_);
 }
 
-std::string BoardFileMaker::feed(ArtForm) const {
+std::string BoardFileMaker::feed(ArtForm, const MadeFiles&) const {
   const BoardInputs& in = in_;
-  return jsonFeed(in.board->settings.bbsName, in.history.changed, in.listed);
+  return jsonFeed(in.board->settings.bbsName, in.history.changed, in.listed,
+                  in.board->own.ilc.boards.empty() ? nullptr : &in.ilcBoards);
 }
 
-std::string BoardFileMaker::interbbs(ArtForm form) const {
+std::string BoardFileMaker::interbbs(ArtForm form, const MadeFiles&) const {
   return ilcListFile(in_.art.interbbs[static_cast<std::size_t>(form)], form, in_.board->settings, in_.ilcEntries);
 }
 
-std::string BoardFileMaker::history(ArtForm) const { return historyBytes(in_.history); }
+std::string BoardFileMaker::boards(ArtForm form, const MadeFiles&) const {
+  return boardDirectoryFile(in_.art.boards[static_cast<std::size_t>(form)], form, in_.board->settings, in_.ilcBoards);
+}
+
+std::string BoardFileMaker::page(ArtForm, const MadeFiles& before) const {
+  const OwnSettings& own = in_.board->own;
+  BoardPage page;
+  page.bbsName = in_.board->settings.bbsName;
+  page.bulletin = madeDisplay(before, BoardFileType::bulletins).value_or("");
+  page.list = madeDisplay(before, BoardFileType::list);
+  page.interbbs = madeDisplay(before, BoardFileType::interbbs);
+  page.callers = pageCallers_;
+  page.cells = cells_;
+  page.updated = in_.history.changed;
+  const std::string link = feedLink(own.html, own.json);
+  page.feedLink = link;
+  page.font = in_.pageFont;
+  return boardPage(page);
+}
+
+std::string BoardFileMaker::history(ArtForm, const MadeFiles&) const { return historyBytes(in_.history); }
 
 }  // namespace briskole

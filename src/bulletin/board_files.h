@@ -1,11 +1,13 @@
 #pragma once
 // The files a board's run writes, named in this one place: the bulletins,
-// the lists of the last callers, the JSON feed, the InterBBS list and the
-// history, and the maker of each from what the run read. The run, CHECK,
-// the name clashes, the cleanup of an earlier run's leftovers and CONFIG's
-// warning of a missing directory all take the files from here.
+// the lists of the last callers, the JSON feed, the InterBBS list, the
+// board directory, the web page and the history, and the maker of each from
+// what the run read. The run, CHECK, the name clashes, the cleanup of an
+// earlier run's leftovers and CONFIG's warning of a missing directory all
+// take the files from here.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,10 @@
 
 namespace briskole {
 
-// The list, the feed and posting keep the history of the callers.
+// The list, the feed, the web page and posting keep the history of the callers.
 bool keepsHistory(const OwnSettings& own);
 
-enum class BoardFileType { bulletins, list, feed, interbbs, history };
+enum class BoardFileType { bulletins, list, feed, interbbs, boards, page, history };
 
 // One kind of file of a board.
 struct BoardFileKind {
@@ -62,7 +64,17 @@ struct BoardInputs {
   std::vector<ListedCaller> listed;
   // The InterBBS list's entries, newest first, at most ilccount.
   std::vector<IlcEntry> ilcEntries;
+  // The boards of the area's entries, the one seen last first.
+  std::vector<IlcBoard> ilcBoards;
   std::string sauceDate;  // CCYYMMDD, for sauce=yes
+  std::string pageFont;   // the htmlfont= file's bytes; empty without one
+};
+
+// The files of a board made so far in a run, in the order of boardFiles,
+// and the bytes of each.
+struct MadeFiles {
+  std::span<const BoardFile> files;
+  std::span<const std::string> bytes;
 };
 
 // Makes the bytes of each file of a board from `inputs`, which it keeps by
@@ -73,9 +85,10 @@ struct BoardInputs {
 class BoardFileMaker {
  public:
   BoardFileMaker(const BoardInputs& inputs, std::vector<std::string>& notices);
-  // The bytes of `file`, SAUCE included where the board asks for it.
+  // The bytes of `file`, SAUCE included where the board asks for it;
+  // `before` are the files made before it, which the web page shows.
   // Fails as the writers do (a bulletin's blanks that overflow).
-  std::string bytes(const BoardFile& file) const;
+  std::string bytes(const BoardFile& file, const MadeFiles& before = {}) const;
 
  private:
   // The kinds' table, which names each kind's maker below.
@@ -84,17 +97,21 @@ class BoardFileMaker {
   friend void checkBoardFileNames(const BoardSettings& board);
   // The makers, one a kind: the file of `form` (any, for a kind without
   // forms), before SAUCE.
-  std::string bulletin(ArtForm form) const;
-  std::string list(ArtForm form) const;
-  std::string feed(ArtForm form) const;
-  std::string interbbs(ArtForm form) const;
-  std::string history(ArtForm form) const;
+  std::string bulletin(ArtForm form, const MadeFiles& before) const;
+  std::string list(ArtForm form, const MadeFiles& before) const;
+  std::string feed(ArtForm form, const MadeFiles& before) const;
+  std::string interbbs(ArtForm form, const MadeFiles& before) const;
+  std::string boards(ArtForm form, const MadeFiles& before) const;
+  std::string page(ArtForm form, const MadeFiles& before) const;
+  std::string history(ArtForm form, const MadeFiles& before) const;
 
   const BoardInputs& in_;
   ArtValues bulletinCodes_;
   // The listed callers as the lists show them: with cells for the built-in
-  // lists, their fields and moments for the sysop's art.
+  // lists and the web page, their fields and moments for the sysop's art.
   std::vector<ListCells> cells_;
+  // With a web page, the listed callers the lists show, as cells_ does.
+  std::vector<ListedCaller> pageCallers_;
   std::vector<CallerFields> listedFields_;
   std::vector<std::int64_t> listedSeen_;
   std::vector<ArtValues> listCodes_;

@@ -6,7 +6,6 @@
 #include "bulletin/caller_text.h"
 #include "bulletin/html_screen.h"
 #include "bulletin/html_text.h"
-#include "bulletin/list_bulletins.h"
 #include "base/calendar.h"
 
 namespace briskole {
@@ -117,7 +116,8 @@ void appendCallerCell(std::string& out, const std::array<unsigned char, N>& fiel
   appendCell(out, std::string_view(shown, text.size()));
 }
 
-void appendCallers(std::string& out, std::string_view bbsName, std::span<const ListedCaller> callers) {
+void appendCallers(std::string& out, std::string_view bbsName, std::span<const ListedCaller> callers,
+                   std::span<const ListCells> cells) {
   out += "<table>\n<caption>The last callers to "sv;
   appendHtmlText(out, bbsName);
   out += "</caption>\n<thead><tr><th scope=\"col\">Name</th><th scope=\"col\">From</th><th scope=\"col\">Speed</th>"
@@ -127,10 +127,11 @@ void appendCallers(std::string& out, std::string_view bbsName, std::span<const L
     out += kNoCallersText;
     out += "</td></tr>\n"sv;
   }
-  for (const ListedCaller& caller : callers) {
+  for (std::size_t i = 0; i < callers.size() && i < cells.size(); ++i) {
+    const ListedCaller& caller = callers[i];
     const CallerRecord& r = caller.record;
     // The speed and the new-user word as the list shows them.
-    ListCells shown = listCells(r);
+    const ListCells& shown = cells[i];
     std::string_view speed = shown[3].view();
     speed.remove_prefix(std::min(speed.find_first_not_of(' '), speed.size()));
     out += "<tr>"sv;
@@ -170,7 +171,7 @@ std::string boardPage(const BoardPage& page) {
   appendDisplay(out, "The last caller", page.bulletin);
   if (page.list) appendDisplay(out, "The last callers", *page.list);
   if (page.interbbs) appendDisplay(out, "InterBBS callers", *page.interbbs);
-  appendCallers(out, page.bbsName, page.callers);
+  appendCallers(out, page.bbsName, page.callers, page.cells);
   if (page.updated != kUnknownMoment) {
     out += "<p>Updated "sv;
     appendMoment(out, page.updated);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/list_bulletins.h"
 #include "caller/history.h"
 
 namespace briskole {
@@ -28,6 +29,7 @@ struct BoardPage {
   // The callers of the list, newest first; each one's speed is one the
   // list can show (the others are left out of every list).
   std::span<const ListedCaller> callers;
+  std::span<const ListCells> cells;  // of each caller, as the list shows them
   std::int64_t updated = kUnknownMoment;  // when the callers last changed
   std::string_view feedLink;              // the JSON feed, relative to the page; "" for none
   std::string_view font;                  // a font's bytes for the screens; "" for the browser's own

@@ -37,7 +37,8 @@ char* put(char* to, const char (&text)[N]) {
 // a glyph's most bytes.
 constexpr std::size_t kRowRoom = kCols * (sizeof "<span class=\"f15 b7\"></span>" - 1 + kHtmlBytesPerByte);
 
-// Row `row` written at `to`; returns its end.
+// Row `row` written at `to`; returns its end. Each cell is looked at
+// once, on its way out.
 char* putRow(char* to, const ScreenModel& screen, int row) {
   const Cell* cells = &screen.cell(row, 1);
   // Blanks on black at the end of the row are the screen's own.
@@ -47,22 +48,13 @@ char* putRow(char* to, const ScreenModel& screen, int row) {
     // A run is of one background; its glyphs, of one colour, set it, and
     // blanks of that background go with them.
     const unsigned char background = cells[col].attr & kBackground;
-    int end = col;
-    while (end < last && kBlank[cells[end].ch] && (cells[end].attr & kBackground) == background) ++end;
-    int fg = -1;
-    if (end < last && (cells[end].attr & kBackground) == background) {
-      const unsigned char colours = cells[end].attr & kColours;
-      fg = colours & 0x0F;
-      for (++end; end < last; ++end) {
-        const Cell& cell = cells[end];
-        if ((cell.attr & kColours) != colours &&
-            !(kBlank[cell.ch] && (cell.attr & kBackground) == background)) {
-          break;
-        }
-      }
-    }
+    int first = col;
+    while (first < last && kBlank[cells[first].ch] && (cells[first].attr & kBackground) == background) ++first;
+    const bool glyphs = first < last && (cells[first].attr & kBackground) == background;
+    const unsigned char colours = glyphs ? cells[first].attr & kColours : 0;
+    const int fg = glyphs ? colours & 0x0F : kScreenForeground;
     const int bg = background >> 4;
-    const bool coloured = fg != -1 && fg != kScreenForeground;
+    const bool coloured = fg != kScreenForeground;
     const bool filled = bg != kScreenBackground;
     if (coloured || filled) {
       to = put(to, "<span class=\"");
@@ -78,7 +70,16 @@ char* putRow(char* to, const ScreenModel& screen, int row) {
       }
       to = put(to, "\">");
     }
-    for (; col < end; ++col) to = putHtmlText(to, cells[col].ch);
+    for (; col < first; ++col) to = putHtmlText(to, cells[col].ch);
+    if (glyphs) {
+      for (; col < last; ++col) {
+        const Cell cell = cells[col];
+        if ((cell.attr & kColours) != colours && !(kBlank[cell.ch] && (cell.attr & kBackground) == background)) {
+          break;
+        }
+        to = putHtmlText(to, cell.ch);
+      }
+    }
     if (coloured || filled) to = put(to, "</span>");
   }
   return to;

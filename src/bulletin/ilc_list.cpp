@@ -5,18 +5,11 @@
 #include "bulletin/caller_text.h"
 
 namespace briskole {
-namespace {
 
-// An entry's date and time as the list shows them: its minutes are those
-// of its board's wall clock, broken down as they stand, in no time zone.
-WallTime shownMoment(const IlcEntry& entry) { return utcWallTime(entry.minutes * 60); }
-
-std::size_t shownOf(const std::vector<IlcEntry>& entries) { return std::min(entries.size(), kIlcListMax); }
-
-}  // namespace
+WallTime ilcShownMoment(std::int64_t minutes) { return utcWallTime(minutes * 60); }
 
 ListCells ilcCells(const IlcEntry& entry) {
-  WallTime moment = shownMoment(entry);
+  WallTime moment = ilcShownMoment(entry.minutes);
   return {
       harmlessCell(entry.fields.user, kIlcColumns[0]),
       harmlessCell(entry.fields.bbs, kIlcColumns[1]),
@@ -27,7 +20,7 @@ ListCells ilcCells(const IlcEntry& entry) {
 }
 
 ArtValues ilcArtValues(const Settings& settings, const IlcEntry& entry, std::size_t position, std::size_t count) {
-  WallTime moment = shownMoment(entry);
+  WallTime moment = ilcShownMoment(entry.minutes);
   ArtValues values;
   values.set("USER", harmless(entry.fields.user))
       .set("BBSNAME", harmless(entry.fields.bbs))
@@ -44,17 +37,11 @@ ArtValues ilcArtValues(const Settings& settings, const IlcEntry& entry, std::siz
 
 std::string ilcListFile(const std::optional<ListArt>& art, ArtForm form, const Settings& settings,
                         const std::vector<IlcEntry>& entries) {
-  std::size_t shown = shownOf(entries);
-  if (art) {
-    std::vector<ArtValues> codes;
-    codes.reserve(shown);
-    for (std::size_t i = 0; i < shown; ++i) codes.push_back(ilcArtValues(settings, entries[i], i + 1, shown));
-    return artListOfCodes(*art, form, settings, codes);
-  }
-  std::vector<ListCells> rows;
-  rows.reserve(shown);
-  for (std::size_t i = 0; i < shown; ++i) rows.push_back(ilcCells(entries[i]));
-  return listFile(kInterBbsList, form, settings, rows);
+  return listOrArtFile(
+      kInterBbsList, art, form, settings, entries.size(), [&](std::size_t i) { return ilcCells(entries[i]); },
+      [&](std::size_t i, std::size_t position, std::size_t shown) {
+        return ilcArtValues(settings, entries[i], position, shown);
+      });
 }
 
 std::string ripIlcList(const Settings& settings, const std::vector<IlcEntry>& entries) {

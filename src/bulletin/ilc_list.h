@@ -30,6 +30,10 @@ inline constexpr std::size_t kIlcListMax = 15;
 inline constexpr ListKind kInterBbsList{kIlcColumns, "InterBBS Last Callers", 161, ListLook::box, kNoIlcText,
                                         kIlcListMax};
 
+// An entry's date and time as the lists show them: its minutes are those
+// of its board's wall clock, broken down as they stand, in no time zone.
+WallTime ilcShownMoment(std::int64_t minutes);
+
 // The entry's cells: its texts made harmless and cut to their columns; the
 // date as mm/dd/yy and the time as hh:mma/hh:mmp, whatever order and style
 // its board posted them in.

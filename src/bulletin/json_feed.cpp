@@ -49,7 +49,8 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string jsonFeed(const std::string& bbsName, std::int64_t updated, const std::vector<ListedCaller>& callers) {
+std::string jsonFeed(const std::string& bbsName, std::int64_t updated, const std::vector<ListedCaller>& callers,
+                     const std::vector<IlcBoard>* boards) {
   std::string out;
   out.reserve(128 + callers.size() * 192);
   out += "{\"bbs\": "sv;
@@ -78,7 +79,27 @@ std::string jsonFeed(const std::string& bbsName, std::int64_t updated, const std
     appendMoment(out, callers[i].seen);
     out += '}';
   }
-  out += callers.empty() ? "]}\n" : "\n]}\n";
+  out += callers.empty() ? "]" : "\n]";
+  if (boards != nullptr) {
+    out += ", \"boards\": ["sv;
+    for (std::size_t i = 0; i < boards->size(); ++i) {
+      const IlcBoard& b = (*boards)[i];
+      out += i == 0 ? "\n" : ",\n";
+      out += "  {\"name\": "sv;
+      appendJsonString(out, b.name);
+      out += ", \"address\": "sv;
+      appendJsonString(out, b.address);
+      out += ", \"system\": "sv;
+      appendJsonString(out, b.system);
+      out += ", \"seen\": \""sv;
+      appendDateAndTime(out, utcWallTime(b.lastSeen * 60), 'T');
+      out += "\", \"callers\": "sv;
+      out += std::to_string(b.callers);
+      out += '}';
+    }
+    out += boards->empty() ? "]" : "\n]";
+  }
+  out += "}\n";
   return out;
 }
 

@@ -34,6 +34,24 @@ TEST(JsonFeed, TheDocument) {
   EXPECT_EQ(jsonFeed("My BBS", kUnknownMoment, {}), "{\"bbs\": \"My BBS\", \"updated\": null, \"callers\": []}\n");
 }
 
+// Another board's texts are data here: kept as they came, in JSON's escapes.
+TEST(JsonFeed, TheBoardsOfABoardDirectory) {
+  const std::vector<IlcBoard> boards = {
+      {"Quiet \"Modem\" @HANGUP@", "21:1/101", "Linux\x1b", 29'969'141, 7},  // 12/24/26 09:41p
+      {"Far Board", "", "BSD", 29'967'680, 1},
+  };
+  EXPECT_EQ(jsonFeed("My BBS", kUnknownMoment, {}, &boards),
+            "{\"bbs\": \"My BBS\", \"updated\": null, \"callers\": [], \"boards\": [\n"
+            "  {\"name\": \"Quiet \\\"Modem\\\" @HANGUP@\", \"address\": \"21:1/101\", \"system\": \"Linux\\u001b\", "
+            "\"seen\": \"2026-12-24T21:41:00\", \"callers\": 7},\n"
+            "  {\"name\": \"Far Board\", \"address\": \"\", \"system\": \"BSD\", \"seen\": \"2026-12-23T21:20:00\", "
+            "\"callers\": 1}\n"
+            "]}\n");
+  const std::vector<IlcBoard> none;
+  EXPECT_EQ(jsonFeed("My BBS", kUnknownMoment, {}, &none),
+            "{\"bbs\": \"My BBS\", \"updated\": null, \"callers\": [], \"boards\": []}\n");
+}
+
 TEST(JsonFeed, Strings) {
   struct Case {
     std::string text;

@@ -68,4 +68,20 @@ std::string listFile(const ListKind& kind, ArtForm form, const Settings& setting
   return {};
 }
 
+std::string listOrArtFile(const ListKind& kind, const std::optional<ListArt>& art, ArtForm form,
+                          const Settings& settings, std::size_t count, const EntryCells& cells,
+                          const EntryCodes& codes) {
+  std::size_t shown = std::min(count, kind.most);
+  if (art) {
+    std::vector<ArtValues> values;
+    values.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i) values.push_back(codes(i, i + 1, shown));
+    return artListOfCodes(*art, form, settings, values);
+  }
+  std::vector<ListCells> rows;
+  rows.reserve(shown);
+  for (std::size_t i = 0; i < shown; ++i) rows.push_back(cells(i));
+  return listFile(kind, form, settings, rows);
+}
+
 }  // namespace briskole

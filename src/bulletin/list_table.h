@@ -10,11 +10,14 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bulletin/art_bulletins.h"
 #include "bulletin/art_template.h"
 #include "config/settings.h"
 
@@ -100,5 +103,16 @@ std::string listRow(const ListCells& cells, std::span<const ListColumn> columns)
 // kind.most are shown, under the board's name, and the BBS's pause code
 // when the board asks for it.
 std::string listFile(const ListKind& kind, ArtForm form, const Settings& settings, const std::vector<ListCells>& rows);
+
+// The list of `form` of `count` entries, newest first, of which the first
+// kind.most are shown: from the sysop's templates when there are any
+// (the top and the bottom with BBS and COUNT, the middle once for each
+// entry with the codes of `codes(i, position, shown)`, and the pause code),
+// else the built-in list of `kind` of the cells of `cells(i)`.
+using EntryCells = std::function<ListCells(std::size_t i)>;
+using EntryCodes = std::function<ArtValues(std::size_t i, std::size_t position, std::size_t shown)>;
+std::string listOrArtFile(const ListKind& kind, const std::optional<ListArt>& art, ArtForm form,
+                          const Settings& settings, std::size_t count, const EntryCells& cells,
+                          const EntryCodes& codes);
 
 }  // namespace briskole

@@ -12,14 +12,38 @@ namespace {
 
 IlcSettings ilc(std::string area, std::string address = "", bool post = false, std::string list = "",
                 int count = kIlcCountDefault, std::string system = kIlcSystemDefault, std::string art = "") {
-  return IlcSettings{std::move(area),    std::move(address), post, std::move(list), count, std::move(system),
-                     std::move(art)};
+  return IlcSettings{.area = std::move(area),
+                     .address = std::move(address),
+                     .post = post,
+                     .list = std::move(list),
+                     .count = count,
+                     .system = std::move(system),
+                     .art = std::move(art)};
 }
+
+// A board that posts as packets into `inbound`.
+IlcSettings byPacket(std::string inbound, std::string to, std::string password, std::string tag) {
+  IlcSettings settings = ilc("a", "21:1/100.1", true);
+  settings.packet = std::move(inbound);
+  settings.packetTo = std::move(to);
+  settings.packetPassword = std::move(password);
+  settings.packetTag = std::move(tag);
+  return settings;
+}
+
+IlcSettings withBoards(std::string boards, std::string art = "") {
+  IlcSettings settings = ilc("a");
+  settings.boards = std::move(boards);
+  settings.boardsArt = std::move(art);
+  return settings;
+}
+
+const char kPacketPost[] = "ilcarea=a\r\nilcaddress=21:1/100.1\r\nilcpost=yes\r\n";
 
 TEST(IlcSettings, Table) {
   struct Case {
     const char* name;
-    const char* lines;
+    std::string lines;
     std::optional<IlcSettings> want;
     const char* reason = "";
   } cases[] = {
@@ -60,6 +84,29 @@ TEST(IlcSettings, Table) {
       {"templates without a list", "ilcarea=a\r\nilcart=art/ilc\r\n", std::nullopt,
        "line 6: ilcart needs ilclist, the path and base name of the InterBBS list"},
       {"area twice", "ilcarea=a\r\nilcarea=b\r\n", std::nullopt, "line 6: ilcarea is set again (first on line 5)"},
+      {"posts as packets", std::string(kPacketPost) + "ilcpkt=/ftn/in\r\nilcpktto=21:1/100\r\nilcpkttag=FSX_DAT\r\n"
+                           "ilcpktpassword=Secret8!\r\n",
+       byPacket("/ftn/in", "21:1/100", "Secret8!", "FSX_DAT")},
+      {"packets without a password", std::string(kPacketPost) + "ilcpkt=in\r\nilcpktto=21:1/100\r\nilcpkttag=X\r\n",
+       byPacket("in", "21:1/100", "", "X")},
+      {"packets without posting", "ilcarea=a\r\nilcpkt=in\r\nilcpktto=21:1/100\r\nilcpkttag=X\r\n", std::nullopt,
+       "line 6: ilcpkt needs ilcpost=yes, this board's callers posted into the InterBBS area"},
+      {"packets without the tosser's address", std::string(kPacketPost) + "ilcpkt=in\r\nilcpkttag=X\r\n",
+       std::nullopt, "line 8: ilcpkt needs ilcpktto, the FTN address of the tosser the packets are for"},
+      {"packets without the tag", std::string(kPacketPost) + "ilcpkt=in\r\nilcpktto=21:1/100\r\n", std::nullopt,
+       "line 8: ilcpkt needs ilcpkttag, the tag of the InterBBS echo area in the packets"},
+      {"the tosser's address without packets", std::string(kPacketPost) + "ilcpktto=21:1/100\r\n", std::nullopt,
+       "line 8: ilcpktto needs ilcpkt, the tosser's inbound, into which each post goes as a packet"},
+      {"a tag with a blank", "ilcpkttag=FSX DAT\r\n", std::nullopt,
+       "line 5: ilcpkttag \"FSX DAT\" is not printable ASCII without blanks"},
+      {"a password too long, not shown", "ilcpktpassword=Secret8!9\r\n", std::nullopt,
+       "line 5: ilcpktpassword \"********\" is longer than 8 bytes"},
+      {"a board directory and its templates", "ilcarea=a\r\nilcboards=text/boards\r\nilcboardsart=art/boards\r\n",
+       withBoards("text/boards", "art/boards")},
+      {"a board directory without an area", "ilcboards=text/boards\r\n", std::nullopt,
+       "line 5: ilcboards needs ilcarea, the JAM base of the InterBBS echo area"},
+      {"board templates without a directory", "ilcarea=a\r\nilcboardsart=art/boards\r\n", std::nullopt,
+       "line 6: ilcboardsart needs ilcboards, the path and base name of the directory of the network's boards"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

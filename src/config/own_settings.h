@@ -48,6 +48,11 @@ struct OwnSettings {
   int collapse = 0;
   // Path of the JSON feed of the last callers; empty: none.
   std::string json{};
+  // Path of the board's web page; empty: none.
+  std::string html{};
+  // Path of a .woff2 or .ttf font the page's screens are drawn in; empty:
+  // the browser's own monospace font. Needs `html`.
+  std::string htmlFont{};
   // How a caller's date and time of day are shown (see date_format.h).
   std::string dateFormat = kDefaultDateFormat;
   std::string timeFormat = kDefaultTimeFormat;

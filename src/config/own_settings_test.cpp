@@ -96,6 +96,13 @@ TEST(OwnSettings, Table) {
        "line 6: collapse is set again (first on line 5)"},
       {"json", "json=/var/www/callers.json\r\n", ownWith([](OwnSettings& s) { s.json = "/var/www/callers.json"; })},
       {"json twice", "json=a\r\njson=b\r\n", std::nullopt, "line 6: json is set again (first on line 5)"},
+      {"the page and its font, in either order", "htmlfont=fonts/vga.woff2\r\nhtml=www/index.html\r\n",
+       ownWith([](OwnSettings& s) {
+         s.html = "www/index.html";
+         s.htmlFont = "fonts/vga.woff2";
+       })},
+      {"a font without a page", "htmlfont=fonts/vga.ttf\r\n", std::nullopt,
+       "line 5: htmlfont needs html, the path of the board's web page"},
       {"both formats", "datefmt=%a %e %b %Y\r\ntimefmt=%I:%M%p\r\n", ownWith([](OwnSettings& s) {
          s.dateFormat = "%a %e %b %Y";
          s.timeFormat = "%I:%M%p";

@@ -26,6 +26,10 @@ constexpr std::array kRows{
                .high = kCollapseMinutesMax, .text = "the minutes within which a caller's next call is one entry"},
     SettingRow{.name = "json", .kind = Kind::path, .field = ownField(&OwnSettings::json),
                .text = "the path of the JSON feed of the last callers"},
+    SettingRow{.name = "html", .kind = Kind::path, .field = ownField(&OwnSettings::html),
+               .text = "the path of the board's web page"},
+    SettingRow{.name = "htmlfont", .kind = Kind::path, .field = ownField(&OwnSettings::htmlFont), .needs = {"html"},
+               .text = "the font of the web page's screens, a .woff2 or .ttf file"},
     SettingRow{.name = "datefmt", .kind = Kind::timeFormat, .field = ownField(&OwnSettings::dateFormat),
                .usedBy = {"art", "listart"}, .text = "how the art's @DATE@ shows a caller's date"},
     SettingRow{.name = "timefmt", .kind = Kind::timeFormat, .field = ownField(&OwnSettings::timeFormat),
@@ -44,6 +48,15 @@ constexpr std::array kRows{
                .text = "the board's FTN address"},
     SettingRow{.name = "ilcpost", .kind = Kind::yesNo, .field = ilcField(&IlcSettings::post),
                .needs = {"ilcarea", "ilcaddress"}, .text = "this board's callers posted into the InterBBS area"},
+    SettingRow{.name = "ilcpkt", .kind = Kind::path, .field = ilcField(&IlcSettings::packet), .low = 1,
+               .needs = {"ilcpost", "ilcpktto", "ilcpkttag"},
+               .text = "the tosser's inbound, into which each post goes as a packet"},
+    SettingRow{.name = "ilcpktto", .kind = Kind::ftnAddress, .field = ilcField(&IlcSettings::packetTo),
+               .needs = {"ilcpkt"}, .text = "the FTN address of the tosser the packets are for"},
+    SettingRow{.name = "ilcpktpassword", .kind = Kind::packetPassword, .field = ilcField(&IlcSettings::packetPassword),
+               .needs = {"ilcpkt"}, .secret = true, .text = "the password the tosser knows the board's packets by"},
+    SettingRow{.name = "ilcpkttag", .kind = Kind::areaTag, .field = ilcField(&IlcSettings::packetTag),
+               .needs = {"ilcpkt"}, .text = "the tag of the InterBBS echo area in the packets"},
     SettingRow{.name = "ilclist", .kind = Kind::path, .field = ilcField(&IlcSettings::list), .low = 1,
                .needs = {"ilcarea"}, .text = "the path and base name of the InterBBS list"},
     SettingRow{.name = "ilccount", .kind = Kind::number, .field = ilcField(&IlcSettings::count), .low = kIlcCountMin,
@@ -53,6 +66,10 @@ constexpr std::array kRows{
                .text = "the system sent with each caller"},
     SettingRow{.name = "ilcart", .kind = Kind::path, .field = ilcField(&IlcSettings::art), .needs = {"ilclist"},
                .text = "the path and base name of the InterBBS list's templates"},
+    SettingRow{.name = "ilcboards", .kind = Kind::path, .field = ilcField(&IlcSettings::boards), .low = 1,
+               .needs = {"ilcarea"}, .text = "the path and base name of the directory of the network's boards"},
+    SettingRow{.name = "ilcboardsart", .kind = Kind::path, .field = ilcField(&IlcSettings::boardsArt),
+               .needs = {"ilcboards"}, .text = "the path and base name of the board directory's templates"},
 };
 
 // Whether a field is a list of values, one a line.
@@ -258,6 +275,16 @@ std::string takeSetting(const SettingRow& row, std::string_view text, OwnSetting
       if (!isFtnAddress(text)) return valued() + " is not zone:net/node or zone:net/node.point";
       putText(row, settings, text);
       return "";
+    case Kind::areaTag:
+      if (!isAreaTag(text)) return valued() + " is not printable ASCII without blanks";
+      putText(row, settings, text);
+      return "";
+    case Kind::packetPassword:
+      if (!isPacketPassword(text)) {
+        return valued() + " is longer than " + std::to_string(kPacketPasswordMax) + " bytes";
+      }
+      putText(row, settings, text);
+      return "";
     case Kind::ascii: {
       // Sent to every board of the network as it stands.
       bool printable =
@@ -297,9 +324,8 @@ std::string missingSettingNeed(std::span<const SettingRow> rows, const SettingRo
   for (std::string_view name : row.needs) {
     const SettingRow* needed = rowNamed(rows, name);
     if (needed == nullptr || inForce(*needed, settings)) continue;
-    std::string what(row.name);
-    if (row.kind == Kind::yesNo) what += "=yes";
-    return what + " needs " + std::string(needed->name) + ", " + std::string(needed->text);
+    auto named = [](const SettingRow& r) { return std::string(r.name) + (r.kind == Kind::yesNo ? "=yes" : ""); };
+    return named(row) + " needs " + named(*needed) + ", " + std::string(needed->text);
   }
   return "";
 }

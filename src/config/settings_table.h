@@ -30,6 +30,8 @@ enum class SettingKind {
   ftnAddress,  // zone:net/node or zone:net/node.point
   ascii,       // `low` to `high` printable ASCII characters
   speedLabel,  // a speed, blanks, and a label of 1 to kSpeedLabelMax bytes
+  areaTag,     // an echo area's tag: printable ASCII without blanks (isAreaTag)
+  packetPassword,  // a packet's password: at most kPacketPasswordMax bytes (isPacketPassword)
 };
 
 // Where a row's value is kept: a member of OwnSettings, or of its ilc.
@@ -62,7 +64,7 @@ struct SettingRow {
   int low = 0;  // number: the range; path and ascii: the length in bytes
   int high = 0;
   // The settings this one does not work without while it is in force.
-  std::array<std::string_view, 2> needs{};
+  std::array<std::string_view, 3> needs{};
   // The settings that use this one: while one of them is in force, so is
   // this one's default, and CHECK shows it.
   std::array<std::string_view, 2> usedBy{};

@@ -54,6 +54,9 @@ TEST(SettingLines, OneLineASettingInForce) {
         "timefmt=%H:%M (the default): how the art's @SEEN@ shows a caller's time of day",
         "art=art/last: the path and base name of the bulletins' templates",
         "sauce=yes: a SAUCE record at the end of every .ans and .asc"}},
+      {"the page and its font", "html=www/index.html\r\nhtmlfont=fonts/vga.ttf\r\n",
+       {"html=www/index.html: the path of the board's web page",
+        "htmlfont=fonts/vga.ttf: the font of the web page's screens, a .woff2 or .ttf file"}},
       {"posting uses the system's default, not the count's",
        "ilcarea=msgbase/fsx\r\nilcaddress=21:1/100\r\nilcpost=yes\r\nilccount=10\r\n",
        {"ilcarea=msgbase/fsx: the JAM base of the InterBBS echo area", "ilcaddress=21:1/100: the board's FTN address",
@@ -142,6 +145,8 @@ std::string manualValue(const SettingRow& row) {
     case SettingKind::ftnAddress: value = "FTN address"; break;
     case SettingKind::ascii: value = range(" ASCII"); break;
     case SettingKind::speedLabel: value = "speed label"; break;
+    case SettingKind::areaTag: value = "echo tag"; break;
+    case SettingKind::packetPassword: value = "password"; break;
   }
   if (repeats(row)) value += ", repeats";
   if (row.secret) value += ", secret";

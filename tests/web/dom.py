@@ -5,7 +5,7 @@ anything, and the texts a hostile board gave are there as text.
 
     dom.py DOM [TEXTS]
 
-TEXTS, from briskole_page_driver hostile, holds a text a line after its
+TEXTS (tests/golden/hostile/lastcall-texts.txt) holds a text a line after its
 kind and a tab: "bbs" (the title, the heading and the caption name it),
 "caller" (the whole text of a cell of the callers' table) or "remote" (in
 a row of the InterBBS list, the page's third screen).
