@@ -69,7 +69,28 @@ inline char* putValue(char* to, std::string_view value, bool rip) {
 
 }  // namespace
 
-ArtTemplate ArtTemplate::parse(std::string_view art) {
+namespace {
+
+// The code-like text of `art` from `at`, with its ":" at `colon`, as a
+// malformed code when it ends in "@" soon after: what the sysop meant as a
+// code, the name, ":" and a few bytes up to an "@", with no blank or
+// control byte among them.
+void noteMalformed(std::string_view art, std::size_t at, std::size_t colon, const char* wrong,
+                   std::vector<ArtMalformedCode>& malformed) {
+  constexpr std::size_t kMostAfterColon = 8;
+  for (std::size_t i = colon + 1; i < art.size() && i <= colon + 1 + kMostAfterColon; ++i) {
+    unsigned char c = static_cast<unsigned char>(art[i]);
+    if (c == '@') {
+      malformed.push_back({std::string(art.substr(at, i + 1 - at)), wrong});
+      return;
+    }
+    if (c <= ' ' || c == 0x7F) return;
+  }
+}
+
+}  // namespace
+
+ArtTemplate ArtTemplate::parse(std::string_view art, std::vector<ArtMalformedCode>* malformed) {
   ArtTemplate parsed;
   parsed.text_.assign(art);
   // Room for a code and a run of bytes in every 64 bytes, and 16 pieces
@@ -121,12 +142,12 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
     // A zero byte in the art is no "@", whether it is the end or not.
     ok = ok && text[i] == '@';
     if (!ok) {
-      if (code.nameLength > 0 && text[colon] == ':') {
+      if (malformed && code.nameLength > 0 && text[colon] == ':') {
         const char* wrong = hasWidth && width == 0          ? "a width of 0"
                             : width > kWidthMax             ? "a width over 255"
                             : !hasWidth && !code.plain && text[i] == '@' ? "no width"
                                                                           : "an unknown sign";
-        parsed.noteMalformed(at, colon, wrong);
+        noteMalformed(art, at, colon, wrong, *malformed);
       }
       ++at;
       continue;
@@ -140,24 +161,10 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
   return parsed;
 }
 
-void ArtTemplate::noteMalformed(std::size_t at, std::size_t colon, const char* wrong) {
-  // What the sysop meant as a code: the name, ":" and a few bytes up to an
-  // "@", with no blank or control byte among them.
-  constexpr std::size_t kMostAfterColon = 8;
-  for (std::size_t i = colon + 1; i < text_.size() && i <= colon + 1 + kMostAfterColon; ++i) {
-    unsigned char c = static_cast<unsigned char>(text_[i]);
-    if (c == '@') {
-      malformed_.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(i + 1 - at), wrong});
-      return;
-    }
-    if (c <= ' ' || c == 0x7F) return;
-  }
-}
-
 std::vector<ArtMalformedCode> ArtTemplate::malformedCodes() const {
-  std::vector<ArtMalformedCode> codes;
-  for (const Malformed& m : malformed_) codes.push_back({text_.substr(m.at, m.length), m.wrong});
-  return codes;
+  std::vector<ArtMalformedCode> malformed;
+  parse(text_, &malformed);
+  return malformed;
 }
 
 std::size_t ArtTemplate::codes() const {
@@ -203,20 +210,22 @@ void ArtTemplate::fillAgainInto(std::string& out, const ArtValues& values, ArtFo
   if (!framed) {
     ArtRipState state = rip ? *rip : ArtRipState{};
     ripSpots(state);
-    framed = ripPlain_;
+    framed = rip_.get()->plain;
     if (framed && rip) *rip = state;
   }
   if (framed) {
     if (!frameMade_) makeFrame();
     if (!frame_.empty() && fillFrame(out, values)) return;
     // Without a frame after all: the fill below reads the template again.
-    if (form == ArtForm::rip && rip) *rip = ripEntry_;
+    if (form == ArtForm::rip && rip) *rip = rip_.get()->entry;
   }
   fillWith(out, values, form, rip);
 }
 
 const std::vector<RipSpot>& ArtTemplate::ripSpots(ArtRipState& rip) const {
-  if (!ripRead_ || !(ripEntry_ == rip)) {
+  RipReading* kept = rip_.get();
+  if (!kept || !(kept->entry == rip)) {
+    RipReading& reading = rip_.make();
     // The codes' places, on the stack for a template of a few.
     std::array<ArtCodeAt, 32> few;
     std::vector<ArtCodeAt> many;
@@ -228,14 +237,14 @@ const std::vector<RipSpot>& ArtTemplate::ripSpots(ArtRipState& rip) const {
     for (const Piece& piece : pieces_) {
       if (piece.code) codes[next++] = {piece.start, piece.length};
     }
-    ripSpots_.assign(count, RipSpot{});
-    ripEntry_ = rip;
-    readRipSpots(text_, codes, rip, ripSpots_, ripExit_);
-    ripPlain_ = std::none_of(ripSpots_.begin(), ripSpots_.end(), [](const RipSpot& spot) { return spot.escaped; });
-    ripRead_ = true;
+    reading.spots.assign(count, RipSpot{});
+    reading.entry = rip;
+    readRipSpots(text_, codes, rip, reading.spots, reading.exit);
+    reading.plain = std::none_of(reading.spots.begin(), reading.spots.end(), [](const RipSpot& spot) { return spot.escaped; });
+    kept = &reading;
   }
-  rip = ripExit_;
-  return ripSpots_;
+  rip = kept->exit;
+  return kept->spots;
 }
 
 void ArtTemplate::makeFrame() const {

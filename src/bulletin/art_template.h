@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -219,11 +220,13 @@ class ArtTemplate {
  public:
   ArtTemplate() = default;
   // Parses `art` (without its SAUCE record: see artWithoutSauce). Never fails:
-  // anything that is not a code is the sysop's.
-  static ArtTemplate parse(std::string_view art);
+  // anything that is not a code is the sysop's; the malformed codes among
+  // it are added to `malformed` when it is given.
+  static ArtTemplate parse(std::string_view art, std::vector<ArtMalformedCode>* malformed = nullptr);
   // The number of codes found.
   std::size_t codes() const;
-  // The malformed codes in the order found.
+  // The malformed codes in the order found (the art parsed again: only
+  // CHECK asks).
   std::vector<ArtMalformedCode> malformedCodes() const;
   // Bit i set when a code of the template is named `names[i]` (at most 64
   // names): which values a table needs for this template.
@@ -264,9 +267,6 @@ class ArtTemplate {
     // tables are made alike, so each entry's is found there at once.
     mutable std::uint8_t slot = 0;
   };
-  // Keeps the code-like text from `at` with its ":" at `colon` as a
-  // malformed code, when it ends in "@" soon after.
-  void noteMalformed(std::size_t at, std::size_t colon, const char* wrong);
   // Where each piece's code stands in a .rip read from `rip`, which is set
   // to where the reading stands after the template; kept for the next fill
   // from the same place.
@@ -298,23 +298,40 @@ class ArtTemplate {
 
   std::string text_;
   std::vector<Piece> pieces_;
-  // Where the malformed codes stand in `text_`, how long they are, and why.
-  struct Malformed {
-    std::uint32_t at;
-    std::uint32_t length;
-    const char* wrong;
-  };
-  std::vector<Malformed> malformed_;
   mutable std::string frame_;
   mutable std::vector<FrameCode> frameCodes_;
   mutable bool frameMade_ = false;
-  // The codes' places in a .rip read from ripEntry_, one a code in order,
-  // and where the reading stands after.
-  mutable std::vector<RipSpot> ripSpots_;
-  mutable ArtRipState ripEntry_;
-  mutable ArtRipState ripExit_;
-  mutable bool ripRead_ = false;
-  mutable bool ripPlain_ = false;  // no code of the .rip is escaped or drawn
+  // The codes' places in a .rip read from `entry`, one a code in order,
+  // where the reading stands after, and whether no value is escaped. Kept
+  // apart from the template, which a board holds dozens of on the stack,
+  // and made at the first fill of a .rip; a copy of the template starts
+  // without it.
+  struct RipReading {
+    std::vector<RipSpot> spots;
+    ArtRipState entry;
+    ArtRipState exit;
+    bool plain = false;
+  };
+  class RipReadingKept {
+   public:
+    RipReadingKept() = default;
+    RipReadingKept(const RipReadingKept&) {}
+    RipReadingKept& operator=(const RipReadingKept&) {
+      reading_.reset();
+      return *this;
+    }
+    RipReadingKept(RipReadingKept&&) noexcept = default;
+    RipReadingKept& operator=(RipReadingKept&&) noexcept = default;
+    RipReading* get() const { return reading_.get(); }
+    RipReading& make() const {
+      if (!reading_) reading_ = std::make_unique<RipReading>();
+      return *reading_;
+    }
+
+   private:
+    mutable std::unique_ptr<RipReading> reading_;
+  };
+  RipReadingKept rip_;
 };
 
 }  // namespace briskole
