@@ -58,7 +58,7 @@ TEST_F(ArtRun, EachTemplateThatExistsMakesItsForm) {
   dir.write("art/ten.bot.rip", "no middle: the built-in list");
   ProcessResult r = run("art=art/mine\r\nlistart=art/ten\r\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.read("text/lastcall.rip"), "!|@0A0A ANN?LEE |@0A1A28,800\r\n%PA\r\n");
+  EXPECT_EQ(dir.read("text/lastcall.rip"), "!|@0A0A ANN?LEE|@0A1A28,800\r\n%PA\r\n");
   EXPECT_EQ(dir.read("text/lastcall.ans"), "\x1b[1m  ANN?LEE Art BBS\x1b[0m\r\n%PA\r\n");
   EXPECT_EQ(dir.read("text/lastcall.asc"), builtIn("text/lastcall.asc"));
   EXPECT_EQ(dir.read("text/lastten.asc"), "Art BBS: 1\r\n1 ANN?LEE\r\n%PA\r\n");

@@ -1,5 +1,6 @@
-// A CP437 terminal (BRISKOLE_CHARSET=cp437): what the program sends to it,
-// captured from the terminal's side, holds CP437 bytes and no UTF-8.
+// A CP437 terminal (BRISKOLE_CHARSET=cp437, or a BBS terminal's TERM):
+// what the program sends to it, captured from the terminal's side, holds
+// CP437 bytes and no UTF-8.
 
 #include <gtest/gtest.h>
 
@@ -44,25 +45,35 @@ std::string waitForBytes(const TempDir& dir, const std::string& name, const std:
   return dir.exists(name) ? dir.read(name) : "";
 }
 
+void expectForm(const std::string& sent);
+
 TEST(Cp437Terminal, TheFormGoesAsCp437BytesCellForCell) {
   if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   if (windowsProgram()) GTEST_SKIP() << "the Windows console is drawn cell by cell, not with bytes";
-  TempDir dir;
-  // The program waits for the go until its output is being captured.
-  std::string go = dir.file("go");
-  TmuxSession t(dir.path(), {"CONFIG"}, 25, 80,
-                "while [ ! -e " + shellQuote(go) + " ]; do sleep 0.02; done; export BRISKOLE_CHARSET=cp437");
-  t.tmux("pipe-pane -o -t 0 " + shellQuote("cat > " + shellQuote(dir.file("sent"))));
-  dir.write("go", "");
-  // The whole form comes in one write that ends with the cursor shown.
-  std::string sent = waitForBytes(dir, "sent", "Would you like a pause");
-  sent = waitForBytes(dir, "sent", "\x1b[?25h");
-  t.keys("C-c");
-  EXPECT_EQ(t.waitForExit(), 130);
-  ASSERT_NE(sent.find("\x1b[?25h"), std::string::npos) << sent.size() << " bytes";
-  EXPECT_FALSE(holdsUtf8(sent));
-  EXPECT_NE(sent.find('\xB0'), std::string::npos);  // the shading, as its own byte
+  // Chosen outright, and a BBS terminal over SSH, whose login is UTF-8.
+  for (const char* environment : {"BRISKOLE_CHARSET=cp437", "TERM=syncterm LANG=C.UTF-8 LC_ALL="}) {
+    SCOPED_TRACE(environment);
+    TempDir dir;
+    // The program waits for the go until its output is being captured.
+    std::string go = dir.file("go");
+    TmuxSession t(dir.path(), {"CONFIG"}, 25, 80,
+                  "while [ ! -e " + shellQuote(go) + " ]; do sleep 0.02; done; export " + environment);
+    t.tmux("pipe-pane -o -t 0 " + shellQuote("cat > " + shellQuote(dir.file("sent"))));
+    dir.write("go", "");
+    // The whole form comes in one write that ends with the cursor shown.
+    std::string sent = waitForBytes(dir, "sent", "Would you like a pause");
+    sent = waitForBytes(dir, "sent", "\x1b[?25h");
+    t.keys("C-c");
+    EXPECT_EQ(t.waitForExit(), 130);
+    ASSERT_NE(sent.find("\x1b[?25h"), std::string::npos) << sent.size() << " bytes";
+    EXPECT_FALSE(holdsUtf8(sent));
+    EXPECT_NE(sent.find('\xB0'), std::string::npos);  // the shading, as its own byte
+    expectForm(sent);
+  }
+}
 
+// The screen that `sent` draws is the form's picture, cell for cell.
+void expectForm(const std::string& sent) {
   ScreenModel expected;
   expected.clear();
   decodeCrunched(expected, formImage(), 0);

@@ -139,6 +139,15 @@ TEST(Check, AGoodBoardAndEachFault) {
          d.write("art/last.ans", "@NAME:>20@ @CLS@ @NMAE@ @CLS@ @DATE@ @SEEN:8@ user@example.org");
        },
        "", "ok   art/last.ans: a template with 6 codes; kept as they stand: @CLS@ @NMAE@"},
+      {"art with malformed codes, which a run writes as they stand",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", std::string(kFour) + "art=art/last\r\n");
+         d.makeDir("art");
+         d.write("art/last.asc", "@NAME:08@ @NAME:0@ @NAME:300@ @NAME:=5@");
+       },
+       "",
+       "warn art/last.asc: @NAME:300@ is no code (a width over 255) and goes out as it stands (a code's width is 1 "
+       "to 255, after <, > or ^ and # for a number's digits alone: @NAME:>12@, @NUMBER:#7@)"},
       {"art whose directory is missing",
        [](const TempDir& d) { d.write("briskole.cfg", std::string(kFour) + "art=art/last\r\n"); },
        "FAIL art/last.rip: the art's directory does not exist (edit the art= line, or mend the file; CONFIG keeps "

@@ -37,6 +37,9 @@ struct Board {
 // LASTON.DAT, newest first: the list starts with all twelve.
 // speed labels: the sysop names the speeds, numbers and texts of either
 // case; a label cut to its field, one made harmless, a speed without one.
+// widest: the widest texts the record holds in the fonts of the RIP
+// scenes (a 36-letter one-word handle of W, a place of 30 bytes ECh),
+// numbers beyond the masks, a board name of 30 W, and a list of one.
 const Board kBoards[] = {
     {"example board", "examples/board/BRISKOLE.CFG", "examples/board/LASTON.DAT", "examples/board/briskole.his",
      "tests/golden/example-board",
@@ -49,6 +52,8 @@ const Board kBoards[] = {
      "tests/golden/full-laston", {"lastten.rip", "lastten.ans", "lastten.asc"}},
     {"speed labels", "tests/golden/speed-labels/BRISKOLE.CFG", "tests/golden/speed-labels/LASTON.DAT",
      "tests/golden/speed-labels/briskole.his", "tests/golden/speed-labels",
+     {"lastcall.rip", "lastcall.ans", "lastcall.asc", "lastten.rip", "lastten.ans", "lastten.asc"}},
+    {"widest", "tests/golden/widest/BRISKOLE.CFG", "tests/golden/widest/LASTON.DAT", nullptr, "tests/golden/widest",
      {"lastcall.rip", "lastcall.ans", "lastcall.asc", "lastten.rip", "lastten.ans", "lastten.asc"}},
 };
 

@@ -136,6 +136,13 @@ class CheckSteps : public UpdateSteps {
       for (const std::string& name : unknown) text += " @" + harmless(name) + "@";
     }
     add(CheckLine::Kind::ok, text);
+    // Written to callers as they stand, which the sysop rarely meant. A
+    // malformed code holds no control byte or blank: it is shown as it is.
+    for (const ArtMalformedCode& code : art->malformedCodes()) {
+      add(CheckLine::Kind::warn, path + ": " + code.text + " is no code (" + code.wrong +
+                                     ") and goes out as it stands (a code's width is 1 to 255, after <, > or ^ and "
+                                     "# for a number's digits alone: @NAME:>12@, @NUMBER:#7@)");
+    }
   }
 
   void fontRead(const std::string& path, std::string_view bytes) override {

@@ -21,23 +21,9 @@ std::string lowerCased(std::string_view text) {
 
 bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
 
-// "en_US.UTF-8", "de_DE.utf8@euro": the part after the dot names the set.
-bool namesUtf8(std::string_view locale) {
-  std::size_t dot = locale.find('.');
-  if (dot == std::string_view::npos) return false;
-  std::string_view codeset = locale.substr(dot + 1);
-  codeset = codeset.substr(0, codeset.find('@'));
-  std::string letters;
-  for (char c : lowerCased(codeset)) {
-    if (c != '-' && c != '_') letters += c;
-  }
-  return letters == "utf8";
-}
-
 }  // namespace
 
-Charset chooseCharset(const char* briskoleCharset, const char* term, const char* lcAll, const char* lcCtype,
-                      const char* lang) {
+Charset chooseCharset(const char* briskoleCharset, const char* term) {
   if (isSet(briskoleCharset)) {
     std::string chosen = lowerCased(briskoleCharset);
     if (chosen == "cp437") return Charset::cp437;
@@ -47,23 +33,18 @@ Charset chooseCharset(const char* briskoleCharset, const char* term, const char*
   }
   bool bbsTerminal = false;
   for (std::string_view name : kCp437Terminals) bbsTerminal = bbsTerminal || (isSet(term) && name == term);
-  const char* locale = isSet(lcAll) ? lcAll : isSet(lcCtype) ? lcCtype : isSet(lang) ? lang : "";
-  return bbsTerminal && !namesUtf8(locale) ? Charset::cp437 : Charset::utf8;
+  return bbsTerminal ? Charset::cp437 : Charset::utf8;
 }
 
 Charset charsetFromEnvironment() {
 #ifdef _WIN32
   // Names of the Windows environment are found in any case.
-  return chooseCharset(std::getenv("BRISKOLE_CHARSET"), std::getenv("TERM"), std::getenv("LC_ALL"),
-                       std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  return chooseCharset(std::getenv("BRISKOLE_CHARSET"), std::getenv("TERM"));
 #else
-  // One walk of the environment for the five names rather than one for
+  // One walk of the environment for the two names rather than one for
   // each; the first entry of a name counts, as for getenv.
   const char* charset = nullptr;
   const char* term = nullptr;
-  const char* lcAll = nullptr;
-  const char* lcCtype = nullptr;
-  const char* lang = nullptr;
   auto take = [](const char* entry, std::string_view nameAndEquals, const char*& value) {
     if (value != nullptr) return;
     for (std::size_t i = 0; i < nameAndEquals.size(); ++i) {
@@ -76,15 +57,10 @@ Charset charsetFromEnvironment() {
     switch (text[0]) {
       case 'B': take(text, "BRISKOLE_CHARSET=", charset); break;
       case 'T': take(text, "TERM=", term); break;
-      case 'L':
-        take(text, "LC_ALL=", lcAll);
-        take(text, "LC_CTYPE=", lcCtype);
-        take(text, "LANG=", lang);
-        break;
       default: break;
     }
   }
-  return chooseCharset(charset, term, lcAll, lcCtype, lang);
+  return chooseCharset(charset, term);
 #endif
 }
 

@@ -11,16 +11,15 @@ namespace briskole {
 
 enum class Charset { utf8, cp437 };
 
-// The terminals that take CP437 bytes when the locale is not UTF-8.
+// The terminals that take CP437 bytes: BBS terminals, which are CP437
+// whatever the locale of the login says.
 inline constexpr std::string_view kCp437Terminals[] = {"syncterm", "ansi-bbs", "pcansi", "ansi", "scoansi"};
 
 // The charset from the environment's values, nullptr for an unset one:
 // BRISKOLE_CHARSET "cp437" or "utf-8" (in any a-z case) decides; unset or
-// empty, CP437 when TERM is one of kCp437Terminals and the locale (the
-// first of LC_ALL, LC_CTYPE, LANG that is set and not empty) does not name
-// UTF-8, else UTF-8. Fails (Failure) on any other BRISKOLE_CHARSET.
-Charset chooseCharset(const char* briskoleCharset, const char* term, const char* lcAll, const char* lcCtype,
-                      const char* lang);
+// empty, CP437 when TERM is one of kCp437Terminals, else UTF-8. Fails
+// (Failure) on any other BRISKOLE_CHARSET.
+Charset chooseCharset(const char* briskoleCharset, const char* term);
 
 // chooseCharset() of this process's environment.
 Charset charsetFromEnvironment();

@@ -19,38 +19,30 @@ TEST(TextCharset, ChosenFromTheEnvironment) {
     const char* name;
     const char* chosen;
     const char* term;
-    const char* lcAll;
-    const char* lcCtype;
-    const char* lang;
     std::optional<Charset> want;
   } cases[] = {
-      {"nothing set", nullptr, nullptr, nullptr, nullptr, nullptr, Charset::utf8},
-      {"an xterm in the C locale", nullptr, "xterm", nullptr, nullptr, "C", Charset::utf8},
-      {"a BBS terminal in the C locale", nullptr, "syncterm", nullptr, nullptr, "C", Charset::cp437},
-      {"a BBS terminal without a locale", nullptr, "ansi-bbs", nullptr, nullptr, nullptr, Charset::cp437},
-      {"pcansi", nullptr, "pcansi", nullptr, nullptr, nullptr, Charset::cp437},
-      {"ansi", nullptr, "ansi", nullptr, nullptr, nullptr, Charset::cp437},
-      {"scoansi", nullptr, "scoansi", nullptr, nullptr, nullptr, Charset::cp437},
-      {"a name only like one", nullptr, "ansi-256color", nullptr, nullptr, nullptr, Charset::utf8},
-      {"TERM in another case", nullptr, "SyncTERM", nullptr, nullptr, nullptr, Charset::utf8},
-      {"a BBS terminal in a UTF-8 locale", nullptr, "syncterm", nullptr, nullptr, "en_US.UTF-8", Charset::utf8},
-      {"utf8 spelled another way", nullptr, "ansi", nullptr, nullptr, "de_DE.utf8@euro", Charset::utf8},
-      {"a Latin-1 locale", nullptr, "ansi", nullptr, nullptr, "de_DE.ISO-8859-1", Charset::cp437},
-      {"LC_ALL wins", nullptr, "ansi", "C", "en_US.UTF-8", "en_US.UTF-8", Charset::cp437},
-      {"LC_CTYPE before LANG", nullptr, "ansi", nullptr, "C.UTF-8", "C", Charset::utf8},
-      {"an empty LC_ALL does not count", nullptr, "ansi", "", nullptr, "en_US.UTF-8", Charset::utf8},
-      {"cp437 forced", "cp437", "xterm-256color", nullptr, nullptr, "en_US.UTF-8", Charset::cp437},
-      {"CP437 in capitals", "CP437", nullptr, nullptr, nullptr, nullptr, Charset::cp437},
-      {"utf-8 forced", "utf-8", "syncterm", nullptr, nullptr, "C", Charset::utf8},
-      {"UTF-8 in capitals", "UTF-8", "syncterm", nullptr, nullptr, "C", Charset::utf8},
-      {"empty: as unset", "", "syncterm", nullptr, nullptr, "C", Charset::cp437},
-      {"utf8 without the dash", "utf8", nullptr, nullptr, nullptr, nullptr, std::nullopt},
-      {"another set", "latin1", nullptr, nullptr, nullptr, nullptr, std::nullopt},
+      {"nothing set", nullptr, nullptr, Charset::utf8},
+      {"an xterm", nullptr, "xterm", Charset::utf8},
+      {"syncterm", nullptr, "syncterm", Charset::cp437},
+      {"ansi-bbs", nullptr, "ansi-bbs", Charset::cp437},
+      {"pcansi", nullptr, "pcansi", Charset::cp437},
+      {"ansi", nullptr, "ansi", Charset::cp437},
+      {"scoansi", nullptr, "scoansi", Charset::cp437},
+      {"a name only like one", nullptr, "ansi-256color", Charset::utf8},
+      {"TERM in another case", nullptr, "SyncTERM", Charset::utf8},
+      {"an empty TERM", nullptr, "", Charset::utf8},
+      {"cp437 forced", "cp437", "xterm-256color", Charset::cp437},
+      {"CP437 in capitals", "CP437", nullptr, Charset::cp437},
+      {"utf-8 forced on a BBS terminal", "utf-8", "syncterm", Charset::utf8},
+      {"UTF-8 in capitals", "UTF-8", "syncterm", Charset::utf8},
+      {"empty: as unset", "", "syncterm", Charset::cp437},
+      {"utf8 without the dash", "utf8", nullptr, std::nullopt},
+      {"another set", "latin1", nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      Charset got = chooseCharset(c.chosen, c.term, c.lcAll, c.lcCtype, c.lang);
+      Charset got = chooseCharset(c.chosen, c.term);
       ASSERT_TRUE(c.want.has_value());
       EXPECT_EQ(got, *c.want);
     } catch (const Failure& failure) {
@@ -62,7 +54,7 @@ TEST(TextCharset, ChosenFromTheEnvironment) {
 }
 
 #ifndef _WIN32
-// The five names are looked up in one walk of the process's environment:
+// The two names are looked up in one walk of the process's environment:
 // whole names only, and the first entry of a name, as getenv finds them.
 TEST(TextCharset, LookedUpInTheProcessEnvironment) {
   struct Case {
@@ -71,11 +63,10 @@ TEST(TextCharset, LookedUpInTheProcessEnvironment) {
     std::optional<Charset> want;
   } cases[] = {
       {"empty", {}, Charset::utf8},
-      {"a BBS terminal in the C locale", {"HOME=/bbs", "TERM=syncterm", "LANG=C"}, Charset::cp437},
-      {"a longer name is another one", {"TERMINAL=xterm", "TERM=syncterm", "LANG=C"}, Charset::cp437},
-      {"the first of two", {"TERM=syncterm", "TERM=xterm", "LANG=C"}, Charset::cp437},
-      {"LC_ALL, not LC_ALLX", {"TERM=ansi", "LC_ALLX=en_US.UTF-8", "LC_ALL=C", "LANG=en_US.UTF-8"}, Charset::cp437},
-      {"LC_CTYPE before LANG", {"LANG=C", "TERM=ansi", "LC_CTYPE=en_US.UTF-8"}, Charset::utf8},
+      {"a BBS terminal in a UTF-8 login", {"HOME=/bbs", "TERM=syncterm", "LANG=C.UTF-8"}, Charset::cp437},
+      {"a longer name is another one", {"TERMINAL=xterm", "TERM=syncterm"}, Charset::cp437},
+      {"the first of two", {"TERM=syncterm", "TERM=xterm"}, Charset::cp437},
+      {"a shorter name is another one", {"TER=syncterm", "TERM=xterm"}, Charset::utf8},
       {"forced", {"TERM=syncterm", "LANG=C", "BRISKOLE_CHARSET=utf-8"}, Charset::utf8},
       {"a bad choice", {"BRISKOLE_CHARSET=latin1"}, std::nullopt},
   };

@@ -5,6 +5,7 @@
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
 #include "bulletin/caller_text.h"
+#include "bulletin/rip_lines.h"
 #include "bulletin/sauce.h"
 
 namespace briskole {
@@ -44,16 +45,16 @@ void addCallerArtValues(ArtValues& values, const Settings& settings, const Calle
   if (wantsCode(wanted, newCode)) values.set(key(newCode), f.newUserYesNo);
   if (wantsCode(wanted, wasCode)) values.set(key(wasCode), f.newUserWas);
   if (wantsCode(wanted, speedCode)) {
-    values.make(key(speedCode), [&](std::string& out) {
-      if (f.speedLabel.empty()) {
+    if (f.speedLabel.empty()) {
+      values.makeNumber(key(speedCode), [&](std::string& out) {
         appendNumberShown(out, BulletinWriter::maskedNumber(f.bpsRate, "###,###").view());
-      } else {
-        appendHarmless(out, f.speedLabel);
-      }
-    });
+      });
+    } else {
+      values.make(key(speedCode), [&](std::string& out) { appendHarmless(out, f.speedLabel); });
+    }
   }
   if (wantsCode(wanted, numberCode)) {
-    values.make(key(numberCode), [&](std::string& out) {
+    values.makeNumber(key(numberCode), [&](std::string& out) {
       appendNumberShown(out, BulletinWriter::maskedNumber(f.callerNumber, "###,###").view());
     });
   }
@@ -65,7 +66,7 @@ void addListedCallerArtValues(ArtValues& values, const Settings& settings, const
                               std::size_t position, CallerCodes wanted) {
   addCallerArtValues(values, settings, fields, wanted);
   if (wantsCode(wanted, posCode)) {
-    values.make(kCallerCodeNames[posCode], [&](std::string& out) { appendPosition(out, position); });
+    values.makeNumber(kCallerCodeNames[posCode], [&](std::string& out) { appendPosition(out, position); });
   }
 }
 
@@ -82,7 +83,7 @@ ArtValues callerArtValues(const Settings& settings, const CallerFields& fields, 
 ArtValues listEndArtValues(const Settings& settings, std::size_t count) {
   ArtValues values;
   values.set(kCallerCodeNames[bbsCode], settings.bbsName);
-  values.make(artKey("COUNT"), [&](std::string& out) { appendPosition(out, count); });
+  values.makeNumber(artKey("COUNT"), [&](std::string& out) { appendPosition(out, count); });
   return values;
 }
 
@@ -93,13 +94,24 @@ std::string withPauseCode(std::string art, const Settings& settings) {
   return art;  // moved, where `return art += ...` would copy the file
 }
 
+namespace {
+
+// A filled template as its file: the pause code, and a .rip's lines of
+// commands within the most a line holds.
+std::string artFile(std::string art, ArtForm form, const Settings& settings) {
+  art = withPauseCode(std::move(art), settings);
+  return form == ArtForm::rip ? ripLinesWithin(std::move(art)) : art;
+}
+
+}  // namespace
+
 std::string artBulletin(const ArtTemplate& art, ArtForm form, const Settings& settings, const ArtValues& codes) {
   // Room for what may follow the art, the pause code and a SAUCE record,
   // so that neither moves the file.
   std::string out;
   out.reserve(art.filledSizeGuess() + kRoomAfterArt);
   art.fillInto(out, codes, form);
-  return withPauseCode(std::move(out), settings);
+  return artFile(std::move(out), form, settings);
 }
 
 std::vector<ArtValues> listCallerArtValues(const Settings& settings, const std::vector<CallerFields>& callers,
@@ -124,10 +136,13 @@ std::string artListOfCodes(const ListArt& art, ArtForm form, const Settings& set
   std::string out;
   out.reserve(art.top.filledSizeGuess() + callerCodes.size() * art.mid.filledSizeGuess() + art.bot.filledSizeGuess() +
               kRoomAfterArt);
-  art.top.fillInto(out, ends, form);
-  for (const ArtValues& codes : callerCodes) art.mid.fillAgainInto(out, codes, form);
-  art.bot.fillInto(out, ends, form);
-  return withPauseCode(std::move(out), settings);
+  // A .rip is read on from one template to the next: the font the top
+  // sets is the middle's.
+  ArtRipState rip;
+  art.top.fillInto(out, ends, form, &rip);
+  for (const ArtValues& codes : callerCodes) art.mid.fillAgainInto(out, codes, form, &rip);
+  art.bot.fillInto(out, ends, form, &rip);
+  return artFile(std::move(out), form, settings);
 }
 
 }  // namespace briskole

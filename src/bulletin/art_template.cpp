@@ -69,7 +69,28 @@ inline char* putValue(char* to, std::string_view value, bool rip) {
 
 }  // namespace
 
-ArtTemplate ArtTemplate::parse(std::string_view art) {
+namespace {
+
+// The code-like text of `art` from `at`, with its ":" at `colon`, as a
+// malformed code when it ends in "@" soon after: what the sysop meant as a
+// code, the name, ":" and a few bytes up to an "@", with no blank or
+// control byte among them.
+void noteMalformed(std::string_view art, std::size_t at, std::size_t colon, const char* wrong,
+                   std::vector<ArtMalformedCode>& malformed) {
+  constexpr std::size_t kMostAfterColon = 8;
+  for (std::size_t i = colon + 1; i < art.size() && i <= colon + 1 + kMostAfterColon; ++i) {
+    unsigned char c = static_cast<unsigned char>(art[i]);
+    if (c == '@') {
+      malformed.push_back({std::string(art.substr(at, i + 1 - at)), wrong});
+      return;
+    }
+    if (c <= ' ' || c == 0x7F) return;
+  }
+}
+
+}  // namespace
+
+ArtTemplate ArtTemplate::parse(std::string_view art, std::vector<ArtMalformedCode>* malformed) {
   ArtTemplate parsed;
   parsed.text_.assign(art);
   // Room for a code and a run of bytes in every 64 bytes, and 16 pieces
@@ -89,8 +110,8 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
   };
   std::size_t literalStart = 0;
   for (std::size_t at = next(0); at != size; at = next(at)) {
-    // "@", upper-case letters, optionally ":" with an alignment and a width of
-    // 1-255 (at most three digits, no leading zero), "@".
+    // "@", upper-case letters, optionally ":" with an alignment, a "#" and a
+    // width of 1-255 (leading zeros allowed), one of the last two at least, "@".
     Piece code{static_cast<std::uint32_t>(at), 0, true};
     std::size_t i = at + 1;
     ArtKey key = 0;  // as artKey makes it, while the name is read
@@ -100,21 +121,34 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
     code.nameLength = static_cast<std::uint32_t>(i - at - 1);
     code.key = code.nameLength <= kArtKeyLetters ? key : 0;
     bool ok = code.nameLength > 0;
+    const std::size_t colon = i;
+    bool hasWidth = false;
+    int width = 0;
     if (ok && text[i] == ':') {
       ++i;
       if (text[i] == '<' || text[i] == '>' || text[i] == '^') {
         code.align = text[i] == '>' ? ArtAlign::right : text[i] == '^' ? ArtAlign::centre : ArtAlign::left;
         ++i;
       }
+      code.plain = text[i] == '#';
+      i += code.plain ? 1 : 0;
       std::size_t digits = i;
-      int width = 0;
-      while (text[i] >= '0' && text[i] <= '9' && i - digits < 3) width = width * 10 + (text[i++] - '0');
-      ok = i > digits && text[digits] != '0' && width <= kWidthMax;
-      code.width = static_cast<std::uint16_t>(width);
+      // Leading zeros are a width too; more than 255 is none, however long.
+      while (text[i] >= '0' && text[i] <= '9') width = std::min(width * 10 + (text[i++] - '0'), kWidthMax + 1);
+      hasWidth = i > digits;
+      ok = hasWidth ? width >= 1 && width <= kWidthMax : code.plain;
+      code.width = static_cast<std::uint16_t>(ok ? width : 0);
     }
     // A zero byte in the art is no "@", whether it is the end or not.
     ok = ok && text[i] == '@';
     if (!ok) {
+      if (malformed && code.nameLength > 0 && text[colon] == ':') {
+        const char* wrong = hasWidth && width == 0          ? "a width of 0"
+                            : width > kWidthMax             ? "a width over 255"
+                            : !hasWidth && !code.plain && text[i] == '@' ? "no width"
+                                                                          : "an unknown sign";
+        noteMalformed(art, at, colon, wrong, *malformed);
+      }
       ++at;
       continue;
     }
@@ -125,6 +159,12 @@ ArtTemplate ArtTemplate::parse(std::string_view art) {
   }
   literal(literalStart, art.size());
   return parsed;
+}
+
+std::vector<ArtMalformedCode> ArtTemplate::malformedCodes() const {
+  std::vector<ArtMalformedCode> malformed;
+  parse(text_, &malformed);
+  return malformed;
 }
 
 std::size_t ArtTemplate::codes() const {
@@ -148,29 +188,63 @@ std::uint64_t ArtTemplate::codesUsed(std::span<const ArtKey> names) const {
 std::string ArtTemplate::fill(const ArtLookup& lookup, ArtForm form) const {
   std::string out;
   out.reserve(filledSizeGuess());
-  fillWith(out, lookup, form);
+  fillWith(out, lookup, form, nullptr);
   return out;
 }
 
 std::string ArtTemplate::fill(const ArtValues& values, ArtForm form) const {
   std::string out;
   out.reserve(filledSizeGuess());
-  fillWith(out, values, form);
+  fillWith(out, values, form, nullptr);
   return out;
 }
 
-void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm form) const {
-  fillWith(out, values, form);
+void ArtTemplate::fillInto(std::string& out, const ArtValues& values, ArtForm form, ArtRipState* rip) const {
+  fillWith(out, values, form, rip);
 }
 
-void ArtTemplate::fillAgainInto(std::string& out, const ArtValues& values, ArtForm form) const {
-  // Filled again and again, a template is worth its frame.
-  if (!frameMade_) makeFrame();
-  if (!frame_.empty()) {
-    // Made apart for a .rip, so that the other forms carry none of its escaping.
-    if (form == ArtForm::rip ? fillFrame<true>(out, values) : fillFrame<false>(out, values)) return;
+void ArtTemplate::fillAgainInto(std::string& out, const ArtValues& values, ArtForm form, ArtRipState* rip) const {
+  // Filled again and again, a template is worth its frame: in a .rip only
+  // where its values go as they are.
+  bool framed = form != ArtForm::rip;
+  if (!framed) {
+    ArtRipState state = rip ? *rip : ArtRipState{};
+    ripSpots(state);
+    framed = rip_.get()->plain;
+    if (framed && rip) *rip = state;
   }
-  fillWith(out, values, form);
+  if (framed) {
+    if (!frameMade_) makeFrame();
+    if (!frame_.empty() && fillFrame(out, values)) return;
+    // Without a frame after all: the fill below reads the template again.
+    if (form == ArtForm::rip && rip) *rip = rip_.get()->entry;
+  }
+  fillWith(out, values, form, rip);
+}
+
+const std::vector<RipSpot>& ArtTemplate::ripSpots(ArtRipState& rip) const {
+  RipReading* kept = rip_.get();
+  if (!kept || !(kept->entry == rip)) {
+    RipReading& reading = rip_.make();
+    // The codes' places, on the stack for a template of a few.
+    std::array<ArtCodeAt, 32> few;
+    std::vector<ArtCodeAt> many;
+    std::size_t count = 0;
+    for (const Piece& piece : pieces_) count += piece.code ? 1 : 0;
+    if (count > few.size()) many.resize(count);
+    std::span<ArtCodeAt> codes = count > few.size() ? std::span<ArtCodeAt>(many) : std::span<ArtCodeAt>(few).first(count);
+    std::size_t next = 0;
+    for (const Piece& piece : pieces_) {
+      if (piece.code) codes[next++] = {piece.start, piece.length};
+    }
+    reading.spots.assign(count, RipSpot{});
+    reading.entry = rip;
+    readRipSpots(text_, codes, rip, reading.spots, reading.exit);
+    reading.plain = std::none_of(reading.spots.begin(), reading.spots.end(), [](const RipSpot& spot) { return spot.escaped; });
+    kept = &reading;
+  }
+  rip = kept->exit;
+  return kept->spots;
 }
 
 void ArtTemplate::makeFrame() const {
@@ -181,7 +255,9 @@ void ArtTemplate::makeFrame() const {
   for (const Piece& piece : pieces_) {
     // A code of no width has no place of its own; one of no key is never found.
     if (piece.code && (piece.width == 0 || piece.key == 0)) return;
-    if (piece.code) codes.push_back(FrameCode{piece.key, static_cast<std::uint32_t>(size), piece.width, piece.align});
+    if (piece.code) {
+      codes.push_back(FrameCode{piece.key, static_cast<std::uint32_t>(size), piece.width, piece.align, piece.plain});
+    }
     size += piece.code ? piece.width : piece.length;
   }
   frame_.resize(size, ' ');
@@ -193,14 +269,12 @@ void ArtTemplate::makeFrame() const {
   frameCodes_ = std::move(codes);
 }
 
-template <bool rip>
-inline bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
+bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) const {
   std::size_t start = out.size();
   out += frame_;
   char* frame = out.data() + start;
-  std::size_t grown = 0;  // the escapes written so far, which move the rest of the frame on
   for (const FrameCode& code : frameCodes_) {
-    std::string_view value;
+    ArtValue value;
     if (!values.find(code.key, value, code.slot)) {
       // The tables of one list are made alike: the next lacks it too.
       out.resize(start);
@@ -209,37 +283,30 @@ inline bool ArtTemplate::fillFrame(std::string& out, const ArtValues& values) co
       return false;
     }
     // The blanks around the value are the frame's.
-    ArtFit fit = artFit(value, code.width, code.align);
-    char* place = frame + grown + code.at;
-    if (rip && holdsRipEscape(fit.value.data(), fit.value.size())) {
-      // The escaped value is longer than its place: the frame after it moves
-      // on by the escapes.
-      std::size_t escapes = 0;
-      for (char c : fit.value) escapes += kRipEscaped[static_cast<unsigned char>(c)];
-      std::size_t at = static_cast<std::size_t>(place - out.data());
-      out.insert(at + code.width, escapes, ' ');
-      frame = out.data() + start;
-      putRipEscaped(out.data() + at + fit.before, fit.value.data(), fit.value.size());
-      grown += escapes;
-      continue;
+    std::string_view shown = value.text;
+    ArtPlainNumber plain;
+    if (code.plain && value.number) {
+      plain.assign(value.text);
+      shown = plain.view();
     }
-    copyBytes(place + fit.before, fit.value.data(), fit.value.size());
+    ArtFit fit = artFit(shown, code.width, code.align, value.number);
+    copyBytes(frame + code.at + fit.before, fit.value.data(), fit.value.size());
   }
   return true;
 }
 
 template <typename Lookup>
-void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form) const {
-  // Made apart for a .rip, so that the other forms carry none of its escaping.
+void ArtTemplate::fillWith(std::string& out, const Lookup& lookup, ArtForm form, ArtRipState* rip) const {
   if (form == ArtForm::rip) {
-    fillWithAs<true>(out, lookup);
+    ArtRipState start;
+    fillWithSpots<true>(out, lookup, ripSpots(rip ? *rip : start).data());
   } else {
-    fillWithAs<false>(out, lookup);
+    fillWithSpots<false>(out, lookup, nullptr);
   }
 }
 
 template <bool rip, typename Lookup>
-void ArtTemplate::fillWithAs(std::string& out, const Lookup& lookup) const {
+void ArtTemplate::fillWithSpots(std::string& out, const Lookup& lookup, const RipSpot* spots) const {
   // The bytes go straight into `out`, grown ahead of them and cut to what
   // was written at the end, rather than one append each. The place and
   // the end of the room are kept here, not read back from `out` after
@@ -258,33 +325,45 @@ void ArtTemplate::fillWithAs(std::string& out, const Lookup& lookup) const {
     return at;
   };
   const char* text = text_.data();
+  const RipSpot* spot = spots;  // the next code's place in a .rip
   for (const Piece& piece : pieces_) {
     const std::size_t pieceStart = piece.start;
     const std::size_t pieceLength = piece.length;
     if (piece.code) {
-      const std::size_t width = piece.width;
-      const ArtAlign align = piece.align;
       // The blanks a width adds need no escape in any form: only the value
       // is escaped, after it is cut, so that no escape is cut in two.
-      auto put = [&](std::string_view value) {
-        ArtFit fit = artFit(value, width, align);
-        room(width + 2 * fit.value.size() + kShortRun);
+      const RipSpot* place = rip ? spot++ : nullptr;
+      auto put = [&](const ArtValue& value) {
+        std::string_view shown = value.text;
+        ArtPlainNumber plain;
+        if (piece.plain && value.number) {
+          plain.assign(value.text);
+          shown = plain.view();
+        }
+        ArtFit fit;
+        if (rip && place->drawn) {
+          ArtRipFit drawn = artRipFit(shown, value.number, piece.width, static_cast<std::size_t>(piece.align), *place);
+          fit = ArtFit{drawn.before, drawn.value, drawn.after};
+        } else {
+          fit = artFit(shown, piece.width, piece.align, value.number);
+        }
+        room(fit.before + 2 * fit.value.size() + fit.after + kShortRun);
         if (fit.before > 0) putBlanks(at, fit.before);
-        at = putValue(at + fit.before, fit.value, rip);
+        at = putValue(at + fit.before, fit.value, rip && place->escaped);
         if (fit.after > 0) putBlanks(at, fit.after);
         at += fit.after;
       };
       // A table's value is read where it is, found by the key of its name;
       // a lookup's is made for the code.
       if constexpr (std::is_same_v<Lookup, ArtValues>) {
-        std::string_view value;
+        ArtValue value;
         if (piece.key != 0 && lookup.find(piece.key, value, piece.slot)) {
           put(value);
           continue;
         }
       } else {
         if (std::optional<std::string> value = lookup(std::string_view(text + pieceStart + 1, piece.nameLength))) {
-          put(*value);
+          put(ArtValue{*value, false});
           continue;
         }
       }

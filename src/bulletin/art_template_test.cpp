@@ -12,6 +12,7 @@ namespace {
 TEST(ArtTemplate, FillTable) {
   ArtValues values;
   values.set("NAME", "Ann Lee").set("BBS", "Board").set("BAR", "ab|c").set("SELF", "@BBS@").set("EMPTY", "");
+  values.setNumber("NUM", "12,345").setNumber("BIG", "%1,234,567");
   struct Case {
     const char* name;
     std::string art;
@@ -30,10 +31,17 @@ TEST(ArtTemplate, FillTable) {
       {"an empty value", "[@EMPTY@]", "[]"},
       {"width 0 is no code", "@NAME:0@", "@NAME:0@"},
       {"width 256 is no code", "@NAME:256@", "@NAME:256@"},
-      {"four digits are no code", "@NAME:1000@", "@NAME:1000@"},
-      {"a leading zero is no code", "@NAME:07@", "@NAME:07@"},
+      {"four digits over 255 are no code", "@NAME:1000@", "@NAME:1000@"},
+      {"a leading zero is a width", "[@NAME:07@]", "[Ann Lee]"},
+      {"leading zeros are a width", "[@NAME:0003@]", "[Ann]"},
       {"an alignment without width", "@NAME:>@", "@NAME:>@"},
       {"another sign", "@NAME:=5@", "@NAME:=5@"},
+      {"a number's digits alone", "[@NUM:#@] [@BIG:#@]", "[12345] [1234567]"},
+      {"digits alone, aligned and wide", "[@NUM:>#7@]", "[  12345]"},
+      {"a number fits its width", "[@NUM:6@] [@NUM:>8@]", "[12,345] [  12,345]"},
+      {"a number is never cut", "[@NUM:3@] [@BIG:>#6@]", "[***] [******]"},
+      {"# on a text is the text", "[@NAME:#@]", "[Ann Lee]"},
+      {"# after the width is no code", "@NUM:5#@", "@NUM:5#@"},
       {"a code the lookup does not know", "@CLS@@NAME@", "@CLS@Ann Lee"},
       {"an unknown code keeps its width", "@CLS:5@", "@CLS:5@"},
       {"lower case is the sysop's", "@name@ @Name@", "@name@ @Name@"},
@@ -47,10 +55,12 @@ TEST(ArtTemplate, FillTable) {
       {"a zero byte is the sysop's", std::string("@NA\0ME@ @NAME:2\0@ @NAME@\0", 25),
        std::string("@NA\0ME@ @NAME:2\0@ Ann Lee\0", 26)},
       {"the sysop's | in a .rip is kept", "!|@1E2X@NAME@|c0B", "!|@1E2XAnn Lee|c0B", ArtForm::rip},
-      {"a .rip value is escaped", "@BAR@", "ab\\|c", ArtForm::rip},
-      {"escaped after the cut", "@BAR:3@", "ab\\|", ArtForm::rip},
-      {"escaped after the pad", "@BAR:>5@", " ab\\|c", ArtForm::rip},
-      {"no escaping in .asc", "@BAR@", "ab|c", ArtForm::asc},
+      {"a .rip's value on a line of commands is escaped", "!|#@BAR@", "!|#ab\\|c", ArtForm::rip},
+      {"escaped after the cut", "!|#@BAR:3@", "!|#ab\\|", ArtForm::rip},
+      {"escaped after the pad", "!|#@BAR:>5@", "!|# ab\\|c", ArtForm::rip},
+      {"a .rip's text window line is not escaped", "@BAR@\r\n!|#@BAR@\r\n@BAR@", "ab|c\r\n!|#ab\\|c\r\nab|c",
+       ArtForm::rip},
+      {"no escaping in .asc", "!|#@BAR@", "!|#ab|c", ArtForm::asc},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,22 +115,21 @@ TEST(ArtTemplate, TablesMadeInAnotherOrderFillAlike) {
 }
 
 TEST(ArtTemplate, ARipMiddleWithEscapesFillsAsOnce) {
-  // A list's .rip middle is filled from its frame; a value with bytes to
-  // escape moves the rest of the frame on, for that caller only. The
-  // sysop's "!" and "|" stay as they are; the caller's are escaped, after
-  // the value is cut to its width, so that no escape is cut in two.
-  ArtTemplate art = ArtTemplate::parse("|1@NAME:6@|@BAR:>4@!@POS:^3@\r\n");
+  // A list's .rip middle on a line of commands, filled again and again:
+  // the sysop's "!" and "|" stay as they are; the caller's are escaped,
+  // after the value is cut to its width, so that no escape is cut in two.
+  ArtTemplate art = ArtTemplate::parse("!|#@NAME:6@|#@BAR:>4@!@POS:^3@\r\n");
   struct Case {
     const char* name;
     const char* bar;
     const char* want;
   } cases[] = {
-      {"nothing to escape", "ab", "|1N\\!ab  |  ab! 7 \r\n"},
-      {"an escape in the middle", "a|b", "|1N\\!a\\|b | a\\|b! 7 \r\n"},
-      {"every byte escaped", "!|\\!", "|1N\\!\\!\\|\\\\\\!|\\!\\|\\\\\\!! 7 \r\n"},
-      {"the escape cut off by the width", "abcd!", "|1N\\!abcd|abcd! 7 \r\n"},
-      {"an escape at the end of the width", "abc\\e", "|1N\\!abc\\\\|abc\\\\! 7 \r\n"},
-      {"nothing to escape again", "xyz", "|1N\\!xyz | xyz! 7 \r\n"},
+      {"nothing to escape", "ab", "!|#N\\!ab  |#  ab! 7 \r\n"},
+      {"an escape in the middle", "a|b", "!|#N\\!a\\|b |# a\\|b! 7 \r\n"},
+      {"every byte escaped", "!|\\!", "!|#N\\!\\!\\|\\\\\\!|#\\!\\|\\\\\\!! 7 \r\n"},
+      {"the escape cut off by the width", "abcd!", "!|#N\\!abcd|#abcd! 7 \r\n"},
+      {"an escape at the end of the width", "abc\\e", "!|#N\\!abc\\\\|#abc\\\\! 7 \r\n"},
+      {"nothing to escape again", "xyz", "!|#N\\!xyz |# xyz! 7 \r\n"},
   };
   std::string file;
   std::string want;
@@ -134,22 +143,68 @@ TEST(ArtTemplate, ARipMiddleWithEscapesFillsAsOnce) {
     EXPECT_EQ(file, want);
   }
   // Each byte to escape, and bytes near them that are not, at every place
-  // of values of every length up to a few words, which are looked through
-  // a word at a time.
-  ArtTemplate wide = ArtTemplate::parse("<@V:30@>");
-  for (char odd : {'|', '\\', '!', '\x5D', '\x7D', '\x3C', '\xDC', '\xFC', '\x01', '\xA1'}) {
-    for (std::size_t length = 1; length <= 24; ++length) {
-      for (std::size_t at = 0; at < length; ++at) {
-        std::string value(length, 'a');
-        value[at] = odd;
-        ArtValues values;
-        values.set("V", value);
-        std::string filled;
-        wide.fillAgainInto(filled, values, ArtForm::rip);
-        EXPECT_EQ(filled, wide.fill(values, ArtForm::rip)) << value;
+  // of values of every length: a middle filled again, on a line of the
+  // text window (from its frame) and on one of commands, is filled as once.
+  for (const char* line : {"<@V:30@>", "!|#<@V:30@>"}) {
+    ArtTemplate wide = ArtTemplate::parse(line);
+    for (char odd : {'|', '\\', '!', '\x5D', '\x7D', '\x3C', '\xDC', '\xFC', '\x01', '\xA1'}) {
+      for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+          std::string value(length, 'a');
+          value[at] = odd;
+          ArtValues values;
+          values.set("V", value);
+          std::string filled;
+          wide.fillAgainInto(filled, values, ArtForm::rip);
+          EXPECT_EQ(filled, wide.fill(values, ArtForm::rip)) << line << " " << value;
+        }
       }
     }
   }
+}
+
+TEST(ArtTemplate, ARipTextsValuesFitThePixelsOfTheirRoom) {
+  ArtValues values;
+  values.set("NAME", "Ann Lee").set("WIDE", "WWWWWWW").set("THIN", "iiiiiiiiiiii").set("BAR", "ab|c");
+  values.setNumber("NUM", "12,345");
+  struct Case {
+    const char* name;
+    std::string art;
+    std::string want;
+  } cases[] = {
+      {"the 8x8 font: a width is its bytes", "!|@0000@NAME:3@|@0010@NAME:>9@", "!|@0000Ann|@0010  Ann Lee"},
+      {"no blanks where the text ends", "!|@0000@NAME:9@|@0010@NAME:9@\r\n!|@0020@NAME:^9@",
+       "!|@0000Ann Lee|@0010Ann Lee\r\n!|@0020 Ann Lee"},
+      {"no width: the value as it is", "!|@HK00@NAME@", "!|@HK00Ann Lee"},
+      {"two values in one text", "!|@0000@NAME:1@@NAME:3@", "!|@0000AAnn"},
+      {"|T draws a text too", "!|mHK00|T@NAME:3@", "!|mHK00|TAnn"},
+      {"a code before any command: escaped, not cut", "!@BAR:3@|@0000@NAME:3@", "!ab\\||@0000Ann"},
+      {"the triplex font: average capitals", "!|Y01000100|@0000@WIDE:5@|@0010@THIN:5@",
+       "!|Y01000100|@0000WWWW|@0010iiiiiiiii"},
+      {"blanks as many as the room holds", "!|Y01000100|@0000@NAME:9@.", "!|Y01000100|@0000Ann Lee  ."},
+      {"a number in its digits' room", "!|Y01000100|@0000@NUM:>7@", "!|Y01000100|@0000 12,345"},
+      {"a number too wide is marks", "!|Y01000100|@0000@NUM:3@", "!|Y01000100|@0000***"},
+      {"twice the size, half the letters", "!|Y01000200|@0000@WIDE:5@", "!|Y01000200|@0000WWWW"},
+      {"a line of text after the commands: bytes", "!|Y01000100\r\n@WIDE:5@", "!|Y01000100\r\nWWWWW"},
+      {"a command that goes on on the next line", "!|@0000\\\r\n@BAR:3@", "!|@0000\\\r\nab\\|"},
+      {"a value among parameters: escaped only", "!|Y@NAME@|@0000@WIDE:2@", "!|YAnn Lee|@0000WW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ArtTemplate::parse(c.art).fill(values, ArtForm::rip), c.want);
+  }
+}
+
+TEST(ArtTemplate, MalformedCodesAreKept) {
+  ArtTemplate art = ArtTemplate::parse(
+      "@NAME:0@ @NAME:300@ @NAME:=5@ @NAME:>@ @NUM:5#@ @NAME:08@ @NUM:#@ sysop@board.example @NAME:1 2@ @name:0@ "
+      "@NAME:");
+  EXPECT_EQ(art.malformedCodes(), (std::vector<ArtMalformedCode>{{"@NAME:0@", "a width of 0"},
+                                                                  {"@NAME:300@", "a width over 255"},
+                                                                  {"@NAME:=5@", "an unknown sign"},
+                                                                  {"@NAME:>@", "no width"},
+                                                                  {"@NUM:5#@", "an unknown sign"}}));
+  EXPECT_EQ(art.codes(), 2u);
 }
 
 TEST(ArtTemplate, TheCodesATemplateUses) {

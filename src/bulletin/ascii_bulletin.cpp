@@ -1,5 +1,6 @@
 // The plain code-page-437 bulletin: a double-sided frame 74 columns wide.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -64,14 +65,18 @@ std::string asciiBulletin(const Settings& settings, const CallerFields& f) {
   out.masked(f.callerNumber, "###,###");
   out.line("     \xBA");
   out.line(kEmptyRow.view());
+  // A first name of up to 12 bytes leaves blanks after the sentence; a
+  // longer one takes them, down to the one before "Time", and is cut
+  // beyond them, so that a one-word handle keeps the row at 74 columns too.
   out.writeText("     \xBA ");
-  out.writeHarmless(f.firstName);
+  const std::size_t firstRoom = 24 - std::min<std::size_t>(f.newUserWas.size(), 24);
+  const std::string_view first = std::string_view(f.firstName).substr(0, firstRoom);
+  out.writeHarmless(first);
   out.writeText(" ");
   out.writeText(f.newUserWas);
   out.writeText(" a new user");
-  out.spaces(12 - std::ssize(f.firstName));
-  out.spaces(6 - std::ssize(f.newUserWas));
-  out.writeText("       Time Logged on :  ");
+  out.repeat(firstRoom - first.size(), ' ');
+  out.writeText(" Time Logged on :  ");
   out.writeHarmless(f.logonTime);
   // The frame closes in column 74 for any time up to its 8 bytes; a
   // six-byte time gets the five blanks of every other row's end.

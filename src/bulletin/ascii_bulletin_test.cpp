@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/failure.h"
 #include "support/callers.h"
 #include "bulletin/bulletins.h"
@@ -53,8 +55,8 @@ TEST(AsciiBulletin, LongestFieldsAnd24ByteBoardName) {
       frame("     \xBA" + blanks(21) + std::string(24, 'B') + blanks(22) + "\xBA\r\n",
             "     \xBA  Was : " + std::string(36, 'N') + "Baud Rate : %1.00000E+09" + kRowEnd,
             "     \xBA From : " + std::string(30, 'L') + blanks(5) + " Caller # : %2.14748E+09" + kRowEnd,
-            "     \xBA " + std::string(36, 'N') + " Wasn't a new user" + "       Time Logged on :  12:34:56" +
-                blanks(3) + "\xBA\r\n") +
+            "     \xBA " + std::string(18, 'N') + " Wasn't a new user" + " Time Logged on :  12:34:56" + blanks(3) +
+                "\xBA\r\n") +
       "%PA\r\n";
   EXPECT_EQ(asciiBulletin(s, longestCaller(s.bbsName)), expected);
 }
@@ -100,6 +102,37 @@ TEST(AsciiBulletin, TheTimeRowClosesTheFrameForEveryTimeLength) {
           EXPECT_EQ(row.substr(row.size() - 12), "999999" + std::string(kRowEnd, 0, 6));
         }
       }
+    }
+  }
+}
+
+// The first-name row closes the frame in column 74 for a first name of
+// any length, a one-word handle too: up to 12 bytes with the blanks it
+// always had, then with fewer, down to one before "Time", then cut.
+TEST(AsciiBulletin, TheFirstNameRowClosesTheFrameForEveryFirstName) {
+  Settings s{"My BBS", "", "", ""};
+  for (std::size_t length = 1; length <= 36; ++length) {
+    for (bool isNew : {true, false}) {
+      SCOPED_TRACE(std::to_string(length) + (isNew ? " new" : " old"));
+      CallerFields f = johnQPublic(s.bbsName);
+      f.firstName = std::string(length, 'F');
+      f.newUserWas = isNew ? "Was" : "Wasn't";
+      std::string out = asciiBulletin(s, f);
+      std::size_t start = 0;
+      for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        EXPECT_LE(end - start, 80u);
+      }
+      std::size_t sentence = out.find(" a new user");
+      ASSERT_NE(sentence, std::string::npos);
+      std::size_t rowStart = out.rfind("\r\n", sentence) + 2;
+      std::string row = out.substr(rowStart, out.find("\r\n", rowStart) - rowStart);
+      EXPECT_EQ(row.size(), 74u);
+      EXPECT_EQ(row.back(), '\xBA');
+      std::size_t shown = std::min(length, isNew ? std::size_t{21} : std::size_t{18});
+      std::string was(f.newUserWas);
+      std::size_t blanks = length <= 12 ? (12 - length) + (6 - was.size()) + 7 : 25 - shown - was.size();
+      EXPECT_EQ(row.substr(0, row.find(" Time Logged")),
+                "     \xBA " + std::string(shown, 'F') + " " + was + " a new user" + std::string(blanks - 1, ' '));
     }
   }
 }

@@ -23,9 +23,9 @@ ArtValues boardArtValues(const Settings& settings, const IlcBoard& board, std::s
       .set("SYSTEM", harmless(board.system))
       .set("DATE", ilcDate(seen))
       .set("TIME", ilcTime(seen))
-      .set("CALLERS", std::to_string(board.callers))
-      .set("POS", std::to_string(position))
-      .set("COUNT", std::to_string(count))
+      .setNumber("CALLERS", std::to_string(board.callers))
+      .setNumber("POS", std::to_string(position))
+      .setNumber("COUNT", std::to_string(count))
       .set("BBS", settings.bbsName);
   return values;
 }

@@ -100,18 +100,10 @@ void BulletinWriter::writeRipHarmless(std::string_view bytes) { appendRipHarmles
 
 void BulletinWriter::writeRipEscaped(std::string_view bytes) { appendRipEscaped(bytes_, bytes); }
 
-void BulletinWriter::speed(const CallerFields& f, std::string_view mask) { writeSpeed(f, mask, false); }
-
-void BulletinWriter::ripSpeed(const CallerFields& f, std::string_view mask) { writeSpeed(f, mask, true); }
-
-void BulletinWriter::writeSpeed(const CallerFields& f, std::string_view mask, bool rip) {
+void BulletinWriter::speed(const CallerFields& f, std::string_view mask) {
   if (f.speedLabel.empty()) return masked(f.bpsRate, mask);
   std::string_view label = std::string_view(f.speedLabel).substr(0, mask.size());
-  if (rip) {
-    writeRipHarmless(label);
-  } else {
-    writeHarmless(label);
-  }
+  writeHarmless(label);
   repeat(mask.size() - label.size(), ' ');
 }
 

@@ -26,6 +26,16 @@ class BulletinWriter {
   void writeRipHarmless(std::string_view bytes);
   // `bytes` RIP-escaped (ripEscaped).
   void writeRipEscaped(std::string_view bytes);
+  // `value` (0 to 1295) as the two base-36 digits of a RIPscrip parameter.
+  void ripNumber(int value) {
+    const char digits[2] = {kBase36[value / 36 % 36], kBase36[value % 36]};
+    bytes_.append(digits, 2);
+  }
+  // The RIPscrip command that starts a text at `x`, `y`: "|@" and both numbers.
+  void ripTextAt(int x, int y) {
+    const char command[6] = {'|', '@', kBase36[x / 36 % 36], kBase36[x % 36], kBase36[y / 36 % 36], kBase36[y % 36]};
+    bytes_.append(command, sizeof command);
+  }
   // CR LF.
   void endLine() { bytes_ += "\r\n"; }
   // `bytes` and CR LF.
@@ -47,9 +57,9 @@ class BulletinWriter {
   void masked(std::int32_t v, std::string_view mask) { bytes_ += maskedNumber(v, mask).view(); }
   // The caller's speed in a field as wide as `mask`: the sysop's label for
   // it made harmless, cut or padded with blanks to that width; without
-  // one, the number through the mask. ripSpeed RIP-escapes the label too.
+  // one, the number through the mask. (A RIPscrip bulletin fits it to its
+  // box in pixels instead.)
   void speed(const CallerFields& f, std::string_view mask);
-  void ripSpeed(const CallerFields& f, std::string_view mask);
 
   const std::string& bytes() const { return bytes_; }
   // The bytes, moved out: the writer is empty after.
@@ -73,8 +83,7 @@ class BulletinWriter {
   static int roundCount(float count);
 
  private:
-  void writeSpeed(const CallerFields& f, std::string_view mask, bool rip);
-
+  static constexpr char kBase36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::string bytes_;
 };
 

@@ -35,30 +35,27 @@ TEST(Masked, ValuesOfBothMasks) {
 }
 
 // A speed the sysop names is text in the number's field: padded or cut
-// to the mask's width, made harmless, and RIP-escaped in a RIPscrip text.
+// to the mask's width and made harmless.
 TEST(BulletinWriter, TheSpeedsLabelInTheNumbersField) {
   struct Case {
     const char* label;
     const char* mask;
     const char* text;
-    const char* rip;
   } cases[] = {
-      {"", "##,###", "14,400", "14,400"},
-      {"SSH", "##,###", "SSH   ", "SSH   "},
-      {"Telnet", "###,###", "Telnet ", "Telnet "},
-      {"Secure Shell", "##,###", "Secure", "Secure"},
-      {"%PA|!x", "##,###", "?PA?!x", "?PA?\\!x"},
+      {"", "##,###", "14,400"},
+      {"SSH", "##,###", "SSH   "},
+      {"Telnet", "###,###", "Telnet "},
+      {"Secure Shell", "##,###", "Secure"},
+      {"%PA|!x", "##,###", "?PA?!x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     CallerFields f;
     f.bpsRate = 14400;
     f.speedLabel = c.label;
-    BulletinWriter text, rip;
+    BulletinWriter text;
     text.speed(f, c.mask);
-    rip.ripSpeed(f, c.mask);
     EXPECT_EQ(text.bytes(), c.text);
-    EXPECT_EQ(rip.bytes(), c.rip);
   }
 }
 

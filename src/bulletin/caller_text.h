@@ -3,8 +3,6 @@
 // it harmless in a bulletin.
 
 #include <array>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -44,54 +42,6 @@ inline constexpr auto kRipEscaped = [] {
   return escaped;
 }();
 
-namespace rip_detail {
-// Whether a word of bytes holds one that ripEscapes: a byte equal to one of
-// them is a zero byte of the word xor that byte in every place. A
-// backslash (5Ch) and "|" (7Ch) differ only in bit 5: with it set in every
-// byte both are 7Ch, and no other byte is, so one look finds either.
-template <typename Word>
-inline bool wordEscapes(Word word) {
-  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
-  constexpr Word kHigh = kOnes * 0x80;
-  Word bar = (word | kOnes * 0x20) ^ (kOnes * '|');
-  Word bang = word ^ (kOnes * '!');
-  return ((((bar - kOnes) & ~bar) | ((bang - kOnes) & ~bang)) & kHigh) != 0;
-}
-// The words look for these three bytes.
-static_assert([] {
-  for (int c = 0; c < 256; ++c) {
-    if (kRipEscaped[static_cast<std::size_t>(c)] != (c == '\\' || c == '|' || c == '!')) return false;
-  }
-  return true;
-}());
-}  // namespace rip_detail
-
-// Whether `size` bytes at `from` hold one that ripEscaped() escapes, looked
-// at a word at a time (words that may overlap: only the bytes' own are
-// read).
-inline bool holdsRipEscape(const char* from, std::size_t size) {
-  using rip_detail::wordEscapes;
-  if (size >= 8) {
-    std::uint64_t word;
-    for (std::size_t at = 0; at + 8 < size; at += 8) {
-      std::memcpy(&word, from + at, 8);
-      if (wordEscapes(word)) return true;
-    }
-    std::memcpy(&word, from + size - 8, 8);
-    return wordEscapes(word);
-  }
-  if (size >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + size - 4, 4);
-    return wordEscapes(head) || wordEscapes(tail);
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (kRipEscaped[static_cast<unsigned char>(from[i])]) return true;
-  }
-  return false;
-}
 // `size` bytes at `from`, escaped as ripEscaped() does, written at `to`,
 // which has room for what is written (twice `size` at most: no byte past
 // the escaped text is touched); returns the end of what was written.

@@ -29,8 +29,8 @@ ArtValues ilcArtValues(const Settings& settings, const IlcEntry& entry, std::siz
       .set("FROM", harmless(entry.fields.location))
       .set("SYSTEM", harmless(entry.fields.system))
       .set("ADDRESS", harmless(entry.fields.address))
-      .set("POS", std::to_string(position))
-      .set("COUNT", std::to_string(count))
+      .setNumber("POS", std::to_string(position))
+      .setNumber("COUNT", std::to_string(count))
       .set("BBS", settings.bbsName);
   return values;
 }

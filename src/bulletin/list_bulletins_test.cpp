@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "config/own_settings.h"
-#include "support/callers.h"
 #include "support/ansi_screen.h"
+#include "support/callers.h"
+#include "support/rip_scene.h"
 #include "support/text.h"
 
 namespace briskole {
@@ -261,31 +262,33 @@ TEST(RipList, OneCallerWithPause) {
                "!|@1O37 12,345|@3G37JOHN Q PUBLIC|@7W37Springfield, USA|@BO3714,400|@D83721:34|@F837Yep\\!\r\n",
                "3SAP4C") +
       "%PA\r\n";
-  EXPECT_EQ(ripList(s, {johnQPublic()}), expected);
+  EXPECT_EQ(joinedRipLines(ripList(s, {johnQPublic()})), expected);
 }
 
 TEST(RipList, NoCallerYet) {
   Settings s{"", "", "", ""};
   std::string expected = ripScene("4I", "!|Y03000100|@5V1V            |c09|R182SGK3K|B192TGJ3J",
                                   "!|@3G37Nobody has called yet\r\n", "3SAP4C");
-  EXPECT_EQ(ripList(s, std::vector<CallerFields>{}), expected);
+  EXPECT_EQ(joinedRipLines(ripList(s, std::vector<CallerFields>{})), expected);
 }
 
 TEST(RipList, FifteenRowsFitTheScreen) {
   Settings s{"", "", "", ""};
-  std::string out = ripList(s, many(20));
-  EXPECT_NE(out.find("|R0K11H88S|"), std::string::npos);  // the frame ends at y 316 of 350
-  EXPECT_NE(out.find("|@1O7H  1,014|"), std::string::npos);
+  std::string out = joinedRipLines(ripList(s, many(20)));
+  // The rows close up to the 8x8 font's height: the frame ends at y 268,
+  // and the credit line under it above the text window at y 288.
+  EXPECT_NE(out.find("|R0K11H87G|"), std::string::npos);
+  EXPECT_NE(out.find("|@1O68  1,014|"), std::string::npos);
   EXPECT_EQ(out.find("1,015"), std::string::npos);
-  EXPECT_NE(out.find("|1U7382AP8M0000<>"), std::string::npos);
-  EXPECT_NE(out.find("|@0K8SCreated by"), std::string::npos);
+  EXPECT_NE(out.find("|1U736QAP7A0000<>"), std::string::npos);
+  EXPECT_NE(out.find("|@0K7GCreated by"), std::string::npos);
 }
 
 TEST(RipList, CallerTextsAreCutBeforeTheyAreEscaped) {
   Settings s{"A|B!\\", "", "", ""};
   CallerFields f = hostileCaller("My BBS");
   f.callerName = std::string(18, 'A') + "\\|!";  // the cut falls after the backslash
-  std::string out = ripList(s, {f});
+  std::string out = joinedRipLines(ripList(s, {f}));
   EXPECT_NE(out.find("|@5V1V          A\\|B\\!\\\\|c09"), std::string::npos);
   EXPECT_NE(out.find("|@3G37" + std::string(18, 'A') + "\\\\|@7W37???c0F?|@BO37  -300|@D837??[5m\\\\|@F837Nope"),
             std::string::npos);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/callers.h"
+#include "support/rip_scene.h"
 #include "bulletin/bulletins.h"
 
 namespace briskole {
@@ -41,13 +42,13 @@ TEST(RipBulletin, EmptyRecordAndBoardName) {
   EXPECT_EQ(ripBulletin(s, emptyCaller(s.bbsName)), expected);
 }
 
-TEST(RipBulletin, LongestFields) {
+TEST(RipBulletin, LongestFieldsAreCutToTheirBoxes) {
   Settings s{std::string(24, 'B'), "", "", "n"};
-  std::string line10 = "!|@3C45" + std::string(30, 'L') + "|@7S5ANope|@E85A12:34:56|Y06000100";
-  EXPECT_EQ(line10.size(), 71u);
+  // A number too wide for its box is not cut: it shows as marks.
   std::string expected = scene("!|Y03000100|@5V1V" + std::string(24, 'B') + "|c09|R182X9Q3L|B192Y9P3K",
-                               "!|@1F5AWas " + std::string(36, 'N') + " a new user?|@B55ALogged On :|c0B",
-                               "!|@2X2X" + std::string(36, 'N') + "|@E72X%1.0000E+09|@DV45 2147483647 ", line10);
+                               "!|@1F5AWas NNNNN a new user?|@B55ALogged On :|c0B",
+                               "!|@2X2X" + std::string(18, 'N') + "|@E72X******|@DV45**********",
+                               "!|@3C45" + std::string(23, 'L') + "|@8H5ANope|@E85A12:34:56|Y06000100");
   EXPECT_EQ(ripBulletin(s, longestCaller(s.bbsName)), expected);
 }
 
@@ -55,10 +56,59 @@ TEST(RipBulletin, HostileCallerDataCanNotAddCommands) {
   Settings s{"A|B!\\", "", "", ""};
   std::string expected =
       scene("!|Y03000100|@5V1V          A\\|B\\!\\\\|c09|R182X9Q3L|B192Y9P3K",
-            "!|@1F5AWas ?[2J??\\!?1K?\\\\ a new user?|@B55ALogged On :|c0B",
+            "!|@1F5AWas ?[2J??\\!? a new user?|@B55ALogged On :|c0B",
             "!|@2X2X?[2J??\\!?1K?\\\\ X|@E72X  -300|@DV45-5 ",
-            "!|@3C45???c0F?|@7S5ANope|@E85A??[5m\\\\|Y06000100");
+            "!|@3C45???c0F?|@8H5ANope|@E85A??[5m\\\\|Y06000100");
   EXPECT_EQ(ripBulletin(s, hostileCaller(s.bbsName)), expected);
+}
+
+// Each value within its box, in the triplex font's widths: a value that
+// fits keeps the scene's bytes; a longer one is cut where its ink would
+// reach the box's edge; the question about a new user ends before the
+// answer, which moves to the right of its box for a longer first name.
+TEST(RipBulletin, ValuesFitTheirBoxes) {
+  struct Case {
+    const char* name;
+    std::string firstName;
+    std::string callerName;
+    std::string line8;
+    std::string line9;
+  } cases[] = {
+      {"a short first name", "JOHN", "JOHN Q PUBLIC", "!|@1F5AWas JOHN a new user?|@B55ALogged On :|c0B",
+       "!|@2X2XJOHN Q PUBLIC|@E72X14,400|@DV45 12345 "},
+      {"the longest first name before the answer", "MARIA", std::string(18, 'N'),
+       "!|@1F5AWas MARIA a new user?|@B55ALogged On :|c0B",
+       "!|@2X2X" + std::string(18, 'N') + "|@E72X14,400|@DV45 12345 "},
+      {"the answer moves over", "MICHAEL", std::string(19, 'N'),
+       "!|@1F5AWas MICHAEL a new user?|@B55ALogged On :|c0B",
+       "!|@2X2X" + std::string(18, 'N') + "|@E72X14,400|@DV45 12345 "},
+      {"a first name cut", "CHRISTOPHER", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+       "!|@1F5AWas CHRISTO a new user?|@B55ALogged On :|c0B",
+       "!|@2X2Xiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii|@E72X14,400|@DV45 12345 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerFields f = johnQPublic();
+    f.firstName = c.firstName;
+    f.callerName = c.callerName;
+    std::string rip = ripBulletin(Settings{"My BBS", "", "", ""}, f);
+    EXPECT_NE(rip.find("\r\n" + c.line8 + "\r\n" + c.line9 + "\r\n"), std::string::npos) << rip;
+    std::string answerAt = c.firstName.size() <= 5 ? "|@7S5AYep\\!" : "|@8O5AYep\\!";
+    EXPECT_NE(rip.find(answerAt), std::string::npos) << rip;
+  }
+}
+
+// Lines of commands of more than 79 bytes go on after a "\" (see
+// rip_lines.h): a name of the narrowest glyph, each escaped, fits its box
+// and makes the longest line.
+TEST(RipBulletin, ALongLineGoesOn) {
+  CallerFields f = johnQPublic();
+  f.callerName = std::string(36, '!');
+  std::string rip = ripBulletin(Settings{"My BBS", "", "", ""}, f);
+  std::string pairs;
+  for (int i = 0; i < 35; ++i) pairs += "\\!";
+  EXPECT_NE(rip.find("\r\n!|@2X2X" + pairs + "\\\r\n\\!|@E72X14,400"), std::string::npos) << rip;
+  for (const std::string& fault : ripLongLines(rip)) ADD_FAILURE() << fault;
 }
 
 }  // namespace
