@@ -111,9 +111,10 @@ std::string ftnMsgid(std::string_view address, std::uint32_t serial);
 
 // The serial of the next MSGID of `address`: at least `floor` and above
 // that of every MSGID of that address among `messages`, as far as there
-// is room; never one of theirs.
+// is room; never one of theirs, nor one of `taken` (the serials of the
+// board's packets still waiting for the tosser).
 std::uint32_t nextMsgidSerial(const std::vector<JamMessage>& messages, std::string_view address,
-                              std::uint32_t floor);
+                              std::uint32_t floor, const std::vector<std::uint32_t>& taken = {});
 
 // One message to append.
 struct JamPost {
