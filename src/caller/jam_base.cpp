@@ -321,10 +321,15 @@ JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits&
   return area;
 }
 
+std::array<std::string, 3> jamBaseFiles(const std::string& base) {
+  return {base + kExtensions[0], base + kExtensions[1], base + kExtensions[2]};
+}
+
 JamArea readJamBase(const std::string& base, const JamWanted& wanted, const JamLimits& limits) {
   FileHandle files[3];
+  const std::array<std::string, 3> names = jamBaseFiles(base);
   for (int i = 0; i < 3; ++i) {
-    if (openForReading(base + kExtensions[i], files[i]) != LookupResult::opened) failNoArea(base, kExtensions[i]);
+    if (openForReading(names[i], files[i]) != LookupResult::opened) failNoArea(base, kExtensions[i]);
   }
   FilesSource source(files[0], files[1], files[2]);
   JamArea area = readJamArea(source, wanted, limits);
@@ -336,8 +341,9 @@ namespace {
 
 // Opens the .jhr, .jdt and .jdx of `base` for a post.
 void openForPost(const std::string& base, FileHandle (&files)[3]) {
+  const std::array<std::string, 3> names = jamBaseFiles(base);
   for (int i = 0; i < 3; ++i) {
-    if (!openForUpdate(base + kExtensions[i], files[i])) failNoArea(base, kExtensions[i]);
+    if (!openForUpdate(names[i], files[i])) failNoArea(base, kExtensions[i]);
   }
 }
 

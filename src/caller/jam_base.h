@@ -3,6 +3,7 @@
 // keeps for an echo area): reading its newest messages, within bounds, and
 // appending one message as JAM writers do.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -95,6 +96,10 @@ struct JamArea {
   // Reading stopped at limits.readBytes, before the oldest record.
   bool budgetSpent = false;
 };
+
+// The files of the base at `base` (the path without extension) that a
+// reader and a post open: its .jhr, .jdt and .jdx, in that order.
+std::array<std::string, 3> jamBaseFiles(const std::string& base);
 
 // Reads the base from `source`, newest first: within `limits`, each message
 // not marked deleted as `wanted` says. Never fails on bad bytes: a base
