@@ -43,6 +43,7 @@ class ScreenSteps : public UpdateSteps {
       case Bulletin::boards:
         console_.setColour(11);
         console_.printAscii("Writing board directory files....");
+        break;
       case Bulletin::page:
         console_.setColour(11);
         console_.printAscii("Writing the web page....");
