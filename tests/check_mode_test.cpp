@@ -73,8 +73,12 @@ void expectCheck(const Case& c) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(failLine(r.out), c.failing) << r.out;
   // A run stops at its first failure, and so does CHECK.
-  if (!c.failing.empty()) EXPECT_EQ(r.out.substr(r.out.size() - c.failing.size() - 1), c.failing + "\n");
-  if (!c.shown.empty()) EXPECT_NE(r.out.find("\n" + c.shown + "\n"), std::string::npos) << r.out;
+  if (!c.failing.empty()) {
+    EXPECT_EQ(r.out.substr(r.out.size() - c.failing.size() - 1), c.failing + "\n");
+  }
+  if (!c.shown.empty()) {
+    EXPECT_NE(r.out.find("\n" + c.shown + "\n"), std::string::npos) << r.out;
+  }
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
