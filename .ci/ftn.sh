@@ -12,8 +12,9 @@
 # gateway, and what BRISKOLE's list makes of each; three callers that one
 # run of a board takes in, each a packet carried once. Last, the packet's
 # bytes: dropped into node a's inbound and tossed there by the lab's
-# tosser, sent on to node b, and what the tosser turns away (the PacketLab
-# tests, each in a lab of its own with the tools fetched here).
+# tosser, sent on to node b, what the tosser turns away, and runs of one
+# board within one second, each caller tossed once (the PacketLab tests,
+# each in a lab of its own with the tools fetched here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD

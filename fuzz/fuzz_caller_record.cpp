@@ -8,6 +8,7 @@
 #include "base/failure.h"
 #include "bulletin/bulletin_writer.h"
 #include "bulletin/bulletins.h"
+#include "bulletin/rip_lines.h"
 #include "caller/caller_fields.h"
 #include "caller/caller_record.h"
 
@@ -25,6 +26,22 @@ std::size_t lineEnds(const std::string& bytes) {
 
 void check(bool ok) {
   if (!ok) std::abort();
+}
+
+// The lines of a .rip as a RIP terminal reads them: a line that ends in an
+// odd run of backslashes goes on in the next. Each line as stored is at
+// most kRipLineMost bytes.
+std::size_t ripLines(const std::string& rip) {
+  std::size_t lines = 0;
+  std::size_t start = 0;
+  for (std::size_t end = rip.find("\r\n"); end != std::string::npos; end = rip.find("\r\n", start)) {
+    check(end - start <= kRipLineMost);
+    std::size_t backslashes = 0;
+    while (end - backslashes > start && rip[end - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) ++lines;
+    start = end + 2;
+  }
+  return lines;
 }
 
 bool maskShape(const std::string& text, std::size_t width) {
@@ -62,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string rip = ripBulletin(settings, fields);
   std::string ansi = ansiBulletin(settings, fields);
   std::string ascii = asciiBulletin(settings, fields);
-  check(lineEnds(rip) == 12 + pause);
+  check(ripLines(rip) == 12 + pause);
   check(lineEnds(ascii) == 17 + pause);
   check(ansi.find('\x1a') == std::string::npos && rip.find('\x1a') == std::string::npos &&
         ascii.find('\x1a') == std::string::npos);

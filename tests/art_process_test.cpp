@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "support/jam_area.h"
 #include "support/process.h"
 #include "support/record.h"
 #include "support/temp_dir.h"
@@ -99,6 +100,46 @@ TEST_F(ArtRun, ABadTemplateLeavesEveryBulletinAsItWas) {
     EXPECT_EQ(dir.read("text/lastten.ans"), "old");
   }
   EXPECT_FALSE(dir.exists("briskole.his"));
+}
+
+// A template named as a file the run writes would be overwritten by it,
+// or, while it is not there, be that file at the next run: the run stops
+// before it writes anything, and the sysop's art stays as it is.
+TEST_F(ArtRun, ATemplateThatIsAFileTheRunWritesStopsTheRun) {
+  dir.write("text/lastcall.ans", "the sysop's art @NAME@");
+  dir.write("art/ten.mid.asc", "@POS@ @NAME@");
+  dir.makeDir("echo");
+  makeJamArea(dir.file("echo/ilc"));
+  const std::string area = dir.read("echo/ilc.jhr");
+  struct Case {
+    const char* name;
+    std::string lines;
+    std::string cause;
+  } cases[] = {
+      {"the bulletins' names", "art=text/lastcall\r\n",
+       "the template \"text/lastcall.rip\" is the bulletin \"text/lastcall.rip\" (edit the art= line; CONFIG keeps "
+       "it)"},
+      {"the bulletins' names in another case, no template there yet", "art=text/LASTCALL\r\n",
+       "the template \"text/LASTCALL.rip\" is the bulletin \"text/lastcall.rip\" (edit the art= line; CONFIG keeps "
+       "it)"},
+      {"a list template as the feed", "listart=art/ten\r\njson=art/ten.mid.asc\r\n",
+       "the JSON feed \"art/ten.mid.asc\" is the template \"art/ten.mid.asc\" (edit the json= line; CONFIG keeps "
+       "it)"},
+      {"the InterBBS area's header as the web page", "ilcarea=echo/ilc\r\nilclist=text/ilc\r\nhtml=echo/ilc.jhr\r\n",
+       "the web page \"echo/ilc.jhr\" is the InterBBS area's file \"echo/ilc.jhr\" (edit the html= line; CONFIG "
+       "keeps it)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessResult r = run(c.lines);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: " + c.cause +
+                         "\n");
+    EXPECT_EQ(dir.listing("text"), "lastcall.ans");
+    EXPECT_EQ(dir.read("text/lastcall.ans"), "the sysop's art @NAME@");
+    EXPECT_EQ(dir.read("art/ten.mid.asc"), "@POS@ @NAME@");
+    EXPECT_EQ(dir.read("echo/ilc.jhr"), area);
+  }
 }
 
 TEST_F(ArtRun, AFifoIsNotWaitedOn) {

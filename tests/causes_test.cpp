@@ -248,6 +248,22 @@ TEST(CausesAsRoot, EachFailureSaysWhatFailedAndWhy) {
        "briskole: the caller was not posted to the InterBBS area: echo/ilc.jhr: Read-only file system (the service "
        "may not write {board}/echo: add it to ReadWritePaths= with `systemctl edit <the unit>`, then restart)\n",
        false, false, "echo", true},
+      // A drop-box the board may put packets into, but not look into.
+      {"an inbound the runner may not read",
+       [](const TempDir& d) {
+         d.write("briskole.cfg", kSettings +
+                                     "ilcarea=echo/ilc\r\nilcaddress=21:1/100.1\r\nilcpost=yes\r\nilcpkt=inbound\r\n"
+                                     "ilcpktto=21:1/100\r\nilcpkttag=FSX_DAT\r\n"s);
+         d.makeDir("echo");
+         makeJamArea(d.file("echo/ilc"));
+         d.makeDir("inbound");
+         chmod(d.file("inbound").c_str(), 0733);
+         d.write("LASTON.DAT", "\x01" + std::string(91, '\0'));  // caller 1: a new one to post
+       },
+       {}, 0,
+       "briskole: the caller was not posted to the InterBBS area: inbound: Permission denied (let the user that runs "
+       "briskole read inbound, where a run looks for its packets still waiting)\n",
+       true},
       {"bulletin directory full", [](const TempDir&) {}, {}, 4,
        "Can't find the path to your output files....\nbriskole: text/lastcall.rip: No space left on device\n",
        false, true},

@@ -73,8 +73,12 @@ void expectCheck(const Case& c) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(failLine(r.out), c.failing) << r.out;
   // A run stops at its first failure, and so does CHECK.
-  if (!c.failing.empty()) EXPECT_EQ(r.out.substr(r.out.size() - c.failing.size() - 1), c.failing + "\n");
-  if (!c.shown.empty()) EXPECT_NE(r.out.find("\n" + c.shown + "\n"), std::string::npos) << r.out;
+  if (!c.failing.empty()) {
+    EXPECT_EQ(r.out.substr(r.out.size() - c.failing.size() - 1), c.failing + "\n");
+  }
+  if (!c.shown.empty()) {
+    EXPECT_NE(r.out.find("\n" + c.shown + "\n"), std::string::npos) << r.out;
+  }
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
@@ -502,6 +506,21 @@ TEST(CheckAsRoot, ARunFailsExactlyWhereCheckFailsOnEachBrokenBoard) {
       {"the feed as a file of the InterBBS list",
        [](const BrokenBoard& b) { b.settings("json=text/ilc.asc\r\nilcarea=echo/ilc\r\nilclist=text/ilc\r\n"); }, 3,
        3},
+      {"the bulletins named as their own templates", [](const BrokenBoard& b) { b.settings("art=text/lastcall\r\n"); },
+       3, 3},
+      {"a list template as the feed",
+       [](const BrokenBoard& b) { b.settings("listart=art/ten\r\njson=art/ten.mid.asc\r\n"); }, 3, 3},
+      {"the feed as a file of the InterBBS area",
+       [](const BrokenBoard& b) {
+         b.settings("json=echo/ilc.jdt\r\nilcarea=echo/ilc\r\nilcaddress=21:1/100\r\nilcpost=yes\r\n");
+       },
+       3, 3},
+      {"the feed as the history, which a run keeps as it is",
+       [](const BrokenBoard& b) {
+         ASSERT_EQ(b.run(BrokenBoard::Runner::bbs, {"-q"}, "").status, 0);
+         b.settings("list=text/lastten\r\njson=briskole.his\r\n");
+       },
+       3, 3},
       {"a bulletin template unreadable", [](const BrokenBoard& b) { chmod(b.file("art/last.ans").c_str(), 0); }, 3, 0},
       {"a bulletin template's directory missing", [](const BrokenBoard& b) { b.settings("art=nowhere/last\r\n"); }, 3,
        3},

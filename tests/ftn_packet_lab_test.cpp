@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <set>
+#include <thread>
 
 #include "app/interbbs_update.h"
 #include "app/packet_drop.h"
@@ -17,6 +21,7 @@
 #include "caller/ftn_packet.h"
 #include "caller/interbbs.h"
 #include "caller/jam_base.h"
+#include "support/board.h"
 #include "support/ftn_lab.h"
 #include "support/jam_area.h"
 #include "support/record.h"
@@ -58,7 +63,10 @@ class PacketLab : public ::testing::Test {
     return nextMsgidSerial(readJamBase(lab->area("a"), {}).messages, from, static_cast<std::uint32_t>(std::time(nullptr)));
   }
 
-  std::string drop(const std::string& packet) { return dropPacket(lab->node("a") + "/inbound", kBoard, packet); }
+  // Drops `packet` into node a's inbound under the name of `serial`.
+  void drop(std::uint32_t serial, const std::string& packet) {
+    ASSERT_TRUE(dropPacket(lab->node("a") + "/inbound", kBoard, serial, packet));
+  }
 
   // The messages of the node's area with `msgid`.
   std::vector<JamMessage> withMsgid(const std::string& node, const std::string& msgid, const std::string& tag = "fsx_dat") {
@@ -77,7 +85,7 @@ TEST_F(PacketLab, APostTossedAtNodeAReachesNodeBAsPosted) {
   JamPost post = postOf("Alice Anders", "Kiel, Germany");
   std::uint32_t serial = serialFor();
   const std::string msgid = ftnMsgid(kBoard, serial);
-  drop(ftnPacket(post, PacketRoute{"FSX_DAT", kNodeA, kPassword}, serial));
+  drop(serial, ftnPacket(post, PacketRoute{"FSX_DAT", kNodeA, kPassword}, serial));
   lab->run("cm", {"a", "TOSS"});
   EXPECT_EQ(withMsgid("a", msgid).size(), 1u);
   lab->run("run");
@@ -117,7 +125,7 @@ TEST_F(PacketLab, APostTossedAtNodeAReachesNodeBAsPosted) {
   }
 
   // Node b's InterBBS list names the caller and the board.
-  IlcRead atB = readIlcArea(lab->area("b"), std::time(nullptr));
+  IlcRead atB = ilcReadAt(readIlcMessages(lab->area("b")), std::time(nullptr));
   std::string list = asciiIlcList(Settings{"Quiet Modem", "LASTON.DAT", "lastcall", "n"}, atB.entries);
   EXPECT_NE(list.find("Alice Anders"), std::string::npos) << list;
   EXPECT_NE(list.find("Harbour Light"), std::string::npos) << list;
@@ -140,7 +148,8 @@ TEST_F(PacketLab, WhatTheTosserTurnsAway) {
     SCOPED_TRACE(c.name);
     JamPost post = postOf(c.name, "Nowhere", c.from);
     std::uint32_t serial = serialFor(c.from);
-    std::string name = drop(ftnPacket(post, c.route, serial));
+    drop(serial, ftnPacket(post, c.route, serial));
+    const std::string name = packetName(serial);
     lab->run("cm", {"a", "TOSS"});
     EXPECT_TRUE(withMsgid("a", ftnMsgid(c.from, serial)).empty());
     if (c.left != nullptr) {
@@ -157,7 +166,10 @@ TEST_F(PacketLab, TwoDropsOfOnePostAreOneMessage) {
   JamPost post = postOf("Bob Brown", "Oslo, Norway");
   std::uint32_t serial = serialFor();
   const std::string packet = ftnPacket(post, PacketRoute{"FSX_DAT", kNodeA, kPassword}, serial);
-  EXPECT_NE(drop(packet), drop(packet));
+  // The second under another name, as a run that took the same serial
+  // again would drop it.
+  drop(serial, packet);
+  drop(serial + 1, packet);
   lab->run("cm", {"a", "TOSS"});
   const std::string msgid = ftnMsgid(kBoard, serial);
   EXPECT_EQ(withMsgid("a", msgid).size(), 1u);
@@ -167,6 +179,44 @@ TEST_F(PacketLab, TwoDropsOfOnePostAreOneMessage) {
 
   // The next post of the board takes the next serial, seen in the area.
   EXPECT_GT(serialFor(), serial);
+}
+
+// Runs of the board within one second, as when two nodes' callers log off
+// together, before the tosser tosses: the second run's two callers take
+// serials ahead of the clock, which the third run's caller must not take
+// again. Every caller reaches the area once, and none the BAD area.
+TEST_F(PacketLab, RunsInOneSecondPostEachCallerOnce) {
+  Board board;
+  board.withSettings(Settings{"Harbour Light", "LASTON.DAT", "lastcall", "n"},
+                     "ilcarea=" + lab->area("a") + "\r\nilcaddress=" + kBoard +
+                         "\r\nilcpost=yes\r\nilcsystem=Linux/lab\r\nilcpkt=" + lab->node("a") +
+                         "/inbound\r\nilcpktto=21:1/100\r\nilcpktpassword=" + kPassword + "\r\nilcpkttag=FSX_DAT\r\n");
+  const char* const names[] = {"Ann Ames", "Bob Berg", "Cid Cruz", "Dee Dahl"};
+  auto records = [&](std::size_t count) {
+    std::string bytes;  // the newest first
+    for (std::size_t i = count; i-- > 0;) bytes += recordBytes({.number = static_cast<int>(i + 1), .name = names[i]});
+    return bytes;
+  };
+  // The first run as the clock turns to a new second, the others right after.
+  for (const std::time_t start = std::time(nullptr); std::time(nullptr) == start;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (std::size_t count : {1, 3, 4}) {
+    board.withLastCallers(records(count));
+    ProcessResult run = board.run({"-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  EXPECT_EQ(dir.listing("lab/a/inbound").size(), 4 * 13 - 1);  // four packets
+  lab->run("cm", {"a", "TOSS"});
+  EXPECT_EQ(dir.listing("lab/a/inbound"), "");
+  std::multiset<std::string> users;
+  for (const JamMessage& m : readJamBase(lab->area("a"), anyText).messages) {
+    std::optional<IlcRecord> record = parseIlcText(m.text);
+    users.insert(record ? record->fields.user : "(unreadable)");
+  }
+  EXPECT_EQ(users, std::multiset<std::string>(std::begin(names), std::end(names)));
+  // The tosser makes the BAD area when it first puts a message there.
+  EXPECT_FALSE(std::filesystem::exists(lab->area("a", "bad") + ".jhr")) << lab->listByTheLab(lab->area("a", "bad"));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include "app/interbbs_update.h"
@@ -364,34 +366,64 @@ TEST_F(InterBbs, APostAsAPacketGoesIntoTheInboundAndTheAreaIsOnlyRead) {
 }
 
 // Callers who came between two runs go as one packet each, each of its own
-// MSGID: the tosser drops a message whose MSGID it has seen.
+// MSGID: the tosser drops a message whose MSGID it has seen. The runs come
+// within one second, as when two nodes' callers log off together, and the
+// packets of the earlier ones still wait in the inbound: the area shows
+// none of their serials, and the two callers of the second run take serials
+// ahead of the clock.
 TEST_F(InterBbs, EachNewCallerGoesAsAPacketOfItsOwnMsgid) {
   board(kByPacket);
   dir.makeDir("inbound");
-  const std::string jane = laston("Jane", "Kiel");
-  dir.write("LASTON.DAT", jane);
-  ASSERT_EQ(run().status, 0);
-  const std::string first = dir.listing("inbound");
-  dir.write("LASTON.DAT", laston("Zoe", "Bonn") + laston("Yan", "Pisa") + jane);
-  ProcessResult second = run();
-  EXPECT_EQ(second.status, 0) << second.err;
+  // The MSGID of each packet in the inbound, and the callers they carry.
   std::set<std::string> msgids, users;
-  std::istringstream names(dir.listing("inbound"));
-  for (std::string name; names >> name;) {
-    if (name == first) continue;
-    const std::string packet = dir.read("inbound/" + name);
-    std::size_t at = packet.find("\x01MSGID: ");
-    ASSERT_NE(at, std::string::npos) << name;
-    msgids.insert(packet.substr(at, packet.find('\r', at) - at));
-    for (const char* user : {"Jane", "Yan", "Zoe"}) {
-      // The user's name as the record carries it, in rot47.
-      std::string rot;
-      for (char c : std::string(user)) rot += static_cast<char>(0x21 + (c - 0x21 + 47) % 94);
-      if (packet.find(rot) != std::string::npos) users.insert(user);
+  auto readInbound = [&] {
+    msgids.clear();
+    users.clear();
+    std::istringstream names(dir.listing("inbound"));
+    for (std::string name; names >> name;) {
+      const std::string packet = dir.read("inbound/" + name);
+      std::size_t at = packet.find("\x01MSGID: ");
+      ASSERT_NE(at, std::string::npos) << name;
+      at += 8;
+      msgids.insert(packet.substr(at, packet.find('\r', at) - at));
+      for (const char* user : {"Jane", "Xia", "Yan", "Zoe"}) {
+        // The user's name as the record carries it, in rot47.
+        std::string rot;
+        for (char c : std::string(user)) rot += static_cast<char>(0x21 + (c - 0x21 + 47) % 94);
+        if (packet.find(rot) != std::string::npos) users.insert(user);
+      }
     }
+  };
+  const std::string jane = laston("Jane", "Kiel");
+  const std::string zoeAndYan = laston("Zoe", "Bonn") + laston("Yan", "Pisa");
+  const std::string xia = laston("Xia", "Graz");
+  // The first run as the clock turns to a new second, the others right after.
+  for (const std::time_t start = std::time(nullptr); std::time(nullptr) == start;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(msgids.size(), 2u);
-  EXPECT_EQ(users, (std::set<std::string>{"Yan", "Zoe"}));
+  for (const std::string& records : {jane, zoeAndYan + jane, xia + zoeAndYan + jane}) {
+    dir.write("LASTON.DAT", records);
+    ProcessResult result = run();
+    ASSERT_EQ(result.status, 0) << result.err;
+  }
+  readInbound();
+  EXPECT_EQ(msgids.size(), 4u) << dir.listing("inbound");
+  EXPECT_EQ(users, (std::set<std::string>{"Jane", "Xia", "Yan", "Zoe"}));
+
+  // CHECK plans the next packet as a run drops it: of a MSGID that none of
+  // those waiting has.
+  dir.write("LASTON.DAT", laston("Wes", "Bern") + xia + zoeAndYan + jane);
+  ProcessResult check = runBriskole({"CHECK"}, ProcessOptions{.dir = dir.path(), .closedInput = true});
+  ASSERT_EQ(check.status, 0) << check.out;
+  std::size_t at = check.out.find(", MSGID ");
+  ASSERT_NE(at, std::string::npos) << check.out;
+  at += 8;
+  const std::string planned = check.out.substr(at, check.out.find(')', at) - at);
+  EXPECT_EQ(msgids.count(planned), 0u) << planned;
+  ASSERT_EQ(run().status, 0);
+  readInbound();
+  EXPECT_EQ(msgids.size(), 5u);
+  EXPECT_EQ(msgids.count(planned), 1u) << planned;
 }
 
 TEST_F(InterBbs, APacketThatCanNotGoIsANoticeAndTheBulletinsAreWritten) {

@@ -195,6 +195,20 @@ TEST_F(JsonFeedRun, AFeedNamedAsAnotherFileFails) {
         << r.err;
   }
   EXPECT_EQ(dir.read("LASTON.DAT"), recordBytes({.number = 1, .name = "MARY"}));
+
+  // A history that a run keeps as it is, and so does not write, is read
+  // all the same: the feed may not take its place.
+  dir.write("briskole.cfg", std::string(kFour) + "list=text/lastten\r\n");
+  ASSERT_EQ(run().status, 0);
+  const std::string history = dir.read("briskole.his");
+  dir.write("briskole.cfg", std::string(kFour) + "list=text/lastten\r\njson=briskole.his\r\n");
+  ProcessResult kept = run();
+  EXPECT_EQ(kept.status, 3);
+  EXPECT_NE(kept.err.find("briskole.cfg: the JSON feed \"briskole.his\" is the history \"briskole.his\" (edit the "
+                          "json= line; CONFIG keeps it)"),
+            std::string::npos)
+      << kept.err;
+  EXPECT_EQ(dir.read("briskole.his"), history);
 }
 
 }  // namespace

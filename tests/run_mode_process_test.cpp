@@ -9,6 +9,7 @@
 #endif
 
 #include "support/board.h"
+#include "support/jam_area.h"
 #include "support/record.h"
 
 namespace briskole {
@@ -47,6 +48,26 @@ TEST_F(RunMode, WritesTheThreeBulletins) {
   EXPECT_EQ(board.bulletins(), board.bulletinsFor(kJohn));
   EXPECT_NE(dir.read("text/lastcall.asc").find("JOHN Was a new user"), std::string::npos);
   EXPECT_EQ(dir.read("LASTON.DAT"), kJohn);
+}
+
+// Each kind of file a board writes has its own line, once.
+TEST_F(RunMode, EachKindOfFileHasALineOfItsOwn) {
+  board.withSettings(kTestSettings, "list=text/ten\r\nilcarea=ilc\r\nilclist=text/ilc\r\nilcboards=text/boards\r\n"
+                                    "html=text/index.html\r\n");
+  makeJamArea(dir.file("ilc"));
+  ProcessResult r = run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, programLines(std::string(kRunLines) +
+                                    "Reading LASTON.DAT\n"
+                                    "Writing last callers list files....\n"
+                                    "Writing RIP output file....\n"
+                                    "Writing ANSI output file....\n"
+                                    "Writing ASCII output file....\n"
+                                    "Writing InterBBS list files....\n"
+                                    "Writing board directory files....\n"
+                                    "Writing the web page....\n"
+                                    "\n\n"
+                                    "All Done.....\n"));
 }
 
 TEST_F(RunMode, FilesFoundUnderAnotherCase) {

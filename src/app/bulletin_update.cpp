@@ -94,44 +94,51 @@ History updatedHistory(const LastCaller& last, const OwnSettings& own, std::int6
 // How a cause names `file`.
 std::string fileNamed(const BoardFile& file) { return "the " + std::string(file.kind->what) + " " + quoted(file.path); }
 
+// Whether reading `read`, whose last name is `name`, may open file `i` of
+// the set, now or once the commit has written it: the files read are found
+// in any a-z case, so that a file whose name differs from the one read in
+// case alone is read in its place while no file has that very name.
+bool readMayOpen(const ReplacementPlan& set, std::size_t i, const FileRead& read, std::string_view name) {
+  const std::string_view written = set.look(i).name;
+  if (!sameIgnoringCase(written, name)) return false;
+  if (set.isFile(i, read.path)) return true;
+  // The name read with the written file's last name in its place.
+  const std::string variant = read.path.substr(0, read.path.size() - name.size()) + std::string(written);
+  if (!set.isFile(i, variant)) return false;
+  const std::vector<std::string> names = namesIn(directoryOf(read.path));
+  return std::find(names.begin(), names.end(), name) == names.end();
+}
+
 // Fails when two of the files to write are one, or one is a file the run
 // reads, whatever the spelling of their names: each is compared by the
 // directory its walk reaches and its last name. The line to edit is the
-// later file's, or else the earlier one's.
+// later file's, or else the earlier one's; a file read is the earlier.
 void checkNoFileTwice(const BoardPlan& plan) {
   const ReplacementPlan& set = *plan.replacements;
-  auto clash = [](const std::string& earlier, const char* earlierSetting, const std::string& later,
-                  const char* laterSetting) {
+  auto clash = [](const std::string& earlier, std::string_view earlierSetting, const std::string& later,
+                  std::string_view laterSetting) {
     // The cause starts with the file whose line is to be edited.
-    bool laterToEdit = laterSetting != nullptr || earlierSetting == nullptr;
+    bool laterToEdit = !laterSetting.empty() || earlierSetting.empty();
     Failure failure(kSettingsFileName, "read",
                     laterToEdit ? later + " is " + earlier : earlier + " is " + later);
-    const char* setting = laterToEdit ? laterSetting : earlierSetting;
-    if (setting == nullptr) throw failure;
+    std::string_view setting = laterToEdit ? laterSetting : earlierSetting;
+    if (setting.empty()) throw failure;
     throw failure.withFix("edit the " + std::string(setting) + "= line; CONFIG keeps it");
   };
-  const std::string settingsFile = kSettingsFileName, lockFile = kBoardLockFileName;
-  struct Read {
-    const char* what;
-    const std::string& path;
-    std::string_view name = lastNameOf(path);
-  } reads[] = {{"the settings file", settingsFile},
-               {"the board's lock file", lockFile},
-               {"the last-callers file", plan.board->settings.lastonPath},
-               {"the web page's font", plan.board->own.htmlFont}};
+  auto settingOf = [](const BoardFile& file) {
+    return file.kind->setting != nullptr ? std::string_view(file.kind->setting) : std::string_view();
+  };
   for (std::size_t i = 0; i < set.size(); ++i) {
     const BoardFile& file = plan.files[i];
-    for (const Read& read : reads) {
-      if (read.path.empty()) continue;  // a font not set
-      // The files read are found in any a-z case.
-      if (!sameIgnoringCase(set.look(i).name, read.name)) continue;
-      if (set.isFile(i, existingNameOrSelf(read.path))) {
-        clash(std::string(read.what) + " " + quoted(read.path), nullptr, fileNamed(file), file.kind->setting);
+    for (std::size_t r = 0; r < plan.reads.size(); ++r) {
+      const FileRead& read = plan.reads[r];
+      if (readMayOpen(set, i, read, lastNameOf(read.path))) {
+        clash(std::string(read.what) + " " + quoted(read.path), read.setting, fileNamed(file), settingOf(file));
       }
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (set.sameFile(j, i)) {
-        clash(fileNamed(plan.files[j]), plan.files[j].kind->setting, fileNamed(file), file.kind->setting);
+        clash(fileNamed(plan.files[j]), settingOf(plan.files[j]), fileNamed(file), settingOf(file));
       }
     }
   }
@@ -146,6 +153,7 @@ LastCaller readRecord(BoardPlan& plan, UpdateSteps& steps) {
   // to post from one seen before; a history not started yet is started
   // from every record the BBS keeps.
   LastCaller last = readLastCaller(settings.lastonPath, keepsHistory(plan.board->own) ? kHistoryLength : 1);
+  plan.reads.push_back({"the last-callers file", settings.lastonPath});
   if (last.missing) requireCreatable(settings.lastonPath, "create");
   plan.createLaston = last.missing;
   withFile(settings.lastonPath,
@@ -154,14 +162,15 @@ LastCaller readRecord(BoardPlan& plan, UpdateSteps& steps) {
   return last;
 }
 
-// The sysop's templates of every kind, read into `art`.
-void readTemplates(const OwnSettings& own, BoardArt& art, UpdateSteps& steps) {
-  if (!steps.showsTemplates()) {
-    readBoardArt(own, art);
-    return;
-  }
-  readBoardArt(own, art, [&](const std::string& path, std::string_view setting, std::string_view part,
-                             const std::optional<ArtTemplate>& found) { steps.templateRead(path, setting, part, found); });
+// The sysop's templates of every kind, read into `art`, each looked for a
+// file the plan reads, there or not.
+void readTemplates(BoardPlan& plan, UpdateSteps& steps) {
+  readBoardArt(plan.board->own, plan.inputs.art,
+               [&](const std::string& path, std::string_view setting, std::string_view part,
+                   const std::optional<ArtTemplate>& art) {
+                 plan.reads.push_back({"the template", path, setting});
+                 steps.templateRead(path, setting, part, art);
+               });
 }
 
 // The history brought up to date in memory, for a board that keeps one,
@@ -179,6 +188,8 @@ std::vector<CallerRecord> planHistory(BoardPlan& plan, const LastCaller& last, s
   if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
   std::vector<HistoryEntry> news;
   in.history = updatedHistory(last, own, now, recordSettled, news, plan.writeHistory, plan.historyFound, steps);
+  // Kept as it is, it is no file of the set, but the next run reads it.
+  if (!plan.writeHistory) plan.reads.push_back({"the history", kHistoryFileName});
   newCallers.reserve(news.size());
   for (const HistoryEntry& entry : news) {
     newCallers.push_back(decodeCallerRecord(std::string_view(entry.record.data(), entry.record.size())));
@@ -265,10 +276,13 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   // The files the settings name are read with them, whole, before anything
   // is written, so that a bad one leaves every file as it was.
   traps.armTrap(ErrorTrap::settingsCorrupt);
+  // Read before the plan, by the run that took the lock.
+  plan.reads = {{"the settings file", kSettingsFileName}, {"the board's lock file", kBoardLockFileName}};
   LastCaller last = readRecord(plan, steps);
-  readTemplates(board.own, plan.inputs.art, steps);
+  readTemplates(plan, steps);
   if (!board.own.htmlFont.empty()) {
     plan.inputs.pageFont = readPageFont(board.own.htmlFont);
+    plan.reads.push_back({"the web page's font", board.own.htmlFont, "htmlfont"});
     steps.fontRead(board.own.htmlFont, plan.inputs.pageFont);
   }
 
@@ -277,6 +291,11 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   const std::time_t now = std::time(nullptr);
   std::vector<CallerRecord> newCallers = planHistory(plan, last, now, recordSettled, steps);
   IlcPlan ilc = planInterBbs(board, newCallers, now, steps);
+  if (!board.own.ilc.area.empty() && (showsIlcArea(board.own.ilc) || board.own.ilc.post)) {
+    for (const std::string& path : jamBaseFiles(board.own.ilc.area)) {
+      plan.reads.push_back({"the InterBBS area's file", path, "ilcarea"});
+    }
+  }
   plan.posts = std::move(ilc.posts);
   plan.inputs.ilcEntries = std::move(ilc.entries);
   plan.inputs.ilcBoards = std::move(ilc.boards);

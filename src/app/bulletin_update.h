@@ -24,6 +24,16 @@
 
 namespace briskole {
 
+// A file an update reads, or looks for and reads once it is there, which
+// no file it writes may be: how causes name it ("the template"), its path,
+// and the line of BRISKOLE's own that names it (empty for the settings
+// file, the lock file, the last-callers file and the history).
+struct FileRead {
+  const char* what;
+  std::string path;
+  std::string_view setting{};
+};
+
 // An update planned: everything the commit does, decided.
 struct BoardPlan {
   const BoardSettings* board = nullptr;
@@ -40,6 +50,7 @@ struct BoardPlan {
   std::unique_ptr<DirectoryReader> directories = std::make_unique<DirectoryReader>();
   std::optional<ReplacementPlan> replacements;
   std::vector<IlcPost> posts;    // the callers to post once the history names them, oldest first
+  std::vector<FileRead> reads;   // in the order they were read
 };
 
 // Plans the update of the board: reads the last caller (a missing file in
@@ -47,7 +58,8 @@ struct BoardPlan {
 // sysop's templates, the history and the InterBBS area; makes every file's
 // bytes; finds each file's place, compares it with the bytes in place and,
 // for each that changes, judges its directory writable; and fails when two
-// files are one, or a file to write is one the run reads. Fails with the
+// files are one, or a file to write is one the run reads (a template
+// not there yet included, which the next run would read). Fails with the
 // stage's trap armed in `traps`: settingsCorrupt while the record and the
 // templates are read and for two files that are one, outputPathBad for the
 // rest. Without `recordSettled` (the BBS may be writing the record still)

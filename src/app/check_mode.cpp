@@ -116,7 +116,6 @@ class CheckSteps : public UpdateSteps {
     lastRecord(records, whole);
   }
 
-  bool showsTemplates() const override { return true; }
   void templateRead(const std::string& path, std::string_view setting, std::string_view part,
                     const std::optional<ArtTemplate>& art) override {
     if (!art) {

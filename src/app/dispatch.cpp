@@ -54,8 +54,6 @@ bool selectsConfigMode(std::string_view tail) { return normalisedTail(tail) == k
 
 bool selectsWatchMode(std::string_view tail) { return normalisedTail(tail) == kWatchTail; }
 
-bool selectsCheckMode(std::string_view tail) { return normalisedTail(tail) == kCheckTail; }
-
 namespace {
 
 // Runs the handler of the armed trap and returns its exit status.

@@ -20,9 +20,6 @@ bool selectsConfigMode(std::string_view tail);
 // True when the tail, normalised the same way, is exactly "WATCH".
 bool selectsWatchMode(std::string_view tail);
 
-// True when the tail, normalised the same way, is exactly "CHECK".
-bool selectsCheckMode(std::string_view tail);
-
 // Reads the options, runs the chosen mode and returns the exit status.
 int runProgram(const std::vector<std::string>& args, TerminalIo& io);
 

@@ -92,9 +92,22 @@ IlcPlan planInterBbs(const BoardSettings& board, const std::vector<CallerRecord>
   auto tellPosts = [&] {
     for (std::size_t i = 0; i < plan.posts.size(); ++i) steps.postPlanned(*posted[i], plan.posts[i]);
   };
-  // A packet's MSGID is told from the area's messages: the tosser drops a
-  // message whose MSGID it has seen as a duplicate.
-  const bool forPacket = postable && byPacket;
+  // A packet's MSGID is told from the area's messages and the packets
+  // waiting in the inbound: the tosser drops a message whose MSGID it has
+  // seen as a duplicate. The inbound is looked at first, since the tosser
+  // takes a packet away only once its message is in the area: a serial in
+  // use is seen in one or the other.
+  bool forPacket = postable && byPacket;
+  std::vector<std::uint32_t> waiting;
+  if (forPacket) {
+    try {
+      waiting = waitingPacketSerials(ilc.packet);
+    } catch (const Failure& failure) {
+      steps.postRefused(failure.cause(), !plan.posts.empty());
+      plan.posts.clear();
+      forPacket = false;
+    }
+  }
   if (!listed && !forPacket) {
     tellPosts();
     return plan;
@@ -114,11 +127,12 @@ IlcPlan planInterBbs(const BoardSettings& board, const std::vector<CallerRecord>
     // Each packet of the update takes a serial above the one before.
     std::uint32_t floor = 0;
     for (IlcPost& post : plan.posts) {
-      std::uint32_t serial = nextMsgidSerial(area.messages, ilc.address, std::max(post.serialFloor, floor));
-      floor = serial + 1;
-      post.msgid = ftnMsgid(ilc.address, serial);
+      post.serial = nextMsgidSerial(area.messages, ilc.address, std::max(post.serialFloor, floor), waiting);
+      floor = post.serial + 1;
+      post.msgid = ftnMsgid(ilc.address, post.serial);
       post.inbound = ilc.packet;
-      post.packet = ftnPacket(post.message, route, serial);
+      post.route = route;
+      post.packet = ftnPacket(post.message, route, post.serial);
     }
   }
   IlcRead read = ilcReadAt(std::move(area), now, plan.posts);
@@ -135,7 +149,20 @@ IlcPlan planInterBbs(const BoardSettings& board, const std::vector<CallerRecord>
 
 void sendIlcPost(const std::string& area, const IlcPost& post) {
   if (!post.packet.empty()) {
-    dropPacket(post.inbound, post.message.originAddress, post.packet);
+    std::uint32_t serial = post.serial;
+    std::string again;
+    std::string_view packet = post.packet;
+    // Each name taken is a serial in use; the bound holds whoever plants
+    // names in the inbound to a few tries.
+    constexpr int kTries = 16;
+    for (int tries = 1; !dropPacket(post.inbound, post.message.originAddress, serial, packet); ++tries) {
+      if (tries == kTries) {
+        fail(post.inbound, "drop a packet into", "the names of " + std::to_string(kTries) +
+                                                     " serials in a row were taken by other files");
+      }
+      again = ftnPacket(post.message, post.route, ++serial);
+      packet = again;
+    }
     return;
   }
   withOutputFix([&] { appendJamMessage(area, post.message, post.serialFloor); });
@@ -164,10 +191,6 @@ IlcRead ilcReadAt(JamArea area, std::time_t now, const std::vector<IlcPost>& pos
     posted.text = post.text;
   }
   return ilcRead(area, IlcClock{wallClockMinutes(localWallTime(now)), localWallClockMinutes});
-}
-
-IlcRead readIlcArea(const std::string& base, std::time_t now, const std::vector<IlcPost>& posts) {
-  return ilcReadAt(readIlcMessages(base), now, posts);
 }
 
 std::string ilcAreaText(const std::string& base, const IlcRead& read) {

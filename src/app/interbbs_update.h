@@ -14,6 +14,7 @@
 #include "base/calendar.h"
 #include "base/version.h"
 #include "caller/caller_record.h"
+#include "caller/ftn_packet.h"
 #include "caller/interbbs.h"
 #include "caller/jam_base.h"
 #include "config/board_settings.h"
@@ -40,12 +41,15 @@ JamPost ilcPost(const Settings& settings, const IlcSettings& ilc, const CallerRe
 struct IlcPost {
   JamPost message;
   std::uint32_t serialFloor = 0;  // the MSGID's serial is above it: the time of the post
-  // As a packet: its bytes, made in the plan, the inbound and the MSGID
-  // the packet carries; `packet` is empty for a post appended to the area,
-  // whose MSGID the append finds.
+  // As a packet: its bytes, made in the plan, the inbound, the route, and
+  // the MSGID the packet carries and its serial, which names the packet in
+  // the inbound; `packet` is empty for a post appended to the area, whose
+  // MSGID the append finds.
   std::string packet{};
   std::string inbound{};
+  PacketRoute route{};
   std::string msgid{};
+  std::uint32_t serial = 0;
 };
 
 // The board's part of an update in its InterBBS area, planned at `now`.
@@ -63,16 +67,20 @@ struct IlcPlan {
   std::vector<IlcBoard> boards;
 };
 // `newCallers` are the callers new to the history, oldest first. Reads
-// nothing but the area and writes nothing; the area is read once,
-// for the list, the board directory and a packet's MSGID, and `steps` is
-// told what was read (areaRead). Fails, with the cause, when the area of
-// the list or the board directory can not be read.
+// nothing but the area and, for packets, the names in the inbound, and
+// writes nothing; the area is read once, for the list, the board directory
+// and a packet's MSGID, and `steps` is told what was read (areaRead). A
+// packet's MSGID takes a serial that neither the area nor a packet waiting
+// in the inbound holds. Fails, with the cause, when the area of the list
+// or the board directory can not be read.
 IlcPlan planInterBbs(const BoardSettings& board, const std::vector<CallerRecord>& newCallers, std::time_t now,
                      UpdateSteps& steps);
 
 // Sends `post`: appends it to `area` (failing as appendJamMessage does,
 // with the fix of the area's directory), or drops its packet into its
-// inbound (as dropPacket does).
+// inbound (as dropPacket does). A packet whose name a file has taken since
+// the plan (another board's, dropped into the same inbound) is made again
+// with the next serial whose name is free.
 void sendIlcPost(const std::string& area, const IlcPost& post);
 
 // Where `post` goes, for the signal hold's name: the area, or the inbound.
@@ -87,9 +95,6 @@ JamArea readIlcMessages(const std::string& base);
 // newest first, every one); with `posts`, as it will be once they are in,
 // the last of them the area's newest message.
 IlcRead ilcReadAt(JamArea area, std::time_t now, const std::vector<IlcPost>& posts = {});
-
-// The two above: the area at `base` as its list shows it.
-IlcRead readIlcArea(const std::string& base, std::time_t now, const std::vector<IlcPost>& posts = {});
 
 // CHECK's line for the area read: what was found, and the newest entry.
 std::string ilcAreaText(const std::string& base, const IlcRead& read);

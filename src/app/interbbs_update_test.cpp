@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "base/failure.h"
+#include "caller/ftn_packet.h"
 #include "caller/interbbs.h"
 #include "caller/jam_base.h"
 #include "support/jam_area.h"
@@ -44,7 +45,7 @@ TEST(IlcAreaText, SaysWhatTheAreaHolds) {
   TempDir dir;
   std::string base = dir.file("fsx_dat");
   try {
-    readIlcArea(base, std::time(nullptr));
+    readIlcMessages(base);
     ADD_FAILURE() << "a missing area was read";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.cause(), base + ".jhr: no such file: the echo area does not exist (the tosser's configuration "
@@ -85,7 +86,7 @@ TEST(IlcAreaText, SaysWhatTheAreaHolds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.setUp(base);
-    IlcRead read = readIlcArea(base, std::time(nullptr));
+    IlcRead read = ilcReadAt(readIlcMessages(base), std::time(nullptr));
     EXPECT_EQ(ilcAreaText(base, read), c.text);
     EXPECT_EQ(read.damage, c.damage);
   }
@@ -110,9 +111,9 @@ TEST(ReadIlcArea, WithAPostTheAreaIsReadAsThePostWillLeaveIt) {
     std::copy_n(name, 4, caller.callerName.begin() + 1);
     posts.push_back({ilcPost(settings, ilc, caller, localWallTime(now)), static_cast<std::uint32_t>(now)});
   }
-  std::vector<IlcEntry> planned = readIlcArea(base, now, posts).entries;
+  std::vector<IlcEntry> planned = ilcReadAt(readIlcMessages(base), now, posts).entries;
   for (const IlcPost& p : posts) appendJamMessage(base, p.message, p.serialFloor);
-  std::vector<IlcEntry> after = readIlcArea(base, now).entries;
+  std::vector<IlcEntry> after = ilcReadAt(readIlcMessages(base), now).entries;
   ASSERT_EQ(after.size(), 3u);
   EXPECT_EQ(after[0].fields.user, "JOHN");
   EXPECT_EQ(after[1].fields.user, "MARY");
@@ -121,6 +122,28 @@ TEST(ReadIlcArea, WithAPostTheAreaIsReadAsThePostWillLeaveIt) {
     EXPECT_EQ(planned[i].fields, after[i].fields);
     EXPECT_EQ(planned[i].minutes, after[i].minutes);
   }
+}
+
+// A packet whose name a file took after the plan (another board's, which
+// drops into the same inbound) goes under the next serial whose name is
+// free, made again for it; what took the names stays.
+TEST(SendIlcPost, APacketWhoseNameIsTakenTakesTheNextFreeSerial) {
+  TempDir dir;
+  dir.makeDir("inbound");
+  IlcSettings ilc;
+  ilc.address = "21:1/100.1";
+  IlcPost post{ilcPost(Settings{"Harbour", "LASTON.DAT", "lastcall", "n"}, ilc, CallerRecord{}, localNow()), 0};
+  post.inbound = dir.file("inbound");
+  post.route = PacketRoute{"FSX_DAT", FtnAddress{21, 1, 100, 0}, ""};
+  post.serial = 0x10;
+  post.packet = ftnPacket(post.message, post.route, post.serial);
+  dir.write("inbound/00000010.pkt", "another board's");
+  dir.write("inbound/00000011.pkt", "and another's");
+  sendIlcPost(dir.file("area"), post);
+  EXPECT_EQ(dir.listing("inbound"), "00000010.pkt 00000011.pkt 00000012.pkt");
+  EXPECT_EQ(dir.read("inbound/00000010.pkt"), "another board's");
+  EXPECT_EQ(dir.read("inbound/00000011.pkt"), "and another's");
+  EXPECT_EQ(dir.read("inbound/00000012.pkt"), ftnPacket(post.message, post.route, 0x12));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "app/packet_drop.h"
 
 #include "app/output_fixes.h"
+#include "base/ascii.h"
 #include "base/files.h"
+#include "base/hex_digits.h"
 
 namespace briskole {
 namespace {
@@ -38,8 +40,30 @@ std::string packetStandIn(const std::string& inbound, std::string_view address) 
   return path + standInName(address) + std::string(kPacketExtension);
 }
 
-std::string dropPacket(const std::string& inbound, std::string_view address, std::string_view packet) {
-  return withInboundFix(inbound, [&] { return dropNewFile(inbound, kPacketExtension, packet, standInName(address)); });
+std::string packetName(std::uint32_t serial) { return serialDigits(serial) + std::string(kPacketExtension); }
+
+std::vector<std::uint32_t> waitingPacketSerials(const std::string& inbound) {
+  std::vector<std::string> names;
+  try {
+    names = withInboundFix(inbound, [&] { return namesIn(inbound); });
+  } catch (const Failure& failure) {
+    if (!failure.fix().empty()) throw;
+    // A directory a drop may write, but not read.
+    throw failure.withFix("let the user that runs briskole read " + inbound +
+                          ", where a run looks for its packets still waiting");
+  }
+  std::vector<std::uint32_t> serials;
+  for (const std::string& name : names) {
+    std::string_view view(name);
+    if (view.size() != 8 + kPacketExtension.size() || !sameIgnoringCase(view.substr(8), kPacketExtension)) continue;
+    if (std::optional<std::uint32_t> serial = serialOfDigits(view.substr(0, 8))) serials.push_back(*serial);
+  }
+  return serials;
+}
+
+bool dropPacket(const std::string& inbound, std::string_view address, std::uint32_t serial, std::string_view packet) {
+  const std::string standIn = standInName(address) + std::string(kPacketExtension);
+  return withInboundFix(inbound, [&] { return dropNewFile(inbound, packetName(serial), packet, standIn); });
 }
 
 void checkPacketDrop(const std::string& inbound) {

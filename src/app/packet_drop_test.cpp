@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/files.h"
@@ -19,9 +21,8 @@ TEST(PacketDrop, APacketInTheInboundOrTheFixForIt) {
   dir.write("file", "");
   checkPacketDrop(dir.file("inbound"));
   EXPECT_EQ(dir.listing("inbound"), "");
-  std::string name = dropPacket(dir.file("inbound"), "21:1/100.1", "packet");
-  EXPECT_EQ(dir.listing("inbound"), name);
-  EXPECT_TRUE(name.ends_with(".pkt")) << name;
+  EXPECT_TRUE(dropPacket(dir.file("inbound"), "21:1/100.1", 0x6794a1b2, "packet"));
+  EXPECT_EQ(dir.listing("inbound"), "6794a1b2.pkt");
 
   struct Case {
     const char* name;
@@ -35,7 +36,7 @@ TEST(PacketDrop, APacketInTheInboundOrTheFixForIt) {
     SCOPED_TRACE(c.name);
     // The plan's judgement fails as the drop itself.
     for (const std::function<void()>& drop : std::initializer_list<std::function<void()>>{
-             [&] { dropPacket(c.inbound, "21:1/100.1", "packet"); }, [&] { checkPacketDrop(c.inbound); }}) {
+             [&] { dropPacket(c.inbound, "21:1/100.1", 1, "packet"); }, [&] { checkPacketDrop(c.inbound); }}) {
       try {
         drop();
         ADD_FAILURE() << "dropped";
@@ -45,6 +46,28 @@ TEST(PacketDrop, APacketInTheInboundOrTheFixForIt) {
       }
     }
   }
+}
+
+// A packet's name is its serial: the names in the inbound tell which
+// serials wait there still, whoever dropped them.
+TEST(PacketDrop, TheWaitingSerialsAreThoseOfThePacketsNames) {
+  TempDir dir;
+  EXPECT_EQ(waitingPacketSerials(dir.file("missing")), std::vector<std::uint32_t>{});
+  dir.makeDir("inbound");
+  EXPECT_EQ(packetName(0x6794a1b2), "6794a1b2.pkt");
+  EXPECT_EQ(packetName(1), "00000001.pkt");
+  for (const char* name : {"6794a1b2.pkt", "0000ABCD.PKT", "ffffffff.Pkt",
+                           // Not a serial's: what the tosser turned away, seven
+                           // digits, no hexadecimal digit, another extension,
+                           // another name, a drop being written.
+                           "0000abcd.pkt.bad", "000abcd.pkt", "0000abcg.pkt", "0000abcd.pkx", "dupe.pkt",
+                           ".briskole-21-1-100-1.pkt.0123456789abcdef.tmp"}) {
+    dir.write("inbound/" + std::string(name), "");
+  }
+  dir.makeDir("inbound/00000002.pkt");  // a directory of that name takes the name too
+  std::vector<std::uint32_t> serials = waitingPacketSerials(dir.file("inbound"));
+  std::sort(serials.begin(), serials.end());
+  EXPECT_EQ(serials, (std::vector<std::uint32_t>{0x2, 0xabcd, 0x6794a1b2, 0xffffffff}));
 }
 
 // Two boards share the inbound: a board's cleanup takes the leftovers of

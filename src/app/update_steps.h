@@ -45,9 +45,6 @@ class UpdateSteps {
   virtual void recordRead(const std::string& lastonPath, const LastCaller& last, const CallerFields& fields) {
     (void)lastonPath, (void)last, (void)fields;
   }
-  // Told of each template only when showsTemplates(): steps that show none
-  // spare a run a call for each.
-  virtual bool showsTemplates() const { return false; }
   virtual void templateRead(const std::string& path, std::string_view setting, std::string_view part,
                             const std::optional<ArtTemplate>& art) {
     (void)path, (void)setting, (void)part, (void)art;

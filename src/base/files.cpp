@@ -22,9 +22,7 @@ namespace {
 
 // How often a temporary name that is taken is drawn again. With 64 random
 // bits a clash means someone is planting names; the bound keeps that from
-// turning into an endless loop. A dropped file's 32 random bits meet a
-// taken name about once in a million drops into a directory of four
-// thousand files: the same bound holds for them.
+// turning into an endless loop.
 constexpr int kTemporaryNameTries = 16;
 
 // The longest name a directory takes, on the file systems of both systems.
@@ -207,27 +205,23 @@ void removeLeftTemporaries(const std::vector<std::string_view>& targets, Directo
   }
 }
 
-std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes,
-                        std::string_view standIn) {
+bool dropNewFile(const std::string& directory, const std::string& name, std::string_view bytes,
+                 std::string_view standIn) {
   // Held first, so that a failure removes the temporary file before a
   // signal may end the run.
   HeldSignals held(directory);
-  SystemReplace drop(directory, std::string(standIn) + std::string(extension), SystemReplace::NewFile{});
-  createTemporary(drop);
-  // Whoever takes the file takes it as it is: a power cut must leave none
-  // that is empty or cut short under the name.
-  drop.writeTemporary(bytes, true);
-  constexpr std::size_t kNameDigits = 8;
-  std::string name(kNameDigits, '0');
-  name += extension;
-  for (int attempt = 1;; ++attempt) {
-    unsigned char bits[kNameDigits / 2];
-    randomBits(bits, sizeof bits, directory);
-    writeHexDigits(bits, sizeof bits, name.data());
-    if (drop.moveToNewName(name, attempt == kTemporaryNameTries)) break;
+  bool dropped = false;
+  {
+    SystemReplace drop(directory, std::string(standIn), SystemReplace::NewFile{});
+    createTemporary(drop);
+    // Whoever takes the file takes it as it is: a power cut must leave none
+    // that is empty or cut short under the name.
+    drop.writeTemporary(bytes, true);
+    // A temporary file that gets no name goes with `drop`, still held.
+    dropped = drop.moveToNewName(name, false);
   }
   held.release();
-  return name;
+  return dropped;
 }
 
 void requireDroppable(const std::string& directory) {

@@ -167,22 +167,28 @@ bool replaceFile(const std::string& target, std::string_view bytes, Durability d
 // a file is created). Creates nothing.
 void requireCreatable(const std::string& path, const char* operation);
 
-// Puts `bytes` into the directory `directory` as a new file, for a program
-// that takes each file that appears there (a tosser's inbound): a
-// temporary file beside it is written, put on the disk and closed, then
-// given a name of 8 random hexadecimal digits and `extension` that nothing
-// in the directory has, so that the file appears whole or not at all and
-// never takes the place of another. Returns that name. The directory is
-// walked as replaceFile walks it (a link of another user on the way
-// fails); the temporary file's name is one replaceFile makes for
-// `<directory>/<standIn><extension>`, so that removeLeftTemporaries of
-// that path finds one a kill left. The new file gets 0666 less the
-// umask; made by root, it belongs to the owner and group of the
-// directory, whose programs must read and remove it. A failure names the
-// directory, and leaves no file behind.
+// Puts `bytes` into the directory `directory` as the new file `name`, for
+// a program that takes each file that appears there (a tosser's inbound):
+// a temporary file beside it is written, put on the disk and closed, then
+// given the name only when nothing in the directory has it, so that the
+// file appears whole or not at all and never takes the place of another.
+// Returns false, leaving no file behind, when the name is taken. The
+// directory is walked as replaceFile walks it (a link of another user on
+// the way fails); the temporary file's name is one replaceFile makes for
+// `<directory>/<standIn>`, so that removeLeftTemporaries of that path
+// finds one a kill left. The new file gets 0666 less the umask; made by
+// root, it belongs to the owner and group of the directory, whose programs
+// must read and remove it. A failure names the directory, and leaves no
+// file behind.
 inline constexpr char kDropStandIn[] = "briskole";
-std::string dropNewFile(const std::string& directory, std::string_view extension, std::string_view bytes,
-                        std::string_view standIn = kDropStandIn);
+bool dropNewFile(const std::string& directory, const std::string& name, std::string_view bytes,
+                 std::string_view standIn = kDropStandIn);
+
+// The names in the directory `directory`, in no order, "." and ".." left
+// out; none when it is not there. It is walked as dropNewFile walks it (a
+// link of another user on the way fails); nothing in it is opened. Fails,
+// naming the directory, when it can not be read.
+std::vector<std::string> namesIn(const std::string& directory);
 
 // Fails, as dropNewFile would before it writes, when the directory is not
 // there or not a directory, its walk meets a link of another user, or

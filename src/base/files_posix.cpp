@@ -459,6 +459,26 @@ bool openForUpdate(const std::string& path, FileHandle& file) {
   return true;
 }
 
+std::vector<std::string> namesIn(const std::string& directory) {
+  // The directory's own "." as the last name, as a drop walks it.
+  const std::string inside = joinPath(directory, ".");
+  Place place;
+  try {
+    place = walk(inside, LastName::unlooked, "read directory");
+  } catch (const Failure& failure) {
+    if (failure.file() != inside) throw;
+    throw Failure(directory, failure.operation(), failure.reason());
+  }
+  std::vector<std::string> names;
+  if (place.missingDirectory) return names;
+  int error = forEachEntry(place.at(), [&](std::string_view entry) {
+    if (entry != "." && entry != "..") names.emplace_back(entry);
+  });
+  if (error != 0) failSystem(directory, "read directory", error);
+  place.dir.close();
+  return names;
+}
+
 DirectoryState directoryState(const std::string& dir) {
   Place place = walk(dir, LastName::followed, "look at", WayErrors::told);
   if (place.missingDirectory) {

@@ -181,22 +181,17 @@ TEST(ReplacementPlan, TwoNamesOfOneFileAreOneWhateverTheirSpelling) {
   EXPECT_EQ(dir.listing("text"), "");
 }
 
-bool isDroppedName(const std::string& name) {
-  return name.size() == 12 && name.ends_with(".pkt") && name.find_first_not_of("0123456789abcdef") == 8;
-}
-
 TEST(DropNewFile, EachDropIsANewFileThatAppearsWhole) {
   TempDir dir;
   dir.makeDir("inbound");
-  const std::string first = dropNewFile(dir.file("inbound"), ".pkt", "one");
-  const std::string second = dropNewFile(dir.file("inbound"), ".pkt", "two");
-  EXPECT_TRUE(isDroppedName(first)) << first;
-  EXPECT_TRUE(isDroppedName(second)) << second;
-  EXPECT_NE(first, second);
-  EXPECT_EQ(dir.read("inbound/" + first), "one");
-  EXPECT_EQ(dir.read("inbound/" + second), "two");
-  // No temporary file stays beside them.
-  EXPECT_EQ(dir.listing("inbound"), std::min(first, second) + " " + std::max(first, second));
+  EXPECT_TRUE(dropNewFile(dir.file("inbound"), "00000001.pkt", "one"));
+  EXPECT_FALSE(dropNewFile(dir.file("inbound"), "00000001.pkt", "two"));
+  EXPECT_TRUE(dropNewFile(dir.file("inbound"), "00000002.pkt", "two"));
+  EXPECT_EQ(dir.read("inbound/00000001.pkt"), "one");
+  EXPECT_EQ(dir.read("inbound/00000002.pkt"), "two");
+  // No temporary file stays beside them, not even of the drop that found
+  // its name taken.
+  EXPECT_EQ(dir.listing("inbound"), "00000001.pkt 00000002.pkt");
 }
 
 TEST(DropNewFile, ANameThatIsTakenIsNeverTakenOver) {
@@ -238,7 +233,7 @@ TEST(DropNewFile, AFailureNamesTheDirectoryAndLeavesNothing) {
     SCOPED_TRACE(c.name);
     // A plan's judgement of the directory fails as the drop does.
     for (const std::function<void()>& drop : std::initializer_list<std::function<void()>>{
-             [&] { dropNewFile(c.directory, ".pkt", "packet"); }, [&] { requireDroppable(c.directory); }}) {
+             [&] { dropNewFile(c.directory, "00000001.pkt", "packet"); }, [&] { requireDroppable(c.directory); }}) {
       try {
         drop();
         ADD_FAILURE() << "dropped";
@@ -509,9 +504,9 @@ TEST(ReplaceFile, ANewFileGetsTheUmasksMode) {
 TEST(DropNewFile, GetsTheUmasksMode) {
   TempDir dir;
   mode_t before = umask(027);
-  std::string name = dropNewFile(dir.path(), ".pkt", "packet");
+  EXPECT_TRUE(dropNewFile(dir.path(), "00000001.pkt", "packet"));
   umask(before);
-  EXPECT_EQ(statOf(dir.file(name)).st_mode & 07777, 0640u);
+  EXPECT_EQ(statOf(dir.file("00000001.pkt")).st_mode & 07777, 0640u);
 }
 
 TEST(DropNewFileAsRoot, BelongsToTheDirectorysOwnerWhoeverMayWriteThere) {
@@ -523,12 +518,12 @@ TEST(DropNewFileAsRoot, BelongsToTheDirectorysOwnerWhoeverMayWriteThere) {
   ASSERT_EQ(chown(inbound.c_str(), kUser, kBoardGroup), 0);
   ASSERT_EQ(chmod(inbound.c_str(), 0770), 0);
   std::string name;
-  EXPECT_EQ(inChild(kRoot, [&] { dropNewFile(inbound, ".pkt", "packet"); }), "");
+  EXPECT_EQ(inChild(kRoot, [&] { dropNewFile(inbound, "00000001.pkt", "packet"); }), "");
   name = dir.listing("inbound");
   struct stat info = statOf(inbound + "/" + name);
   EXPECT_EQ(info.st_uid, kUser);
   EXPECT_EQ(info.st_gid, kBoardGroup);
-  EXPECT_EQ(inChild({kStranger, kStranger, {}}, [&] { dropNewFile(inbound, ".pkt", "packet"); }),
+  EXPECT_EQ(inChild({kStranger, kStranger, {}}, [&] { dropNewFile(inbound, "00000001.pkt", "packet"); }),
             inbound + ": Permission denied");
   EXPECT_EQ(inChild({kStranger, kStranger, {}}, [&] { requireDroppable(inbound); }), inbound + ": Permission denied");
   EXPECT_EQ(dir.listing("inbound"), name);
@@ -648,7 +643,7 @@ TEST(PathWalk, ALinkAmongTheDirectoriesIsFollowedOnlyWhenTheRunnerOrRootMadeIt) 
     EXPECT_EQ(dir.listing("elsewhere"),
               c.followed ? "LASTON.DAT briskole.cfg last.rip" : "briskole.cfg");
     // The link as the directory itself.
-    EXPECT_EQ(inChild(c.runner, [&] { dropNewFile(dir.file("text"), ".pkt", "packet"); }), refused);
+    EXPECT_EQ(inChild(c.runner, [&] { dropNewFile(dir.file("text"), "00000001.pkt", "packet"); }), refused);
     EXPECT_EQ(inChild(c.runner, [&] { requireDroppable(dir.file("text")); }), refused);
     EXPECT_EQ(dir.listing("elsewhere").find(".pkt") != std::string::npos, c.followed);
   }

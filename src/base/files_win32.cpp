@@ -561,6 +561,29 @@ void unlockFirstByte(const FileHandle& file) {
   if (!UnlockFileEx(osHandle(file.fd()), 0, 1, 0, &place)) failWin32(file.path(), "unlock", GetLastError());
 }
 
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::string dir = directory;
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && !(dir.size() == 2 && dir[1] == ':')) dir += '\\';
+  // Every name of the directory's path is a directory the walk goes through.
+  checkLinksOnPath(dir + "*", "read directory", false);
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(widePath(dir + "*", "read directory").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES) return names;
+    failWin32(directory, "read directory", error);
+  }
+  do {
+    std::wstring_view entry = found.cFileName;
+    if (entry != L"." && entry != L"..") names.push_back(narrowText(entry));
+  } while (FindNextFileW(search, &found));
+  DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) failWin32(directory, "read directory", error);
+  return names;
+}
+
 DirectoryState directoryState(const std::string& dir) {
   std::wstring wide;
   try {

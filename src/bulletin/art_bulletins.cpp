@@ -31,8 +31,8 @@ void appendPosition(std::string& out, std::size_t position) {
 // callerArtValues, set in `values`, which may be where the caller keeps
 // them (a vector of them), so that no table is moved.
 void addCallerArtValues(ArtValues& values, const Settings& settings, const CallerFields& f, CallerCodes wanted) {
-  // The caller's texts made harmless as harmlessFields() makes them, each
-  // straight into its code rather than through a copy of all the fields.
+  // The caller's texts made harmless, each straight into its code rather
+  // than through a copy of all the fields.
   auto key = [](CallerCode code) { return kCallerCodeNames[code]; };
   auto text = [&](CallerCode code, const std::string& field) {
     if (wantsCode(wanted, code)) values.make(key(code), [&](std::string& out) { appendHarmless(out, field); });

@@ -238,7 +238,7 @@ class ArtTemplate {
   // The art with each code replaced by its value from `lookup`: cut to the
   // code's width and padded with blanks to it (artFit), in a .rip's text
   // commands to the pixels of its room (artRipFit); escaped on a .rip's
-  // lines of commands (ripEscaped()), after the cut, so an escape is never
+  // lines of commands (appendRipEscaped), after the cut, so an escape is never
   // cut in two. A code the lookup does not know is written as it stands.
   std::string fill(const ArtLookup& lookup, ArtForm form) const;
   // The same with the values of a table, which is not copied.

@@ -12,8 +12,9 @@ namespace briskole {
 
 namespace {
 
-// readArtTemplate, opening the file through `reader`, which walks each
-// directory once, into `file`: one handle, and the room for its name,
+// The template in the file at `path`, without its SAUCE record; nullopt
+// when there is none. The file is opened through `reader`, which walks
+// each directory once, into `file`: one handle, and the room for its name,
 // serves every template of a board.
 std::optional<ArtTemplate> readArtTemplateInto(const std::string& path, DirectoryReader& reader, FileHandle& file) {
   switch (reader.open(path, file)) {
@@ -47,12 +48,6 @@ std::optional<ArtTemplate> readArtTemplateInto(const std::string& path, std::str
 }
 
 }  // namespace
-
-std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting) {
-  DirectoryReader reader;
-  FileHandle file;
-  return readArtTemplateInto(path, setting, reader, file);
-}
 
 const char* artExtension(ArtForm form) {
   switch (form) {

@@ -35,12 +35,6 @@ struct BoardArt {
   std::array<std::optional<ListArt>, 3> boards;    // from ilcboardsart=
 };
 
-// The template in the file at `path` (found like the other input files),
-// without its SAUCE record; nullopt when there is none. Fails as
-// readBoardArt says, the failure ending with its fix: an edit of the
-// `setting` line ("art", "listart") or of the file.
-std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_view setting);
-
 // Reads <art>.rip/.ans/.asc and, for the lists, <listart>.top.<ext>,
 // .mid.<ext> and .bot.<ext>, each found like the other input files (the
 // exact name, then without regard to a-z case) and without its SAUCE
@@ -49,7 +43,9 @@ std::optional<ArtTemplate> readArtTemplate(const std::string& path, std::string_
 // InterBBS list's <ilcart>.top.<ext> and the board directory's
 // <ilcboardsart>.top.<ext> and so on. Fails, naming the
 // file, on one that can not be read, is no regular file or is larger than
-// kArtReadLimit, and on a template whose directory does not exist.
+// kArtReadLimit, and on a template whose directory does not exist, the
+// failure ending with its fix: an edit of the line that names the file
+// ("art", "listart" ...) or of the file.
 // `seen`, when given, is told of each template file as it is read: its
 // path, the setting that names it ("art", "listart", "ilcart",
 // "ilcboardsart"), the part

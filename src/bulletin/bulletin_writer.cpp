@@ -96,8 +96,6 @@ MaskedNumber fitMask(std::uint32_t magnitude, bool negative, double exact, std::
 
 void BulletinWriter::writeHarmless(std::string_view bytes) { appendHarmless(bytes_, bytes); }
 
-void BulletinWriter::writeRipHarmless(std::string_view bytes) { appendRipHarmless(bytes_, bytes); }
-
 void BulletinWriter::writeRipEscaped(std::string_view bytes) { appendRipEscaped(bytes_, bytes); }
 
 void BulletinWriter::speed(const CallerFields& f, std::string_view mask) {

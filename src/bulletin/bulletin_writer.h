@@ -20,11 +20,9 @@ class BulletinWriter {
   void repeat(std::size_t count, char byte) { bytes_.append(count, byte); }
   // Room for `size` bytes, so that a bulletin is not moved as it grows.
   void reserve(std::size_t size) { bytes_.reserve(size); }
-  // `bytes` made harmless (caller_text.h), and made harmless then
-  // RIP-escaped, as they are written.
+  // `bytes` made harmless (caller_text.h) as they are written.
   void writeHarmless(std::string_view bytes);
-  void writeRipHarmless(std::string_view bytes);
-  // `bytes` RIP-escaped (ripEscaped).
+  // `bytes` RIP-escaped (appendRipEscaped).
   void writeRipEscaped(std::string_view bytes);
   // `value` (0 to 1295) as the two base-36 digits of a RIPscrip parameter.
   void ripNumber(int value) {

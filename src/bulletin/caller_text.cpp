@@ -30,29 +30,10 @@ void appendHarmless(std::string& out, std::string_view text) {
   makeHarmless(out.data() + start, text.size());
 }
 
-void appendRipHarmless(std::string& out, std::string_view text) {
-  std::size_t start = out.size();
-  out.resize(start + 2 * text.size());
-  char* at = out.data() + start;
-  for (char c : text) {
-    char shown = kHarmful[static_cast<unsigned char>(c)] ? '?' : c;
-    at = putRipEscaped(at, &shown, 1);
-  }
-  out.resize(static_cast<std::size_t>(at - out.data()));
-}
-
 std::string harmless(std::string_view text) {
   std::string out(text);
   makeHarmless(out.data(), out.size());
   return out;
-}
-
-CallerFields harmlessFields(const CallerFields& fields) {
-  CallerFields shown = fields;
-  for (std::string* text : {&shown.callerName, &shown.firstName, &shown.location, &shown.logonTime}) {
-    *text = harmless(*text);
-  }
-  return shown;
 }
 
 void appendRipEscaped(std::string& out, std::string_view text) {
@@ -66,13 +47,6 @@ void appendRipEscaped(std::string& out, std::string_view text) {
     out += text[special];
     start = special + 1;
   }
-}
-
-std::string ripEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  appendRipEscaped(out, text);
-  return out;
 }
 
 }  // namespace briskole

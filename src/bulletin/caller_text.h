@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "caller/caller_fields.h"
-
 namespace briskole {
 
 // Every byte 00h-1Fh and 7Fh, which would drive the caller's terminal, and
@@ -21,18 +19,11 @@ void makeHarmless(char* text, std::size_t size);
 
 // `text` made harmless, appended to `out`.
 void appendHarmless(std::string& out, std::string_view text);
-// `text` made harmless, then RIP-escaped (ripEscaped), appended to `out`.
-void appendRipHarmless(std::string& out, std::string_view text);
 
-// The fields with `callerName`, `firstName`, `location` and `logonTime`
-// made harmless.
-CallerFields harmlessFields(const CallerFields& fields);
-
-// "\", "|" and "!" escaped with a backslash, for a RIPscrip text parameter.
-std::string ripEscaped(std::string_view text);
-// The same, appended to `out`.
+// `text` with "\", "|" and "!" escaped by a backslash, for a RIPscrip text
+// parameter, appended to `out`.
 void appendRipEscaped(std::string& out, std::string_view text);
-// Whether ripEscaped() puts a backslash before `c`.
+// Whether appendRipEscaped puts a backslash before `c`.
 constexpr bool ripEscapes(char c) { return c == '\\' || c == '|' || c == '!'; }
 // The same for every byte: one look in a table a byte, rather than three
 // compares.
@@ -42,7 +33,7 @@ inline constexpr auto kRipEscaped = [] {
   return escaped;
 }();
 
-// `size` bytes at `from`, escaped as ripEscaped() does, written at `to`,
+// `size` bytes at `from`, escaped as appendRipEscaped does, written at `to`,
 // which has room for what is written (twice `size` at most: no byte past
 // the escaped text is touched); returns the end of what was written.
 inline char* putRipEscaped(char* to, const char* from, std::size_t size) {

@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "base/files.h"
+#include "base/hex_digits.h"
 #include "base/little_endian.h"
 
 namespace briskole {
@@ -184,19 +185,18 @@ std::uint32_t jamCrc(std::string_view text) {
 }
 
 std::string ftnMsgid(std::string_view address, std::uint32_t serial) {
-  char digits[9];
-  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(serial));
-  return std::string(address) + " " + digits;
+  return std::string(address) + " " + serialDigits(serial);
 }
 
 std::uint32_t nextMsgidSerial(const std::vector<JamMessage>& messages, std::string_view address,
-                              std::uint32_t floor) {
+                              std::uint32_t floor, const std::vector<std::uint32_t>& taken) {
   const std::string prefix = std::string(address) + " ";
   std::vector<std::uint32_t> seen;
   for (const JamMessage& message : messages) {
-    if (message.msgid.size() != prefix.size() + 8 || message.msgid.compare(0, prefix.size(), prefix) != 0) continue;
-    std::uint32_t serial = 0;
-    if (std::sscanf(message.msgid.c_str() + prefix.size(), "%8x", &serial) == 1) seen.push_back(serial);
+    if (!std::string_view(message.msgid).starts_with(prefix)) continue;
+    if (std::optional<std::uint32_t> serial = serialOfDigits(std::string_view(message.msgid).substr(prefix.size()))) {
+      seen.push_back(*serial);
+    }
   }
   // The serial after every one this board wrote: the tosser takes a
   // repeated MSGID for a duplicate and drops the message. Nothing is above
@@ -206,7 +206,11 @@ std::uint32_t nextMsgidSerial(const std::vector<JamMessage>& messages, std::stri
   for (std::uint32_t s : seen) {
     if (s >= serial && s != 0xFFFFFFFF) serial = s + 1;
   }
-  while (std::find(seen.begin(), seen.end(), serial) != seen.end()) ++serial;
+  auto inUse = [&](std::uint32_t s) {
+    return std::find(seen.begin(), seen.end(), s) != seen.end() ||
+           std::find(taken.begin(), taken.end(), s) != taken.end();
+  };
+  while (inUse(serial)) ++serial;
   return serial;
 }
 
@@ -317,10 +321,15 @@ JamArea readJamArea(JamSource& source, const JamWanted& wanted, const JamLimits&
   return area;
 }
 
+std::array<std::string, 3> jamBaseFiles(const std::string& base) {
+  return {base + kExtensions[0], base + kExtensions[1], base + kExtensions[2]};
+}
+
 JamArea readJamBase(const std::string& base, const JamWanted& wanted, const JamLimits& limits) {
   FileHandle files[3];
+  const std::array<std::string, 3> names = jamBaseFiles(base);
   for (int i = 0; i < 3; ++i) {
-    if (openForReading(base + kExtensions[i], files[i]) != LookupResult::opened) failNoArea(base, kExtensions[i]);
+    if (openForReading(names[i], files[i]) != LookupResult::opened) failNoArea(base, kExtensions[i]);
   }
   FilesSource source(files[0], files[1], files[2]);
   JamArea area = readJamArea(source, wanted, limits);
@@ -332,8 +341,9 @@ namespace {
 
 // Opens the .jhr, .jdt and .jdx of `base` for a post.
 void openForPost(const std::string& base, FileHandle (&files)[3]) {
+  const std::array<std::string, 3> names = jamBaseFiles(base);
   for (int i = 0; i < 3; ++i) {
-    if (!openForUpdate(base + kExtensions[i], files[i])) failNoArea(base, kExtensions[i]);
+    if (!openForUpdate(names[i], files[i])) failNoArea(base, kExtensions[i]);
   }
 }
 

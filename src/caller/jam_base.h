@@ -3,6 +3,7 @@
 // keeps for an echo area): reading its newest messages, within bounds, and
 // appending one message as JAM writers do.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -96,6 +97,10 @@ struct JamArea {
   bool budgetSpent = false;
 };
 
+// The files of the base at `base` (the path without extension) that a
+// reader and a post open: its .jhr, .jdt and .jdx, in that order.
+std::array<std::string, 3> jamBaseFiles(const std::string& base);
+
 // Reads the base from `source`, newest first: within `limits`, each message
 // not marked deleted as `wanted` says. Never fails on bad bytes: a base
 // header that is no JAM header gives no messages and a line in `damage`.
@@ -111,9 +116,10 @@ std::string ftnMsgid(std::string_view address, std::uint32_t serial);
 
 // The serial of the next MSGID of `address`: at least `floor` and above
 // that of every MSGID of that address among `messages`, as far as there
-// is room; never one of theirs.
+// is room; never one of theirs, nor one of `taken` (the serials of the
+// board's packets still waiting for the tosser).
 std::uint32_t nextMsgidSerial(const std::vector<JamMessage>& messages, std::string_view address,
-                              std::uint32_t floor);
+                              std::uint32_t floor, const std::vector<std::uint32_t>& taken = {});
 
 // One message to append.
 struct JamPost {
