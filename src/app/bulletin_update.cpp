@@ -128,11 +128,15 @@ void checkNoFileTwice(const BoardPlan& plan) {
   auto settingOf = [](const BoardFile& file) {
     return file.kind->setting != nullptr ? std::string_view(file.kind->setting) : std::string_view();
   };
+  // Each read's last name, found once for every file of the set.
+  std::vector<std::string_view> readNames;
+  readNames.reserve(plan.reads.size());
+  for (const FileRead& read : plan.reads) readNames.push_back(lastNameOf(read.path));
   for (std::size_t i = 0; i < set.size(); ++i) {
     const BoardFile& file = plan.files[i];
     for (std::size_t r = 0; r < plan.reads.size(); ++r) {
       const FileRead& read = plan.reads[r];
-      if (readMayOpen(set, i, read, lastNameOf(read.path))) {
+      if (readMayOpen(set, i, read, readNames[r])) {
         clash(std::string(read.what) + " " + quoted(read.path), read.setting, fileNamed(file), settingOf(file));
       }
     }

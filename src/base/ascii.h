@@ -19,9 +19,11 @@ inline std::string upperCased(std::string_view text) {
 }
 
 // The same bytes but for the case of a-z: the case rule of file names.
+// Compared from the end, where the names of one board's files differ most
+// (lastcall.rip, lastcall.ans).
 inline bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
+  for (std::size_t i = a.size(); i-- > 0;) {
     if (upperCaseAscii(a[i]) != upperCaseAscii(b[i])) return false;
   }
   return true;
