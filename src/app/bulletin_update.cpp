@@ -169,7 +169,7 @@ LastCaller readRecord(BoardPlan& plan, UpdateSteps& steps) {
 // The sysop's templates of every kind, read into `art`, each looked for a
 // file the plan reads, there or not.
 void readTemplates(BoardPlan& plan, UpdateSteps& steps) {
-  readBoardArt(plan.board->own, plan.inputs.art,
+  readBoardArt(plan.board->own, plan.inputs.art, *plan.directories,
                [&](const std::string& path, std::string_view setting, std::string_view part,
                    const std::optional<ArtTemplate>& art) {
                  plan.reads.push_back({"the template", path, setting});

@@ -58,9 +58,8 @@ const char* artExtension(ArtForm form) {
   return "";
 }
 
-void readBoardArt(const OwnSettings& own, BoardArt& art, const ArtFileSeen& seen) {
+void readBoardArt(const OwnSettings& own, BoardArt& art, DirectoryReader& reader, const ArtFileSeen& seen) {
   // The templates are mostly in one directory, walked once for all of them.
-  DirectoryReader reader;
   std::string path;  // one buffer for every template's name
   FileHandle file;   // and one handle for every template
   auto read = [&](const std::string& base, std::string_view part, const char* extension, std::string_view setting) {
@@ -89,7 +88,6 @@ void readBoardArt(const OwnSettings& own, BoardArt& art, const ArtFileSeen& seen
     listArt(own.ilc.art, "ilcart", art.interbbs[i]);
     listArt(own.ilc.boardsArt, "ilcboardsart", art.boards[i]);
   }
-  reader.close();
 }
 
 std::string readPageFont(const std::string& path) {
