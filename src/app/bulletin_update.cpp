@@ -281,7 +281,12 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   // is written, so that a bad one leaves every file as it was.
   traps.armTrap(ErrorTrap::settingsCorrupt);
   // Read before the plan, by the run that took the lock.
-  plan.reads = {{"the settings file", kSettingsFileName}, {"the board's lock file", kBoardLockFileName}};
+  // Room for the files most boards read (these two, the record, the
+  // templates of three forms and the history), so that their names are
+  // not moved as the list grows.
+  plan.reads.reserve(16);
+  plan.reads.push_back({"the settings file", kSettingsFileName});
+  plan.reads.push_back({"the board's lock file", kBoardLockFileName});
   LastCaller last = readRecord(plan, steps);
   readTemplates(plan, steps);
   if (!board.own.htmlFont.empty()) {
