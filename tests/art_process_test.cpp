@@ -133,8 +133,8 @@ TEST_F(ArtRun, ATemplateThatIsAFileTheRunWritesStopsTheRun) {
     SCOPED_TRACE(c.name);
     ProcessResult r = run(c.lines);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: " + c.cause +
-                         "\n");
+    EXPECT_EQ(r.err, programLines("Please run BRISKOLE CONFIG, you config file is corrupt/old\nbriskole: briskole.cfg: " +
+                                  c.cause + "\n"));
     EXPECT_EQ(dir.listing("text"), "lastcall.ans");
     EXPECT_EQ(dir.read("text/lastcall.ans"), "the sysop's art @NAME@");
     EXPECT_EQ(dir.read("art/ten.mid.asc"), "@POS@ @NAME@");

@@ -18,6 +18,7 @@
 #include "caller/jam_base.h"
 #include "support/jam_area.h"
 #include "support/process.h"
+#include "support/record.h"
 #include "support/temp_dir.h"
 #include "support/tracing.h"
 
@@ -30,14 +31,7 @@ const char kFour[] = "Harbour Light\r\nLASTON.DAT\r\nlastcall\r\nn\r\n";
 
 // A LASTON.DAT record of `name` from `location`.
 std::string laston(const std::string& name, const std::string& location) {
-  auto pascal = [](const std::string& text, std::size_t size) {
-    std::string field(size, '\0');
-    field[0] = static_cast<char>(text.size());
-    field.replace(1, text.size(), text);
-    return field;
-  };
-  return std::string("\x07\0\0\0", 4) + pascal(name, 37) + std::string(2, '\0') + pascal(location, 31) +
-         pascal("2400", 6) + pascal("21:34", 9) + std::string(3, '\0');
+  return recordBytes({.number = 7, .name = name, .location = location, .speed = "2400", .newUser = 0});
 }
 
 class InterBbs : public ::testing::Test {
