@@ -42,7 +42,9 @@ rm -f "$board/text/"*
 cd "$board"
 # The files of another caller with as many digits in its number, so that
 # each one is read and compared before it is replaced; and a history that
-# does not hold the new caller yet.
+# does not hold the new caller yet (the example's holds its record's
+# caller, whose number is changed for it).
+printf '\x02' | dd of=LASTON.DAT bs=1 seek=0 conv=notrunc status=none
 cp LASTON.DAT LASTON.now
 printf '\x01' | dd of=LASTON.DAT bs=1 seek=0 conv=notrunc status=none
 cp briskole.his his.now

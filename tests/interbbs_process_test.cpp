@@ -504,6 +504,17 @@ TEST_F(InterBbs, WhatTheAreaSkippedIsToldOnceByTheRunAndByCheck) {
   }
 }
 
+// Each file the run writes has its line on the screen, and a board
+// directory is no web page.
+TEST_F(InterBbs, TheRunsLinesNameTheBoardDirectoryAndNoPage) {
+  board("ilcarea=msgbase/fsx_dat\r\nilclist=ilc\r\nilcboards=boards\r\n");
+  dir.write("LASTON.DAT", laston("Jane", "Kiel"));
+  ProcessResult result = run();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Writing board directory files....\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("web page"), std::string::npos) << result.out;
+}
+
 TEST_F(InterBbs, TheListNeedsItsArea) {
   board("ilcarea=msgbase/none\r\nilclist=ilc\r\n");
   dir.write("LASTON.DAT", laston("Jane", "Kiel"));

@@ -61,13 +61,13 @@ std::string damageNotice(const std::string& damage, std::size_t read, std::size_
 
 // The history as the run leaves it, every caller of LASTON.DAT that is new
 // to it in: `news` are those callers, oldest first; `rewrite` says whether
-// the file is written anew. A record that may be half written
-// (`recordSettled` false) is merged for the lists alone: the history is
-// neither written nor tells of new callers, and its damage is told by the
-// update that writes it.
+// the file is written anew; `found` is the name it was found under (empty
+// for none). A record that may be half written (`recordSettled` false) is
+// merged for the lists alone: the history is neither written nor tells of
+// new callers, and its damage is told by the update that writes it.
 History updatedHistory(const LastCaller& last, const OwnSettings& own, std::int64_t now, bool recordSettled,
-                       std::vector<HistoryEntry>& news, bool& rewrite, UpdateSteps& steps) {
-  std::string damage, found;
+                       std::vector<HistoryEntry>& news, bool& rewrite, std::string& found, UpdateSteps& steps) {
+  std::string damage;
   History history = readHistory(damage, found);
   steps.historyRead(found.empty() ? std::string(kHistoryFileName) : found, found.empty() ? nullptr : &history);
   const std::size_t read = history.entries.size();
@@ -98,7 +98,7 @@ std::string fileNamed(const BoardFile& file) { return "the " + std::string(file.
 // the set, now or once the commit has written it: the files read are found
 // in any a-z case, so that a file whose name differs from the one read in
 // case alone is read in its place while no file has that very name.
-bool readMayOpen(const ReplacementPlan& set, std::size_t i, const FileRead& read, const std::string& name) {
+bool readMayOpen(const ReplacementPlan& set, std::size_t i, const FileRead& read, std::string_view name) {
   const std::string_view written = set.look(i).name;
   if (!sameIgnoringCase(written, name)) return false;
   if (set.isFile(i, read.path)) return true;
@@ -128,11 +128,10 @@ void checkNoFileTwice(const BoardPlan& plan) {
   auto settingOf = [](const BoardFile& file) {
     return file.kind->setting != nullptr ? std::string_view(file.kind->setting) : std::string_view();
   };
-  std::vector<std::string> readNames(plan.reads.size());
-  for (std::size_t r = 0; r < plan.reads.size(); ++r) {
-    std::string dir;
-    splitPath(plan.reads[r].path, dir, readNames[r]);
-  }
+  // Each read's last name, found once for every file of the set.
+  std::vector<std::string_view> readNames;
+  readNames.reserve(plan.reads.size());
+  for (const FileRead& read : plan.reads) readNames.push_back(lastNameOf(read.path));
   for (std::size_t i = 0; i < set.size(); ++i) {
     const BoardFile& file = plan.files[i];
     for (std::size_t r = 0; r < plan.reads.size(); ++r) {
@@ -167,14 +166,15 @@ LastCaller readRecord(BoardPlan& plan, UpdateSteps& steps) {
   return last;
 }
 
-// The sysop's templates of every kind, each looked for a file the plan
-// reads, there or not.
-BoardArt readTemplates(BoardPlan& plan, UpdateSteps& steps) {
-  return readBoardArt(plan.board->own, [&](const std::string& path, std::string_view setting, std::string_view part,
-                                           const std::optional<ArtTemplate>& art) {
-    plan.reads.push_back({"the template", path, setting});
-    steps.templateRead(path, setting, part, art);
-  });
+// The sysop's templates of every kind, read into `art`, each looked for a
+// file the plan reads, there or not.
+void readTemplates(BoardPlan& plan, UpdateSteps& steps) {
+  readBoardArt(plan.board->own, plan.inputs.art, *plan.directories,
+               [&](const std::string& path, std::string_view setting, std::string_view part,
+                   const std::optional<ArtTemplate>& art) {
+                 plan.reads.push_back({"the template", path, setting});
+                 steps.templateRead(path, setting, part, art);
+               });
 }
 
 // The history brought up to date in memory, for a board that keeps one,
@@ -191,7 +191,7 @@ std::vector<CallerRecord> planHistory(BoardPlan& plan, const LastCaller& last, s
   if (!keepsHistory(own)) return newCallers;
   if (!own.list.empty()) steps.writing(UpdateSteps::Bulletin::lists);
   std::vector<HistoryEntry> news;
-  in.history = updatedHistory(last, own, now, recordSettled, news, plan.writeHistory, steps);
+  in.history = updatedHistory(last, own, now, recordSettled, news, plan.writeHistory, plan.historyFound, steps);
   // Kept as it is, it is no file of the set, but the next run reads it.
   if (!plan.writeHistory) plan.reads.push_back({"the history", kHistoryFileName});
   newCallers.reserve(news.size());
@@ -213,15 +213,19 @@ void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
   std::vector<std::string> notices;
   BoardFileMaker maker(plan.inputs, notices);
   for (std::string& text : notices) steps.notice(std::move(text));
-  std::vector<BoardFile> files = boardFiles(*plan.board);
-  plan.names.reserve(files.size());
-  plan.files.reserve(files.size());
-  plan.bytes.reserve(files.size());
-  for (BoardFile& file : files) {
-    plan.names.push_back(file.path);
-    // A board without a list, a feed or posts keeps whatever history an
-    // earlier one left; an unchanged one is not written.
-    if (file.kind->type == BoardFileType::history && !plan.writeHistory) continue;
+  plan.files = boardFiles(*plan.board);
+  // A board without a list, a feed or posts keeps whatever history an
+  // earlier one left; an unchanged one is not written.
+  if (!plan.writeHistory) {
+    auto history = std::find_if(plan.files.begin(), plan.files.end(),
+                                [](const BoardFile& file) { return file.kind->type == BoardFileType::history; });
+    if (history != plan.files.end()) {
+      plan.names.push_back(std::move(history->path));
+      plan.files.erase(history);
+    }
+  }
+  plan.bytes.reserve(plan.files.size());
+  for (const BoardFile& file : plan.files) {
     if (file.kind->type == BoardFileType::bulletins) {
       constexpr UpdateSteps::Bulletin kSteps[] = {UpdateSteps::Bulletin::rip, UpdateSteps::Bulletin::ans,
                                                   UpdateSteps::Bulletin::asc};
@@ -234,8 +238,8 @@ void makeFiles(BoardPlan& plan, UpdateSteps& steps) {
       steps.writing(UpdateSteps::Bulletin::page);
     }
     // The page shows the displays made before it.
-    plan.bytes.push_back(maker.bytes(file, MadeFiles{plan.files, plan.bytes}));
-    plan.files.push_back(std::move(file));
+    const std::size_t made = plan.bytes.size();
+    plan.bytes.push_back(maker.bytes(file, MadeFiles{std::span(plan.files).first(made), plan.bytes}));
   }
 }
 
@@ -247,9 +251,10 @@ void placeFiles(BoardPlan& plan, UpdateSteps& steps) {
     // Last, and on the disk before the run ends, since nothing makes it
     // again: a set that fails before it is moved is made again from the
     // old history by the next run.
+    // The history is written under the name it was read from.
     const bool last = plan.files[i].kind->type == BoardFileType::history;
-    set.push_back({last ? existingNameOrSelf(plan.files[i].path) : plan.files[i].path, plan.bytes[i],
-                   last ? Durability::synced : Durability::renamed});
+    set.emplace_back(last && !plan.historyFound.empty() ? plan.historyFound : plan.files[i].path, plan.bytes[i],
+                     last ? Durability::synced : Durability::renamed);
   }
   plan.replacements.emplace(withOutputFix([&] { return ReplacementPlan(std::move(set), *plan.directories); }));
   for (std::size_t i = 0; i < plan.files.size(); ++i) steps.filePlanned(plan.files[i], plan.replacements->look(i));
@@ -276,9 +281,14 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
   // is written, so that a bad one leaves every file as it was.
   traps.armTrap(ErrorTrap::settingsCorrupt);
   // Read before the plan, by the run that took the lock.
-  plan.reads = {{"the settings file", kSettingsFileName}, {"the board's lock file", kBoardLockFileName}};
+  // Room for the files most boards read (these two, the record, the
+  // templates of three forms and the history), so that their names are
+  // not moved as the list grows.
+  plan.reads.reserve(16);
+  plan.reads.push_back({"the settings file", kSettingsFileName});
+  plan.reads.push_back({"the board's lock file", kBoardLockFileName});
   LastCaller last = readRecord(plan, steps);
-  plan.inputs.art = readTemplates(plan, steps);
+  readTemplates(plan, steps);
   if (!board.own.htmlFont.empty()) {
     plan.inputs.pageFont = readPageFont(board.own.htmlFont);
     plan.reads.push_back({"the web page's font", board.own.htmlFont, "htmlfont"});
@@ -316,7 +326,7 @@ BoardPlan planUpdate(const BoardSettings& board, TrapState& traps, UpdateSteps& 
 BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& steps) {
   const BoardSettings& board = *plan.board;
   BulletinUpdate update;
-  update.fields = plan.inputs.fields;
+  update.fields = std::move(plan.inputs.fields);
   if (plan.createLaston) createLastCallers(plan, traps, steps);
   traps.armTrap(ErrorTrap::outputPathBad);
   ReplacementPlan& set = *plan.replacements;
@@ -333,13 +343,9 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   // is posted, so that the set is never half of one caller and half of
   // another, and a caller in the history is a caller posted.
   std::optional<HeldSignals> held;
-  if (first) held.emplace(std::string(*first));
+  if (first) held.emplace(*first);
   std::vector<bool> replaced = withOutputFix([&] { return set.commit(); });
-  bool anyReplaced = false;
-  for (std::size_t i = 0; i < replaced.size(); ++i) {
-    anyReplaced = anyReplaced || replaced[i];
-    if (replaced[i] && plan.files[i].kind->type != BoardFileType::history) update.written.push_back(plan.files[i].path);
-  }
+  const bool anyReplaced = std::find(replaced.begin(), replaced.end(), true) != replaced.end();
   // Posted once the history that names the callers is in place, so that a
   // failed run never posts one caller twice; oldest first, so that the
   // newest caller is the area's newest message. An area that refuses one
@@ -355,8 +361,20 @@ BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& step
   // What a run that could not finish (SIGKILL) left is cleared by the next
   // one that writes: it holds the board's lock, so no other run is writing
   // these names. A run with nothing new looks at no directory.
-  if (anyReplaced) removeLeftTemporaries(plan.names, *plan.directories);
+  if (anyReplaced) {
+    std::vector<std::string_view> names;
+    names.reserve(plan.names.size() + plan.files.size());
+    names.assign(plan.names.begin(), plan.names.end());
+    for (const BoardFile& file : plan.files) names.push_back(file.path);
+    removeLeftTemporaries(names, *plan.directories);
+  }
   withOutputFix([&] { plan.directories->close(); });
+  update.written.reserve(replaced.size());
+  for (std::size_t i = 0; i < replaced.size(); ++i) {
+    if (replaced[i] && plan.files[i].kind->type != BoardFileType::history) {
+      update.written.push_back(std::move(plan.files[i].path));
+    }
+  }
   // Every file is in place: a hold that can not end is told, but the
   // update stands.
   if (held) {

@@ -40,7 +40,9 @@ struct BoardPlan {
   BoardInputs inputs;
   bool createLaston = false;     // the last-callers file is missing: the commit creates it empty
   bool writeHistory = false;     // the history changed (or is damaged, or of the first layout)
-  // Of every file of the board, and of the packet it drops, for the cleanup.
+  std::string historyFound;      // the name the history was read under, empty for none
+  // Of the board's files not written, and of the packet it drops, for the
+  // cleanup (which takes those written from `files`).
   std::vector<std::string> names;
   std::vector<BoardFile> files;    // those written, in order, the history last
   std::vector<std::string> bytes;
@@ -74,11 +76,11 @@ struct BulletinUpdate {
   bool signalsHeld = false;
 };
 
-// Carries out `plan`: the files whose bytes change are written and moved
-// into place as one set, then the caller is posted, then an earlier run's
-// leftover temporary files are removed; a kill from outside waits for all
-// of it. Fails with outputPathBad armed (settingsCorrupt while a missing
-// last-callers file is created).
+// Carries out `plan`, which it uses up: the files whose bytes change are
+// written and moved into place as one set, then the caller is posted, then
+// an earlier run's leftover temporary files are removed; a kill from
+// outside waits for all of it. Fails with outputPathBad armed
+// (settingsCorrupt while a missing last-callers file is created).
 BulletinUpdate commitUpdate(BoardPlan& plan, TrapState& traps, UpdateSteps& steps);
 
 // The plan and its commit. The caller holds the board's lock.

@@ -22,7 +22,7 @@ struct Block {
 // Every size around the edges of the size classes, and past the largest.
 const std::vector<std::size_t> kSizes = {0,   1,   15,  16,  17,  31,   32,   33,   240,  255,  256,  257,
                                          511, 512, 513, 1023, 1024, 1025, 2047, 2048, 2049, 4095, 4096, 4097,
-                                         65536, 70000};
+                                         8191, 8192, 8193, 65536, 140000};
 
 // Each size several times, so that some of its blocks are cut side by side
 // from an arena rather than all taken from what was freed before.

@@ -45,12 +45,12 @@ std::string quoted(std::string_view text) {
   return "\"" + std::string(text.substr(0, kQuotedMax)) + "...\" (" + std::to_string(text.size()) + " bytes)";
 }
 
-void fail(std::string file, std::string operation, std::string reason) {
-  throw Failure(std::move(file), std::move(operation), std::move(reason));
+void fail(std::string_view file, std::string_view operation, std::string_view reason) {
+  throw Failure(std::string(file), std::string(operation), std::string(reason));
 }
 
-void failSystem(std::string file, std::string operation, int error) {
-  throw Failure(std::move(file), std::move(operation), systemReason(error));
+void failSystem(std::string_view file, std::string_view operation, int error) {
+  throw Failure(std::string(file), std::string(operation), systemReason(error));
 }
 
 }  // namespace briskole

@@ -62,12 +62,13 @@ inline constexpr std::size_t kQuotedMax = 200;
 // bytes, with its whole length said: "AAAA..." (65,530 bytes).
 std::string quoted(std::string_view text);
 
-// Never returns: throws Failure.
-[[noreturn]] void fail(std::string file, std::string operation, std::string reason);
+// Never returns: throws Failure. (Views, so that a caller builds no
+// string for a failure that does not come.)
+[[noreturn]] void fail(std::string_view file, std::string_view operation, std::string_view reason);
 
 // Never returns: throws Failure with the system's message for `error`, a
 // POSIX error number (errno, or one of its E constants), as its reason.
-[[noreturn]] void failSystem(std::string file, std::string operation, int error);
+[[noreturn]] void failSystem(std::string_view file, std::string_view operation, int error);
 
 // The system's message for the POSIX error number `error`. On Windows the
 // causes the program names itself (no such file, the file exists) read as

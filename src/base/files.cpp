@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -47,46 +48,68 @@ bool isTemporaryOf(std::string_view entry, std::string_view name) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// The directory part of `path` as splitPath gives it, and its last name.
+// What `path` names its directory with, up to its last name, which is
+// `name`: the same for every file of one directory spelt alike.
 std::string_view directoryPart(std::string_view path, std::string_view& name) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) {
-    name = path;
-    return ".";
-  }
-  name = path.substr(slash + 1);
-  return slash == 0 ? std::string_view("/") : path.substr(0, slash);
+  name = lastNameOf(path);
+  return path.substr(0, path.size() - name.size());
 }
+
+// Room for the bytes of the files a set compares, grown to the largest.
+class CompareBuffer {
+ public:
+  char* atLeast(std::size_t size) {
+    if (size > size_) {
+      bytes_ = std::make_unique_for_overwrite<char[]>(size);
+      size_ = size;
+    }
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+};
 
 // True when the file in place holds exactly `bytes`. It is read at most one
 // byte beyond the new size; one read normally tells, since a regular file
-// gives fewer bytes than asked for only at its end.
-bool holdsAlready(SystemReplace& replace, std::string_view bytes) {
-  FileHandle file;
-  if (!replace.openForCompare(bytes.size(), file)) return false;
+// gives fewer bytes than asked for only at its end. `file` and `room` serve
+// every file of a set, and `file` is closed again.
+bool holdsAlready(SystemReplace& replace, std::string_view bytes, FileHandle& file, CompareBuffer& room) {
+  if (!replace.openForCompare(bytes.size(), file)) {
+    if (file.isOpen()) file.close();
+    return false;
+  }
   const std::size_t want = bytes.size() + 1;
-  auto old = std::make_unique_for_overwrite<char[]>(want);
+  char* const old = room.atLeast(want);
   std::size_t got = 0;
   while (got < want) {
-    std::size_t n = readOnce(file, old.get() + got, want - got);
+    std::size_t n = readOnce(file, old + got, want - got);
     if (n == 0) break;
     got += n;
     if (got == bytes.size()) break;
   }
   file.close();
-  return got == bytes.size() && std::string_view(old.get(), got) == bytes;
+  return got == bytes.size() && std::string_view(old, got) == bytes;
 }
 
-// The name is made once; each try draws its 64 random bits anew.
-void createTemporary(SystemReplace& replace) {
+constexpr std::size_t kRandomBytes = kRandomDigits / 2;
+
+// The name is made once; the first try takes its 64 random bits from
+// `firstBits` when given, and each try after draws them anew.
+void createTemporary(SystemReplace& replace, const unsigned char* firstBits = nullptr) {
   const std::string_view stem = stemName(replace.name());
   std::string temporary(stem.size() + kTemporaryExtra, '.');
   stem.copy(temporary.data() + 1, stem.size());
   char* const digits = temporary.data() + stem.size() + 2;
   kTemporaryEnd.copy(digits + kRandomDigits, kTemporaryEnd.size());
   for (int attempt = 1;; ++attempt) {
-    unsigned char bits[kRandomDigits / 2];
-    randomBits(bits, sizeof bits, replace.named());
+    unsigned char bits[kRandomBytes];
+    if (attempt == 1 && firstBits != nullptr) {
+      std::copy(firstBits, firstBits + kRandomBytes, bits);
+    } else {
+      randomBits(bits, sizeof bits, replace.named());
+    }
     writeHexDigits(bits, sizeof bits, digits);
     if (replace.createTemporary(temporary, attempt == kTemporaryNameTries)) return;
   }
@@ -100,7 +123,10 @@ namespace {
 // rather than waited for, so that no timer signal is needed; runs of the
 // board and the message programs hold their locks for milliseconds, so
 // short pauses keep the turns quick.
-bool pollForLock(const std::function<bool()>& tryOnce, std::chrono::milliseconds timeout) {
+template <typename TryOnce>
+bool pollForLock(const TryOnce& tryOnce, std::chrono::milliseconds timeout) {
+  // Most locks are free: the clock is read only for one that is not.
+  if (tryOnce()) return true;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + timeout;
   std::chrono::microseconds pause(500);
@@ -116,8 +142,10 @@ bool pollForLock(const std::function<bool()>& tryOnce, std::chrono::milliseconds
 }  // namespace
 
 void retryWhileHeld(const std::function<bool(bool lastTry)>& tryOnce) {
-  // A node lets a bulletin go once it has shown it, a BBS its last-callers
-  // file once it has written it: a second or two, seldom more.
+  // Most tries go through at once: the clock is read only for one that
+  // does not. A node lets a bulletin go once it has shown it, a BBS its
+  // last-callers file once it has written it: a second or two, seldom more.
+  if (tryOnce(false)) return;
   const auto deadline = std::chrono::steady_clock::now() + kReplaceRetry;
   while (!tryOnce(std::chrono::steady_clock::now() >= deadline)) pauseFor(std::chrono::milliseconds(50));
 }
@@ -151,11 +179,11 @@ bool isTemporaryOfAny(std::string_view entry, const std::vector<std::string_view
 
 void removeLeftTemporaries(const std::vector<std::string>& targets) {
   DirectoryReader directories;
-  removeLeftTemporaries(targets, directories);
+  removeLeftTemporaries(std::vector<std::string_view>(targets.begin(), targets.end()), directories);
   directories.close();
 }
 
-void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryReader& directories) {
+void removeLeftTemporaries(const std::vector<std::string_view>& targets, DirectoryReader& directories) {
   struct Target {
     std::string_view dir, name;
     bool done = false;  // its directory was looked at
@@ -173,7 +201,7 @@ void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryRea
       left[j].done = true;
       beside.push_back(left[j].name);
     }
-    removeTemporariesBeside(targets[i], beside, directories);
+    removeTemporariesBeside(std::string(targets[i]), beside, directories);
   }
 }
 
@@ -218,20 +246,22 @@ std::vector<bool> replaceFiles(const std::vector<FileBytes>& files, DirectoryRea
 }
 
 struct ReplacementPlan::Planned {
-  std::unique_ptr<SystemReplace> replace;
-  ReplacementLook look;
+  Planned(const std::string& path, DirectoryReader& directories) : replace(path, directories) {}
+  SystemReplace replace;
 };
 
 ReplacementPlan::ReplacementPlan(std::vector<FileBytes> files, DirectoryReader& directories)
     : files_(std::move(files)), directories_(&directories) {
   planned_.reserve(files_.size());
+  looks_.reserve(files_.size());
+  FileHandle compared;
+  CompareBuffer room;
   for (const FileBytes& file : files_) {
-    Planned& planned = planned_.emplace_back();
-    planned.replace = std::make_unique<SystemReplace>(file.path, directories);
-    SystemReplace& replace = *planned.replace;
-    planned.look = {replace.named(), replace.name(), replace.found(), !holdsAlready(replace, file.bytes)};
+    SystemReplace& replace = planned_.emplace_back(file.path, directories).replace;
+    const ReplacementLook& look = looks_.emplace_back(ReplacementLook{
+        replace.named(), replace.name(), replace.found(), !holdsAlready(replace, file.bytes, compared, room)});
     // A file that stays as it is needs nothing of its directory.
-    if (planned.look.changes) {
+    if (look.changes) {
       replace.judgeWritable();
     } else {
       replace.finish();
@@ -243,26 +273,33 @@ ReplacementPlan::ReplacementPlan(ReplacementPlan&&) noexcept = default;
 ReplacementPlan& ReplacementPlan::operator=(ReplacementPlan&&) noexcept = default;
 ReplacementPlan::~ReplacementPlan() = default;
 
-const ReplacementLook& ReplacementPlan::look(std::size_t i) const { return planned_[i].look; }
-
-bool ReplacementPlan::sameFile(std::size_t i, std::size_t j) const {
-  return planned_[i].replace->sameFile(*planned_[j].replace);
+bool ReplacementPlan::sameNamedFile(std::size_t i, std::size_t j) const {
+  return planned_[i].replace.sameFile(planned_[j].replace);
 }
 
 bool ReplacementPlan::isFile(std::size_t i, const std::string& path) const {
-  return planned_[i].replace->isFile(path, *directories_);
+  return planned_[i].replace.isFile(path, *directories_);
 }
 
 std::vector<bool> ReplacementPlan::commit() {
   std::vector<bool> replaced(files_.size(), false);
   // The signals that end a run wait from the creation of the first
   // temporary file to the last move, so that a kill never leaves one behind.
-  std::unique_ptr<HeldSignals> held;
+  std::optional<HeldSignals> held;
+  // The random part of every temporary name of the set, drawn at once.
+  std::size_t changing = 0;
+  for (const ReplacementLook& look : looks_) changing += look.changes ? 1 : 0;
+  std::vector<unsigned char> bits(changing * kRandomBytes);
+  const unsigned char* nextBits = bits.data();
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (!planned_[i].look.changes) continue;
-    SystemReplace& replace = *planned_[i].replace;
-    if (!held) held = std::make_unique<HeldSignals>(replace.named());
-    createTemporary(replace);
+    if (!looks_[i].changes) continue;
+    SystemReplace& replace = planned_[i].replace;
+    if (!held) {
+      held.emplace(replace.named());
+      randomBits(bits.data(), bits.size(), replace.named());
+    }
+    createTemporary(replace, nextBits);
+    nextBits += kRandomBytes;
     replace.writeTemporary(files_[i].bytes, files_[i].durability == Durability::synced);
   }
   // Every new file is written; now each is moved into place. A file that
@@ -271,8 +308,8 @@ std::vector<bool> ReplacementPlan::commit() {
   retryWhileHeld([&](bool lastTry) {
     bool waiting = false;
     for (std::size_t i = 0; i < files_.size(); ++i) {
-      if (!planned_[i].look.changes || replaced[i]) continue;
-      replaced[i] = planned_[i].replace->moveIntoPlace(files_[i].durability == Durability::synced, lastTry);
+      if (!looks_[i].changes || replaced[i]) continue;
+      replaced[i] = planned_[i].replace.moveIntoPlace(files_[i].durability == Durability::synced, lastTry);
       waiting = waiting || !replaced[i];
     }
     return !waiting;

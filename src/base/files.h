@@ -47,6 +47,8 @@ class FileHandle {
 
 // The directory part of `path` ("." when it has none) and its last name.
 void splitPath(const std::string& path, std::string& dir, std::string& name);
+// The last name of `path`, as splitPath gives it.
+std::string_view lastNameOf(std::string_view path);
 
 enum class LookupResult { opened, missing, noDirectory };
 
@@ -90,13 +92,23 @@ class DirectoryReader {
   // directory is not there. (POSIX only: the file layer's replacements use
   // it too.)
   int walkedTo(const std::string& path, std::string_view dir, const char* operation);
+  // Why this process may not create files in `at`, a directory walkedTo
+  // gave, as the creation meets it (0 when it may): judged once a
+  // directory. -1 for a descriptor it did not give. (POSIX only.)
+  int creationErrorIn(int at);
 
  private:
   struct Walked {
+    Walked(std::string_view dir, FileHandle handle, bool missing)
+        : dir(dir), handle(std::move(handle)), missing(missing) {}
+
     std::string dir;    // the path up to its last slash
     FileHandle handle;  // open on the directory; not open for the working directory
     bool missing;       // it was not there
+    int creationError = -1;  // once judged
   };
+  // walkedTo for a directory not walked yet. (POSIX only.)
+  const Walked& walkAnew(const std::string& path, std::string_view dir, const char* operation);
   std::vector<Walked> walked_;
 };
 
@@ -191,7 +203,7 @@ void requireDroppable(const std::string& directory);
 void removeLeftTemporaries(const std::vector<std::string>& targets);
 // The same, looking in the directories as `directories` found them (see
 // replaceFiles), walking only those it has not walked yet.
-void removeLeftTemporaries(const std::vector<std::string>& targets, DirectoryReader& directories);
+void removeLeftTemporaries(const std::vector<std::string_view>& targets, DirectoryReader& directories);
 
 // How long a file that another program has open (on Windows) is tried
 // again: a replace the system refuses (a BBS node showing the bulletin),
@@ -200,6 +212,9 @@ inline constexpr std::chrono::milliseconds kReplaceRetry{10000};
 
 // A file to replace and its new bytes.
 struct FileBytes {
+  FileBytes(const std::string& path, std::string_view bytes, Durability durability = Durability::renamed)
+      : path(path), bytes(bytes), durability(durability) {}
+
   std::string path;
   std::string_view bytes;
   Durability durability = Durability::renamed;
@@ -238,11 +253,15 @@ class ReplacementPlan {
   ~ReplacementPlan();
 
   std::size_t size() const { return files_.size(); }
-  const ReplacementLook& look(std::size_t i) const;
+  const ReplacementLook& look(std::size_t i) const { return looks_[i]; }
   // Whether files `i` and `j` are one: the same last name in the same
   // directory, as their replacements reach them (the links they follow
-  // followed). Fails when the system can not tell.
-  bool sameFile(std::size_t i, std::size_t j) const;
+  // followed). Fails when the system can not tell. Names of different
+  // lengths are never one name, by either system's rule: those are told
+  // apart here.
+  bool sameFile(std::size_t i, std::size_t j) const {
+    return looks_[i].name.size() == looks_[j].name.size() && sameNamedFile(i, j);
+  }
   // Whether file `i` is the one `path` names: its last name, as given, in
   // the directory its walk reaches (false when that is not there).
   bool isFile(std::size_t i, const std::string& path) const;
@@ -258,8 +277,11 @@ class ReplacementPlan {
   std::vector<bool> commit();
 
  private:
+  // sameFile of two names of one length.
+  bool sameNamedFile(std::size_t i, std::size_t j) const;
   struct Planned;
   std::vector<FileBytes> files_;
+  std::vector<ReplacementLook> looks_;
   std::vector<Planned> planned_;
   DirectoryReader* directories_;
 };

@@ -30,10 +30,10 @@ namespace {
 // one a service's sandbox made so) says EROFS. 0 when it may.
 int creationError(int dirFd) { return ::faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno; }
 
-// Calls `each` with the name of every entry of the directory `dirFd`. The
-// entries are read straight into a buffer on the stack: a directory stream
-// would allocate one and look at the descriptor first. Returns 0, or the
-// error that kept the directory from being read.
+// Calls `each` with the name of every entry of the directory `dirFd`, a
+// C string. The entries are read straight into a buffer on the stack: a
+// directory stream would allocate one and look at the descriptor first.
+// Returns 0, or the error that kept the directory from being read.
 template <class Each>
 int forEachEntry(int dirFd, Each each) {
   int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -50,7 +50,7 @@ int forEachEntry(int dirFd, Each each) {
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
       at += entry->d_reclen;
-      each(std::string_view(entry->d_name));
+      each(static_cast<const char*>(entry->d_name));
     }
   }
 }
@@ -59,6 +59,18 @@ int forEachEntry(int dirFd, Each each) {
 // false when the directory can not be read (errno tells why).
 bool findCaseVariant(int dirFd, const std::string& name, std::string& found) {
   found.clear();
+  // Of the names that differ only in the case of a-z the first in byte
+  // order is the one with every such letter upper case, a DOS board's
+  // name, when it is there: looked at by name, the directory unread.
+  std::string upper = upperCased(name);
+  if (upper != name) {
+    struct stat info {};
+    if (::fstatat(dirFd, upper.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      found = std::move(upper);
+      return true;
+    }
+    if (errno != ENOENT) return false;
+  }
   int error = forEachEntry(dirFd, [&](std::string_view entry) {
     if (sameIgnoringCase(entry, name) && (found.empty() || found > entry)) found = entry;
   });
@@ -82,13 +94,13 @@ void failLookup(const std::string& path, const std::string& operation, LookupRes
 
 void splitPath(const std::string& path, std::string& dir, std::string& name) {
   auto slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    dir = ".";
-    name = path;
-  } else {
-    dir = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
+  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  name = lastNameOf(path);
+}
+
+std::string_view lastNameOf(std::string_view path) {
+  const auto* slash = static_cast<const char*>(::memrchr(path.data(), '/', path.size()));
+  return slash == nullptr ? path : path.substr(static_cast<std::size_t>(slash - path.data()) + 1);
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
@@ -546,8 +558,10 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
   Place place;
   if (!placeToReplace(path, directories, place)) return;
   std::vector<std::string> found;
-  int error = forEachEntry(place.at(), [&](std::string_view entry) {
-    if (isTemporaryOfAny(entry, names)) found.emplace_back(entry);
+  int error = forEachEntry(place.at(), [&](const char* entry) {
+    // A temporary name starts with a dot: the others are passed over
+    // before their length is known.
+    if (entry[0] == '.' && isTemporaryOfAny(entry, names)) found.emplace_back(entry);
   });
   if (error != 0) failSystem(path, "look for temporary files beside", error);
   std::string dir, name;
@@ -572,13 +586,27 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
   place.dir.close();
 }
 
+int DirectoryReader::creationErrorIn(int at) {
+  for (Walked& directory : walked_) {
+    if (directory.missing || (directory.handle.isOpen() ? directory.handle.fd() : AT_FDCWD) != at) continue;
+    if (directory.creationError < 0) directory.creationError = creationError(at);
+    return directory.creationError;
+  }
+  return -1;
+}
+
 struct SystemReplace::State {
   Place place;
+  const std::string* requested = nullptr;  // the name asked for, unless place.named says more
+  DirectoryReader* directories = nullptr;  // where the place was found, when it was
   bool regular = false;  // an existing regular file: its bits and group are kept
   bool newFile = false;   // a new file for another program to take
   std::string temporary;  // the name of the temporary file, once created
   int fd = -1;            // open on it while it is written
   bool moved = false;
+
+  // How causes name the file: the name asked for, and where it led.
+  const std::string& named() const { return place.named.empty() ? *requested : place.named; }
 
   // Removes the temporary file and fails `what` with the error in errno.
   [[noreturn]] void abandon(const char* what) {
@@ -587,27 +615,29 @@ struct SystemReplace::State {
     fd = -1;
     ::unlinkat(place.at(), temporary.c_str(), 0);
     temporary.clear();
-    failSystem(place.named, what, saved);
+    failSystem(named(), what, saved);
   }
 };
 
 // Anyone's link at the last name may be replaced as a name; only a trusted
 // one is followed, so that nobody else can steer where the file is written.
 SystemReplace::SystemReplace(const std::string& requested, DirectoryReader& directories)
-    : state_(std::make_unique<State>()) {
+    : state_(std::make_unique_for_overwrite<State>()) {
   State& s = *state_;
+  s.requested = &requested;
+  s.directories = &directories;
   // The last name looked at in the directory as the walk does it; a trusted
   // link there is followed by a walk of its own.
   if (!placeToReplace(requested, directories, s.place)) failSystem(requested, "replace", ENOENT);
   if (!s.place.exists) return;
   if (S_ISDIR(s.place.info.st_mode)) {
-    failSystem(s.place.named, "replace", EISDIR);
+    failSystem(s.named(), "replace", EISDIR);
   }
   s.regular = S_ISREG(s.place.info.st_mode);
 }
 
 SystemReplace::SystemReplace(const std::string& directory, const std::string& standIn, NewFile)
-    : state_(std::make_unique<State>()) {
+    : state_(std::make_unique_for_overwrite<State>()) {
   State& s = *state_;
   // The directory's own "." as the last name: every name of the path is a
   // directory that is walked, links and all.
@@ -621,17 +651,21 @@ SystemReplace::SystemReplace(const std::string& directory, const std::string& st
   if (s.place.missingDirectory) failSystem(directory, "create a file in", ENOENT);
   s.place.name = standIn;
   s.place.named = directory;
+  s.requested = &s.place.named;
   s.newFile = true;
 }
 
+SystemReplace::SystemReplace(SystemReplace&&) noexcept = default;
+
 SystemReplace::~SystemReplace() {
+  if (!state_) return;  // moved
   if (state_->fd >= 0) ::close(state_->fd);
   if (!state_->temporary.empty() && !state_->moved) {
     ::unlinkat(state_->place.at(), state_->temporary.c_str(), 0);
   }
 }
 
-const std::string& SystemReplace::named() const { return state_->place.named; }
+const std::string& SystemReplace::named() const { return state_->named(); }
 const std::string& SystemReplace::name() const { return state_->place.name; }
 
 ReplacementLook::Found SystemReplace::found() const {
@@ -644,13 +678,18 @@ ReplacementLook::Found SystemReplace::found() const {
 
 void SystemReplace::judgeWritable() {
   const Place& place = state_->place;
-  judgeCreatableIn(place.at(), place.named, "create a temporary file for");
+  DirectoryReader* directories = state_->directories;
+  int error = place.dir.isOpen() || directories == nullptr ? -1 : directories->creationErrorIn(place.at());
+  if (error < 0) error = creationError(place.at());
+  if (error != 0) failSystem(state_->named(), "create a temporary file for", error);
   // The rename over a file of someone else's in a sticky directory is
   // refused unless the directory is ours (root may).
-  if (!place.exists || ::geteuid() == 0 || place.info.st_uid == ::geteuid()) return;
+  if (!place.exists) return;
+  const uid_t runner = ::geteuid();
+  if (runner == 0 || place.info.st_uid == runner) return;
   struct stat dir {};
-  if (::fstatat(place.at(), "", &dir, AT_EMPTY_PATH) != 0) failSystem(place.named, "look at the directory of", errno);
-  if ((dir.st_mode & S_ISVTX) != 0 && dir.st_uid != ::geteuid()) failSystem(place.named, "rename", EPERM);
+  if (::fstatat(place.at(), "", &dir, AT_EMPTY_PATH) != 0) failSystem(state_->named(), "look at the directory of", errno);
+  if ((dir.st_mode & S_ISVTX) != 0 && dir.st_uid != runner) failSystem(state_->named(), "rename", EPERM);
 }
 
 namespace {
@@ -690,20 +729,17 @@ bool SystemReplace::openForCompare(std::size_t size, FileHandle& file) {
   if (fd < 0) {
     // Gone, swapped for a link, or not ours to read: write it anew.
     if (errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EPERM) return false;
-    failSystem(s.place.named, "open", errno);
+    failSystem(s.named(), "open", errno);
   }
-  FileHandle opened(fd, s.place.named);
+  // Held by the caller's handle from here, which closes it either way.
+  file.reset(fd, s.named());
   struct stat now;  // filled by fstat
-  if (::fstat(fd, &now) != 0) failSystem(s.place.named, "look at", errno);
+  if (::fstat(fd, &now) != 0) failSystem(s.named(), "look at", errno);
   if (!S_ISREG(now.st_mode) || now.st_dev != s.place.info.st_dev || now.st_ino != s.place.info.st_ino) return false;
   // A hard link someone else may have made is not read: the new file is
   // renamed over the name, and the file it linked stays as it was.
-  if (now.st_nlink > 1 && !hardLinkTrusted(directoryOwnership(s.place.at(), s.place.named), ownershipOf(now),
-                                           static_cast<std::uint32_t>(::geteuid()))) {
-    return false;
-  }
-  file = std::move(opened);
-  return true;
+  return now.st_nlink <= 1 || hardLinkTrusted(directoryOwnership(s.place.at(), s.named()), ownershipOf(now),
+                                              static_cast<std::uint32_t>(::geteuid()));
 }
 
 bool SystemReplace::createTemporary(std::string& temporaryName, bool lastTry) {
@@ -714,7 +750,7 @@ bool SystemReplace::createTemporary(std::string& temporaryName, bool lastTry) {
                     0600);
   if (fd < 0) {
     if (errno == EEXIST && !lastTry) return false;
-    failSystem(s.place.named, "create a temporary file for", errno);
+    failSystem(s.named(), "create a temporary file for", errno);
   }
   s.fd = fd;
   s.temporary = std::move(temporaryName);
@@ -735,7 +771,7 @@ void SystemReplace::writeTemporary(std::string_view bytes, bool sync) {
   mode_t mode = s.regular ? (s.place.info.st_mode & 0777) : newFileMode();
   if (::fchmod(s.fd, mode) != 0) s.abandon("set the permissions of");
   // Its temporary file goes with the replacement if this fails.
-  if (s.newFile) giveToDirectoryOwner(s.fd, s.place.at(), s.place.named);
+  if (s.newFile) giveToDirectoryOwner(s.fd, s.place.at(), s.named());
   int closing = s.fd;
   s.fd = -1;
   if (::close(closing) != 0) s.abandon("close");
@@ -755,9 +791,9 @@ bool SystemReplace::moveIntoPlace(bool sync, bool) {
   if (sync) {
     // The descriptor of the walk can not be synced: it only names the directory.
     int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) failSystem(s.place.named, "write to the disk", errno);
-    FileHandle opened(fd, s.place.named);
-    if (::fsync(fd) != 0) failSystem(s.place.named, "write to the disk", errno);
+    if (fd < 0) failSystem(s.named(), "write to the disk", errno);
+    FileHandle opened(fd, s.named());
+    if (::fsync(fd) != 0) failSystem(s.named(), "write to the disk", errno);
     opened.close();
   }
   finish();

@@ -66,6 +66,7 @@ void removeTemporariesBeside(const std::string& path, const std::vector<std::str
 // them, so that each directory is walked once for all its files.
 class SystemReplace {
  public:
+  // `requested` outlives the replacement.
   SystemReplace(const std::string& requested, DirectoryReader& directories);
   // A new file in the directory `directory` instead, not yet named:
   // nothing in it is looked at, `standIn` stands for its name in the
@@ -73,6 +74,7 @@ class SystemReplace {
   struct NewFile {};
   SystemReplace(const std::string& directory, const std::string& standIn, NewFile);
   ~SystemReplace();
+  SystemReplace(SystemReplace&&) noexcept;
   SystemReplace(const SystemReplace&) = delete;
   SystemReplace& operator=(const SystemReplace&) = delete;
 
@@ -85,7 +87,8 @@ class SystemReplace {
   // Fails, as creating the temporary file and moving it would, when this
   // process may not create files in the directory reached (a read-only
   // mount included) or, in a sticky directory, may not replace the file in
-  // place. (Windows tells only once a file is created: there only a
+  // place. A directory that `directories` walked is judged once for all
+  // its files. (Windows tells only once a file is created: there only a
   // directory that is not there fails.)
   void judgeWritable();
   // Whether `other` replaces the same file: the same last name (by the
@@ -94,9 +97,10 @@ class SystemReplace {
   // Whether this replaces the file `path` names: its last name, as given,
   // in the directory its walk reaches through `directories`.
   bool isFile(const std::string& path, DirectoryReader& directories) const;
-  // Opens the file now in place for reading when it is a regular file of
-  // exactly `size` bytes and the same file that was found; false when it is
-  // not (or can not be read, and is then written anew).
+  // Opens the file now in place for reading into `file` when it is a
+  // regular file of exactly `size` bytes and the same file that was found;
+  // false when it is not (or can not be read, and is then written anew),
+  // `file` then perhaps open on what was found, for the caller to close.
   bool openForCompare(std::size_t size, FileHandle& file);
   // Creates the temporary file `temporaryName` beside the file, for
   // writing, only when nothing has that name, and then takes the name over

@@ -539,6 +539,32 @@ TEST(ReplaceFileAsRoot, CausesNameTheFileNotTheTemporary) {
   EXPECT_EQ(dir.read("text/last.rip"), "old");
 }
 
+// Of the names that differ from the one asked for only in the case of a-z,
+// the first in byte order is opened; the exact name comes before them all.
+TEST(OpenForReading, AnotherCaseIsTheFirstNameInByteOrder) {
+  struct Case {
+    const char* row;
+    std::vector<std::string> names;
+    std::string asked, opened;
+  } cases[] = {
+      {"a DOS board's name", {"LASTON.DAT"}, "laston.dat", "LASTON.DAT"},
+      {"the upper case before the others", {"Laston.dat", "LASTON.DAT", "laston.DAT"}, "laston.dat", "LASTON.DAT"},
+      {"no upper case: the first in byte order", {"laSTON.dat", "Laston.dat"}, "LASTON.DAT", "Laston.dat"},
+      {"the exact name first", {"LASTON.DAT", "laston.dat"}, "laston.dat", "laston.dat"},
+      {"a name without letters", {"1234"}, "1234", "1234"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    TempDir dir;
+    for (const std::string& name : c.names) dir.write(name, name);
+    FileHandle file;
+    ASSERT_EQ(openForReading(dir.file(c.asked), file), LookupResult::opened);
+    char bytes[32];
+    EXPECT_EQ(std::string(bytes, file.readUpTo(bytes, sizeof bytes)), c.opened);
+    EXPECT_EQ(existingNameOrSelf(dir.file(c.asked)), dir.file(c.opened));
+  }
+}
+
 TEST(OpenForReading, OnlyARegularFileIsOpenedAndNothingWaits) {
   TempDir dir;
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
@@ -626,6 +652,41 @@ TEST(PathWalk, ALinkAmongTheDirectoriesIsFollowedOnlyWhenTheRunnerOrRootMadeIt) 
 // What a run would meet creating a file there, told without creating one:
 // the permissions of the user, and a file system mounted read-only (as a
 // service's sandbox mounts what it may not write).
+// A set's directories are judged each for the files in it, whichever of
+// the set comes first: a file where the runner may not create one fails,
+// naming it, and files where it may are planned.
+TEST(ReplacementPlanAsRoot, EachDirectoryIsJudgedForItsOwnFiles) {
+  REQUIRE_ROOT();
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  dir.makeDir("mine");
+  dir.makeDir("theirs");
+  ASSERT_EQ(chown(dir.file("mine").c_str(), kUser, kUserGroup), 0);
+  const std::string mine = dir.file("mine/last.rip"), alsoMine = dir.file("mine/last.ans");
+  const std::string theirs = dir.file("theirs/last.rip");
+  struct Case {
+    const char* row;
+    std::vector<std::string> paths;
+    std::string cause;
+  } cases[] = {
+      {"one writable directory", {mine, alsoMine}, ""},
+      {"the writable one first", {mine, theirs}, theirs + ": Permission denied"},
+      {"the other first", {theirs, mine}, theirs + ": Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_EQ(inChild({kUser, kUserGroup, {}},
+                      [&] {
+                        std::vector<FileBytes> files;
+                        for (const std::string& path : c.paths) files.push_back({path, "new"});
+                        DirectoryReader directories;
+                        ReplacementPlan plan(files, directories);
+                      }),
+              c.cause);
+  }
+  EXPECT_EQ(dir.listing("mine") + dir.listing("theirs"), "");
+}
+
 TEST(DirectoryStateAsRoot, IsWhatACreateWouldMeet) {
   REQUIRE_ROOT();
   const Account user{kUser, kUserGroup, {}};

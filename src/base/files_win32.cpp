@@ -210,13 +210,18 @@ void splitPath(const std::string& path, std::string& dir, std::string& name) {
   if (cut == std::string::npos) {
     bool drive = path.size() >= 2 && path[1] == ':';
     dir = drive ? path.substr(0, 2) + "." : ".";
-    name = path.substr(drive ? 2 : 0);
   } else {
     // The root keeps its separator: "\" and "c:\".
     bool root = cut == 0 || (cut == 2 && path[1] == ':');
     dir = path.substr(0, root ? cut + 1 : cut);
-    name = path.substr(cut + 1);
   }
+  name = lastNameOf(path);
+}
+
+std::string_view lastNameOf(std::string_view path) {
+  std::size_t cut = path.find_last_of("\\/");
+  if (cut != std::string_view::npos) return path.substr(cut + 1);
+  return path.substr(path.size() >= 2 && path[1] == ':' ? 2 : 0);
 }
 
 std::wstring widePath(const std::string& path, const char* operation) {
@@ -730,8 +735,10 @@ SystemReplace::SystemReplace(const std::string& directory, const std::string& st
   checkLinksOnPath(s.dir + standIn, "create a file in", false);
 }
 
+SystemReplace::SystemReplace(SystemReplace&&) noexcept = default;
+
 SystemReplace::~SystemReplace() {
-  if (!state_->moved) state_->discard();
+  if (state_ && !state_->moved) state_->discard();
 }
 
 const std::string& SystemReplace::named() const { return state_->target; }

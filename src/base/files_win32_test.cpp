@@ -180,6 +180,17 @@ TEST(FilesWin32, PathsAreCodePage437WithEitherSeparator) {
   EXPECT_EQ(dir.listing("sub"), "b\xC3\xA4r.asc");
 }
 
+// A killed run's temporary file beside a bulletin named with "\\" is
+// found by the bulletin's own name, as the temporary file was named.
+TEST(RemoveLeftTemporariesWin32, FindsTheLeftoversOfNamesWithEitherSeparator) {
+  TempDir dir;
+  dir.makeDir("sub");
+  dir.write("sub/.last.rip.0123456789abcdef.tmp", "");
+  dir.write("sub/.last.asc.0123456789abcdef.tmp", "");
+  removeLeftTemporaries({dir.file("sub") + "\\last.rip", dir.file("sub/last.asc")});
+  EXPECT_EQ(dir.listing("sub"), "");
+}
+
 TEST(FilesWin32, CausesAreTheSystemsMessages) {
   TempDir dir;
   try {

@@ -5,6 +5,7 @@
 // that is killed never leaves a temporary file or a half-updated set.
 
 #include <string>
+#include <string_view>
 
 namespace briskole {
 
@@ -13,7 +14,7 @@ namespace briskole {
 class HeldSignals {
  public:
   // `file` is named in the cause when the signals can not be held.
-  explicit HeldSignals(const std::string& file);
+  explicit HeldSignals(std::string_view file);
   // Ends the hold if release() was not called, ignoring errors.
   ~HeldSignals();
   HeldSignals(const HeldSignals&) = delete;

@@ -31,7 +31,7 @@ sigset_t heldSet() {
 
 }  // namespace
 
-HeldSignals::HeldSignals(const std::string& file) {
+HeldSignals::HeldSignals(std::string_view file) {
   if (gDepth == 0) {
     sigset_t set = heldSet();
     if (sigprocmask(SIG_BLOCK, &set, &gMaskBefore) != 0) failSystem(file, "hold back signals while writing", errno);

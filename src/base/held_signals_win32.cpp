@@ -44,7 +44,7 @@ BOOL WINAPI waitForTheHold(DWORD event) {
 
 }  // namespace
 
-HeldSignals::HeldSignals(const std::string& file) {
+HeldSignals::HeldSignals(std::string_view file) {
   HoldState& s = state();
   EnterCriticalSection(&s.lock);
   if (s.released == nullptr) s.released = CreateEventW(nullptr, TRUE, TRUE, nullptr);
@@ -57,7 +57,7 @@ HeldSignals::HeldSignals(const std::string& file) {
     if (s.depth++ == 0) ResetEvent(s.released);
   }
   LeaveCriticalSection(&s.lock);
-  if (!ready) failWin32(file, "hold back Ctrl-C while writing", error);
+  if (!ready) failWin32(std::string(file), "hold back Ctrl-C while writing", error);
 }
 
 HeldSignals::~HeldSignals() {

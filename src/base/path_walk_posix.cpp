@@ -71,6 +71,12 @@ void pushNames(std::string& path, std::vector<std::string_view>& names) {
   std::reverse(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
 }
 
+// Whether `error`, met on the way, ends a walk with `way` short of its
+// last name rather than failing it.
+bool endsTheWalk(WayErrors way, int error) {
+  return way == WayErrors::told && (error == EACCES || error == EPERM || error == ENOTDIR);
+}
+
 FileHandle openRoot(const std::string& named) {
   int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) failSystem(named, "open directory", errno);
@@ -109,15 +115,46 @@ Ownership directoryOwnership(int dirFd, const std::string& named) {
   return ownershipOf(info);
 }
 
-Place walk(const std::string& requested, LastName lastName, const char* operation, WayErrors way) {
-  Place place;
+bool placeInWorkingDirectory(const std::string& requested, Place& place) {
+  if (requested.find('/') != std::string::npos) return false;
   place.named = requested;
+  if (requested.empty()) {
+    place.name = ".";
+  } else {
+    place.name = requested;
+  }
+  return true;
+}
+
+namespace {
+
+// walk(), leaving `place.named` empty unless `named` (or a link at the last
+// name changed it): DirectoryReader keeps only the directory.
+Place walkTo(const std::string& requested, LastName lastName, const char* operation, WayErrors way, bool named) {
+  Place place;
   // A name in the working directory has no directory to walk, and one that
   // is not looked at is all there is to it (an empty one names the
   // directory itself).
-  if (lastName == LastName::unlooked && requested.find('/') == std::string::npos) {
-    place.name = requested.empty() ? std::string(".") : requested;
-    return place;
+  if (lastName == LastName::unlooked && placeInWorkingDirectory(requested, place)) return place;
+  if (named) place.named = requested;
+  const bool inWorkingDirectory = requested.find('/') == std::string::npos;
+  // A name in the working directory that is looked at is looked at where
+  // it stands; only a trusted link there takes the walk below.
+  if (inWorkingDirectory && !requested.empty()) {
+    int looked = ::fstatat(AT_FDCWD, requested.c_str(), &place.info, AT_SYMLINK_NOFOLLOW);
+    if (looked != 0 && errno != ENOENT) {
+      if (endsTheWalk(way, errno)) {
+        place.missingDirectory = true;
+        place.wayError = errno;
+        return place;
+      }
+      failSystem(requested, operation, errno);
+    }
+    place.exists = looked == 0;
+    if (!place.exists || !S_ISLNK(place.info.st_mode) || !trustedOwner(place.info.st_uid)) {
+      place.name = requested;
+      return place;
+    }
   }
   // The names still to walk, the next one last. Each is a view into
   // `split` or into a link's target in `targets`, and ends in a NUL byte.
@@ -131,7 +168,7 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
   auto enter = [&](const std::string& path) {
     if (!path.empty() && path.front() == '/') {
       place.dir.close();
-      place.dir = openRoot(place.named);
+      place.dir = openRoot(place.named.empty() ? requested : place.named);
       walked = "/";
     }
   };
@@ -144,11 +181,14 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     here += name;
     return here;
   };
+  // The walked path one name further, in place.
+  auto walkOn = [&](std::string_view name) {
+    if (!walked.empty() && walked.back() != '/') walked += '/';
+    walked += name;
+  };
   // The walk ends short of the last name: a directory on the way is not
   // there (or, told, can not be walked).
-  auto told = [&](int error) {
-    return way == WayErrors::told && (error == EACCES || error == EPERM || error == ENOTDIR);
-  };
+  auto told = [&](int error) { return endsTheWalk(way, error); };
   auto stopped = [&](int error) {
     place.missingDirectory = true;
     place.wayError = error;
@@ -178,10 +218,9 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     } else {
       int fd = ::openat(dirFd(), name.data(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd >= 0) {
-        std::string here = shown(name);
         place.dir.close();
-        place.dir.reset(fd, here);
-        walked = std::move(here);
+        walkOn(name);
+        place.dir.reset(fd, walked);
         continue;
       }
       if (errno == ENOENT || (errno != ENOTDIR && told(errno))) return stopped(errno);
@@ -214,6 +253,12 @@ Place walk(const std::string& requested, LastName lastName, const char* operatio
     if (names.size() == before) names.push_back(".");
   }
   return place;
+}
+
+}  // namespace
+
+Place walk(const std::string& requested, LastName lastName, const char* operation, WayErrors way) {
+  return walkTo(requested, lastName, operation, way, true);
 }
 
 Opened openRegularAt(int dirFd, const char* name, const std::string& named, FileHandle& file,
@@ -265,9 +310,19 @@ Opened openRegularAt(int dirFd, const char* name, const std::string& named, File
 
 Opened openFollowing(const std::string& path, Place& place, FileHandle& file, ForeignLink foreign, int flags,
                      mode_t mode, struct stat* seen) {
-  place = walk(path, LastName::unlooked, "open");
-  if (place.missingDirectory) return Opened::missing;
-  Opened result = openRegularAt(place.at(), place.name.c_str(), path, file, foreign, flags, mode, seen);
+  // A name in the working directory is opened where it stands, and its
+  // place made only when it is no file there: only a trusted link there
+  // takes a walk.
+  Opened result;
+  if (!path.empty() && path.find('/') == std::string::npos) {
+    result = openRegularAt(AT_FDCWD, path.c_str(), path, file, foreign, flags, mode, seen);
+    if (result == Opened::file) return result;
+    placeInWorkingDirectory(path, place);
+  } else {
+    place = walk(path, LastName::unlooked, "open");
+    if (place.missingDirectory) return Opened::missing;
+    result = openRegularAt(place.at(), place.name.c_str(), path, file, foreign, flags, mode, seen);
+  }
   if (result != Opened::trustedLink) return result;
   place.dir.close();
   place = walk(path, LastName::followed, "open");
@@ -294,14 +349,19 @@ int DirectoryReader::walkedTo(const std::string& path, std::string_view dir, con
       break;
     }
   }
-  if (known == nullptr) {
-    Place place = walk(path, LastName::unlooked, operation);
-    // A board's files are in a few directories: room for them at once.
-    if (walked_.capacity() == 0) walked_.reserve(4);
-    known = &walked_.emplace_back(Walked{std::string(dir), std::move(place.dir), place.missingDirectory});
-  }
+  // The walk is a function of its own, so that a directory walked before,
+  // which most files of a set are in, is found without its cost.
+  if (known == nullptr) known = &walkAnew(path, dir, operation);
   if (known->missing) return -1;
   return known->handle.isOpen() ? known->handle.fd() : AT_FDCWD;
+}
+
+const DirectoryReader::Walked& DirectoryReader::walkAnew(const std::string& path, std::string_view dir,
+                                                        const char* operation) {
+  Place place = walkTo(path, LastName::unlooked, operation, WayErrors::fail, false);
+  // A board's files are in a few directories: room for them at once.
+  if (walked_.capacity() == 0) walked_.reserve(4);
+  return walked_.emplace_back(dir, std::move(place.dir), place.missingDirectory);
 }
 
 bool lookAtLastName(int at, std::string_view name, const std::string& requested, const char* operation,
@@ -325,7 +385,6 @@ bool placeToReplace(const std::string& path, DirectoryReader& directories, Place
   if (!walkedAsAWhole(name)) {
     const int at = directories.walkedTo(path, std::string_view(path.data(), nameStart), "replace");
     if (at == -1) return false;
-    place.named = path;
     // The name ends the path, so it ends in its NUL byte.
     if (lookAtLastName(at, name, path, "replace", place)) return true;
   }

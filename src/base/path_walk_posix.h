@@ -62,6 +62,11 @@ struct Place {
 
 Place walk(const std::string& requested, LastName last, const char* operation, WayErrors way = WayErrors::fail);
 
+// For a name in the working directory (no slash in `requested`), `place`
+// made where walk() with LastName::unlooked leaves it, and true; false,
+// `place` untouched, for any other.
+bool placeInWorkingDirectory(const std::string& requested, Place& place);
+
 // The owner, group, permission bits and links of what `info` describes.
 Ownership ownershipOf(const struct stat& info);
 
@@ -85,7 +90,8 @@ Opened openRegularAt(int dirFd, const char* name, const std::string& named, File
                      struct stat* seen = nullptr);
 
 // Opens `path` as openRegularAt does, following a trusted link at its last
-// name. `place` is left where the open was made.
+// name. `place` is left where the open was made, except after a file
+// opened by a name in the working directory, which needs no place.
 Opened openFollowing(const std::string& path, Place& place, FileHandle& file, ForeignLink foreign, int flags = 0,
                      mode_t mode = 0, struct stat* seen = nullptr);
 
@@ -105,7 +111,7 @@ bool lookAtLastName(int at, std::string_view name, const std::string& requested,
 // The place of the last name of `path`, to be replaced: in the directory
 // as `directories` walked it, or by a walk of its own for a trusted link
 // there or a last name that is no entry. False when the directory does not
-// exist.
+// exist. `place.named` stays empty where it would be `path` itself.
 bool placeToReplace(const std::string& path, DirectoryReader& directories, Place& place);
 
 }  // namespace briskole

@@ -58,10 +58,8 @@ const char* artExtension(ArtForm form) {
   return "";
 }
 
-BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen) {
-  BoardArt art;
+void readBoardArt(const OwnSettings& own, BoardArt& art, DirectoryReader& reader, const ArtFileSeen& seen) {
   // The templates are mostly in one directory, walked once for all of them.
-  DirectoryReader reader;
   std::string path;  // one buffer for every template's name
   FileHandle file;   // and one handle for every template
   auto read = [&](const std::string& base, std::string_view part, const char* extension, std::string_view setting) {
@@ -90,8 +88,6 @@ BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen) {
     listArt(own.ilc.art, "ilcart", art.interbbs[i]);
     listArt(own.ilc.boardsArt, "ilcboardsart", art.boards[i]);
   }
-  reader.close();
-  return art;
 }
 
 std::string readPageFont(const std::string& path) {

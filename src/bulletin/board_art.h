@@ -19,6 +19,8 @@
 
 namespace briskole {
 
+class DirectoryReader;
+
 // A template is read whole; a larger file fails.
 inline constexpr std::size_t kArtReadLimit = 64 * 1024;
 
@@ -51,9 +53,13 @@ struct BoardArt {
 // "ilcboardsart"), the part
 // ("" for a bulletin, "top", "mid", "bot") and the template (nullopt: no
 // such file).
+// The templates are read into `art`, which is empty before; their
+// directories are walked through `directories`, which the caller keeps
+// (the update's, so that its files are placed without walking them again)
+// and closes.
 using ArtFileSeen = std::function<void(const std::string& path, std::string_view setting, std::string_view part,
                                        const std::optional<ArtTemplate>& art)>;
-BoardArt readBoardArt(const OwnSettings& own, const ArtFileSeen& seen = {});
+void readBoardArt(const OwnSettings& own, BoardArt& art, DirectoryReader& directories, const ArtFileSeen& seen = {});
 
 // A font for the web page is read whole; a larger file fails.
 inline constexpr std::size_t kPageFontReadLimit = 1024 * 1024;

@@ -84,11 +84,21 @@ std::vector<BoardFile> boardFiles(const BoardSettings& board) {
   for (const BoardFileMaker::Rows::Row& row : BoardFileMaker::Rows::kAll) {
     std::string path = row.path(board);
     if (path.empty()) continue;
+    // Each file is made where the list keeps it.
     if (!row.kind.forms) {
-      files.push_back({&row.kind, ArtForm::asc, std::move(path)});
+      BoardFile& file = files.emplace_back();
+      file.kind = &row.kind;
+      file.form = ArtForm::asc;
+      file.path = std::move(path);
       continue;
     }
-    for (ArtForm form : kArtForms) files.push_back({&row.kind, form, path + "." + artExtension(form)});
+    for (ArtForm form : kArtForms) {
+      BoardFile& file = files.emplace_back();
+      file.kind = &row.kind;
+      file.form = form;
+      file.path.reserve(path.size() + 4);
+      file.path.append(path).append(".").append(artExtension(form));
+    }
   }
   return files;
 }

@@ -209,10 +209,17 @@ bool usedInForce(std::span<const SettingRow> rows, const SettingRow& row, const 
 std::span<const SettingRow> settingRows() { return kRows; }
 
 const SettingRow* findSettingRow(std::span<const SettingRow> rows, std::string_view name) {
-  // Most rows differ in length or first letter, which are looked at first.
+  if (name.empty()) return nullptr;
+  // A row's name is in lower case (wellMade): only the line's letters are
+  // made so. Most rows differ in length or first letter, which are looked
+  // at first.
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+  const std::size_t size = name.size();
+  const char first = lower(name.front());
   for (const SettingRow& row : rows) {
-    if (row.name.size() == name.size() && upperCaseAscii(row.name.front()) == upperCaseAscii(name.front()) &&
-        sameIgnoringCase(row.name, name)) {
+    if (row.name.size() != size || row.name.front() != first) continue;
+    if (std::equal(row.name.begin() + 1, row.name.end(), name.begin() + 1,
+                   [&](char own, char given) { return own == lower(given); })) {
       return &row;
     }
   }

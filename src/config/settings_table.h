@@ -77,8 +77,9 @@ struct SettingRow {
 // The rows, in the order CHECK and the manual show them.
 std::span<const SettingRow> settingRows();
 
-// The row named `name` in `rows`, the letters a-z in either case; null
-// when there is none.
+// The row named `name` in `rows` (whose names are in lower case, as the
+// table's are), the letters a-z of `name` in either case; null when there
+// is none.
 const SettingRow* findSettingRow(std::span<const SettingRow> rows, std::string_view name);
 
 // Whether the setting may be given on more than one line.
